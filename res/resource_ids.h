@@ -1,0 +1,18 @@
+// Resource and control ids, shared by the code and the resource script.
+#pragma once
+
+#define IDD_WIZARD 101
+#define IDR_UPDATE_ARCHIVE 102
+#define RT_UPDATE_ARCHIVE "UPDATE"
+
+// IDOK (1) is Next/Finish and IDCANCEL (2) Cancel.
+#define IDC_BACK 4
+#define IDC_INFO 1001
+#define IDC_DEST_EDIT 1002
+#define IDC_BROWSE 1003
+#define IDC_BANNER 1004
+#define IDC_TYPE0 1005
+#define IDC_TYPE1 1006
+#define IDC_TYPE2 1007
+#define IDC_DIRECTX 1008
+#define IDC_DEST_PREVIEW 1009

@@ -1,0 +1,38 @@
+// Start-up and control: the pieces of the run sequence that tests call on
+// their own.
+#pragma once
+
+#include <windows.h>
+
+enum CommandLineResult {
+    kCommandLineOk,
+    kCommandLineUnexpectedCharacter,  // error (1)
+    kCommandLineUnknownOption,        // error (2)
+    kCommandLineBadSelfDelete,        // error (/d)
+};
+
+struct CommandLineOptions {
+    bool autoAdvance;
+    bool selfDelete;
+};
+
+// Scans the argument text. Options seen before an error keep their effect,
+// so a /d given before a bad option still removes the executable.
+CommandLineResult parseCommandLine(const char* text, CommandLineOptions* options);
+// The message box text of a command-line error.
+const char* commandLineErrorText(CommandLineResult result);
+
+// Scans A: to Z: for a CD/DVD drive whose SETUP.INI names the expected
+// title; fills sourceRoot and setupIniPath. False when no drive has it.
+bool findSourceDisc();
+
+// Shows and brings to the front a running copy of this setup or the
+// running game. True when one was found.
+bool activateRunningInstance();
+
+bool launchInstalledGame();
+
+// Starts the follow-up program named by ExecApp, if any.
+void startFollowUpProgram();
+
+int runSetup(HINSTANCE instance, const char* arguments);

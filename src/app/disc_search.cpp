@@ -1,0 +1,32 @@
+#include "app/app.h"
+
+#include "common/common.h"
+#include "config/config.h"
+#include "edition.h"
+
+#include <string.h>
+
+bool findSourceDisc() {
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+        char root[kPathSize] = {letter, ':', '\\', '\0'};
+        lstrcpyA(g_state.sourceRoot, root);
+        if (GetDriveTypeA(g_state.sourceRoot) != DRIVE_CDROM) continue;
+        lstrcpyA(g_state.setupIniPath, g_state.sourceRoot);
+        if (!joinPath(g_state.setupIniPath, "SETUP.INI")) continue;
+        if (GetFileAttributesA(g_state.setupIniPath) == INVALID_FILE_ATTRIBUTES) continue;
+        char title[kMessageSize];
+        if (!readIniString("SETUP", "GameTitle", title, sizeof title, g_state.setupIniPath)) continue;
+        if (strcmp(title, kExpectedGameTitle) != 0) continue;
+        return true;
+    }
+    return false;
+}
+
+bool activateRunningInstance() {
+    HWND window = FindWindowA("#32770", g_state.setupCaption);
+    if (window == NULL) window = FindWindowA(g_state.config.GameClass, g_state.config.GameTitle);
+    if (window == NULL) return false;
+    ShowWindow(window, SW_SHOW);
+    SetForegroundWindow(window);
+    return true;
+}

@@ -1,0 +1,55 @@
+#include "app/app.h"
+
+#include "common/common.h"
+#include "config/config.h"
+
+#include <stdio.h>
+
+// Starts a program shown normally, in the setup's working folder, without
+// waiting for it. Whether the start succeeded is not examined.
+static void startProcess(const char* applicationName, char* commandLine) {
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = SW_SHOW;
+    PROCESS_INFORMATION process = {};
+    if (CreateProcessA(applicationName, commandLine, NULL, NULL, FALSE, NORMAL_PRIORITY_CLASS, NULL, NULL,
+                       &startup, &process)) {
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
+}
+
+bool launchInstalledGame() {
+    char subkey[kMessageSize];
+    if (!formatText(subkey, "Software\\%s\\%s", g_state.config.CompanyName, g_state.config.GameDir)) return false;
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, subkey, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+    char gamePath[kPathSize] = {};
+    DWORD size = sizeof gamePath - 1;
+    LONG status = RegQueryValueExA(key, "InstPath", NULL, NULL, (BYTE*)gamePath, &size);
+    RegCloseKey(key);
+    if (status != ERROR_SUCCESS) return false;
+
+    // The installation folder usually lies under Program Files: naming the
+    // program separately and quoting it keeps Windows from trying
+    // C:\Program.exe and the like first.
+    char commandLine[kPathSize + 2];
+    if (joinPath(gamePath, g_state.config.GameExe) && formatText(commandLine, "\"%s\"", gamePath))
+        startProcess(gamePath, commandLine);
+    return true;
+}
+
+void startFollowUpProgram() {
+    const SetupConfig& config = g_state.config;
+    if (config.execAppCommand[0] == '\0') return;
+    // One argument: the quoted full path of a file inside installDir. The
+    // command itself comes from the disc and is split by the system.
+    char commandLine[kPathSize];
+    char target[kPathSize];
+    if (!copyText(target, g_state.installRoot) || !joinPath(target, config.CompanyName) ||
+        !joinPath(target, config.GameDir) || !joinPath(target, config.execAppArgument))
+        return;
+    if (!formatText(commandLine, "%s \"%s\"", config.execAppCommand, target)) return;
+    startProcess(NULL, commandLine);
+}

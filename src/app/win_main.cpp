@@ -1,0 +1,76 @@
+#include "app/app.h"
+
+#include "common/common.h"
+#include "config/config.h"
+#include "edition.h"
+#include "install/install.h"
+#include "resource_ids.h"
+#include "wizard/wizard.h"
+
+#include <mmsystem.h>
+#include <string.h>
+
+enum { kExitStopped = 0, kExitDone = 1 };
+
+// Every path of the run ends here: the banner is released and, when the
+// run was asked to, Windows is offered a restart.
+static int endRun(int exitCode, int directXResult) {
+    if (g_state.bannerBitmap != NULL) {
+        DeleteObject(g_state.bannerBitmap);
+        g_state.bannerBitmap = NULL;
+    }
+    if (exitCode == kExitDone && directXResult == 1) {
+        if (MessageBoxA(NULL, "Windows を再起動しますか？", g_state.setupCaption, MB_YESNO) == IDYES)
+            ExitWindowsEx(EWX_REBOOT, 0);
+    }
+    return exitCode;
+}
+
+int runSetup(HINSTANCE instance, const char* arguments) {
+    resetSetupState();
+    g_state.hInstance = instance;
+    CoInitialize(NULL);
+    seedRandom(timeGetTime());
+    int directXResult = 0;
+
+    CommandLineOptions options = {};
+    CommandLineResult parsed = parseCommandLine(arguments, &options);
+    g_state.autoAdvance = options.autoAdvance;
+    if (parsed != kCommandLineOk) {
+        showSetupError(commandLineErrorText(parsed));
+        return endRun(kExitStopped, directXResult);
+    }
+
+    while (!findSourceDisc()) {
+        char prompt[kMessageSize];
+        formatText(prompt, "DVD-ROMドライブに「%s」ゲームディスクを入れて下さい", kExpectedGameTitle);
+        if (MessageBoxA(NULL, prompt, g_state.setupCaption, MB_OKCANCEL) != IDOK)
+            return endRun(kExitStopped, directXResult);
+    }
+
+    if (!loadSetupConfig()) return endRun(kExitStopped, directXResult);
+
+    formatText(g_state.setupCaption, "%s 修正セットアップ", g_state.config.GameTitle);
+
+    if (activateRunningInstance()) return endRun(kExitDone, directXResult);
+    if (launchInstalledGame()) return endRun(kExitDone, directXResult);
+
+    if (!measureInstallSizes()) return endRun(kExitStopped, directXResult);
+    memset(&g_state.gameInstanceId, 0, sizeof g_state.gameInstanceId);
+    g_state.gameExplorerAvailable = false;
+
+    INT_PTR result = DialogBoxParamA(instance, MAKEINTRESOURCEA(IDD_WIZARD), NULL, wizardDialogProc, 0);
+    g_state.mainWindow = NULL;
+
+    if (result != 0) {
+        MessageBoxA(NULL, "インストールが中断されました", g_state.setupCaption, MB_ICONERROR);
+        removeInstallDirectory();
+        return endRun(kExitStopped, directXResult);
+    }
+    startFollowUpProgram();
+    return endRun(kExitDone, directXResult);
+}
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR arguments, int) {
+    return runSetup(instance, arguments);
+}

@@ -1,0 +1,51 @@
+// Helpers every subsystem uses: path composition, bounded text, raw
+// comparisons, the two error boxes and the program's pseudo-random generator.
+#pragma once
+
+#include <windows.h>
+#include <stddef.h>
+#include <stdint.h>
+
+// Appends component to path with exactly one backslash between them and
+// leaves the result double-NUL terminated for the shell's file operations.
+// Returns false, leaving path unchanged, when the result and its two NULs
+// would not fit the buffer.
+bool joinPathInBuffer(char* path, size_t size, const char* component);
+template <size_t N>
+bool joinPath(char (&path)[N], const char* component) {
+    return joinPathInBuffer(path, N, component);
+}
+
+// Creates path and every missing folder above it. Returns ERROR_BAD_PATHNAME
+// for an empty (or over-long) path, ERROR_ALREADY_EXISTS for an existing
+// folder, ERROR_FILE_EXISTS for an existing file, else 0.
+int makeDirectoryTree(const char* path);
+
+bool bytesEqual(const void* a, const void* b, size_t count);
+bool guidIsNull(const GUID& guid);
+
+// Bounded text: each returns false, leaving dest unchanged, when the result
+// would not fit; callers refuse the operation instead of truncating.
+bool copyTextInBuffer(char* dest, size_t size, const char* src);
+bool appendTextInBuffer(char* dest, size_t size, const char* src);
+bool formatTextInBuffer(char* dest, size_t size, const char* format, ...);
+bool formatTextInBufferV(char* dest, size_t size, const char* format, va_list args);
+template <size_t N>
+bool copyText(char (&dest)[N], const char* src) {
+    return copyTextInBuffer(dest, N, src);
+}
+template <size_t N>
+bool appendText(char (&dest)[N], const char* src) {
+    return appendTextInBuffer(dest, N, src);
+}
+#define formatText(dest, ...) formatTextInBuffer((dest), sizeof(dest), __VA_ARGS__)
+
+// Modal error boxes owned by the wizard while it is open: configuration
+// errors under "INSTCMMN", all others under the current setup caption.
+void showConfigError(const char* text);
+void showSetupError(const char* text);
+
+// Linear congruential generator: state = state * 214013 + 2531011, the draw
+// is bits 16 to 30 of the new state (0 to 32767).
+void seedRandom(uint32_t seed);
+int nextRandom();

@@ -1,0 +1,56 @@
+#include "common/common.h"
+
+#include <string.h>
+
+bool joinPathInBuffer(char* path, size_t size, const char* component) {
+    size_t length = strlen(path);
+    bool needsBackslash = true;
+    if (length != 0) {
+        // Step character by character: the trail byte of a double-byte
+        // character may be 0x5C and must not count as a separator.
+        const char* last = path;
+        for (const char* p = path; *p != '\0'; p = CharNextA(p)) last = p;
+        bool lastIsSingleByte = CharNextA(last) == last + 1;
+        needsBackslash = !(lastIsSingleByte && *last == '\\');
+    }
+    size_t componentLength = strlen(component);
+    size_t needed = length + (needsBackslash ? 1 : 0) + componentLength + 2;
+    if (needed > size) return false;
+    char* end = path + length;
+    if (needsBackslash) *end++ = '\\';
+    memcpy(end, component, componentLength);
+    end[componentLength] = '\0';
+    end[componentLength + 1] = '\0';
+    return true;
+}
+
+int makeDirectoryTree(const char* path) {
+    char prefix[MAX_PATH];
+    if (path[0] == '\0' || strlen(path) >= sizeof prefix) return ERROR_BAD_PATHNAME;
+    DWORD attributes = GetFileAttributesA(path);
+    if (attributes != INVALID_FILE_ATTRIBUTES)
+        return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? ERROR_ALREADY_EXISTS : ERROR_FILE_EXISTS;
+
+    // The drive root is never created.
+    const char* scan = path;
+    if (path[1] == ':' && path[2] == '\\') scan = path + 3;
+    for (;;) {
+        while (*scan != '\0' && *scan != '\\') scan = CharNextA(scan);
+        bool atEnd = *scan == '\0';
+        size_t prefixLength = atEnd ? strlen(path) : (size_t)(scan - path) + 1;
+        memcpy(prefix, path, prefixLength);
+        prefix[prefixLength] = '\0';
+        CreateDirectoryA(prefix, NULL);
+        if (atEnd) return 0;
+        ++scan;
+    }
+}
+
+bool bytesEqual(const void* a, const void* b, size_t count) {
+    return count == 0 || memcmp(a, b, count) == 0;
+}
+
+bool guidIsNull(const GUID& guid) {
+    static const GUID kNull = {};
+    return memcmp(&guid, &kNull, sizeof guid) == 0;
+}

@@ -1,0 +1,32 @@
+// The configuration read from SETUP.INI and the measurement of the
+// installation sizes before the wizard opens.
+#pragma once
+
+#include "config/setup_state.h"
+
+// The tokenizer's position in one list value. The value lies in a buffer
+// that was zero-filled before it was read, so it always ends in a NUL.
+struct ListCursor {
+    const char* position;
+    // Set when an item did not fit its destination; such a list is refused.
+    bool itemTooLong;
+};
+
+bool isListSeparator(unsigned char byte);
+// Takes the next item into dest (kPathSize bytes). False when there is no
+// further item, or when the item would not fit (itemTooLong is then set).
+bool readListItem(char* dest, ListCursor* cursor);
+
+bool readSetupString(const char* key, char* buffer, size_t size);
+bool readSetupInt(const char* key, int32_t* out);
+bool readIniString(const char* section, const char* key, char* buffer, size_t size, const char* file);
+
+// Decimal conversions as the INI values are read: leading blanks, an
+// optional sign, digits up to the first non-digit; no digits gives 0.
+int32_t parseInt32(const char* text);
+uint64_t parseUint64(const char* text);
+
+bool loadSetupConfig();
+
+bool measureInstallSizes();
+void directorySize(const char* folder, uint64_t* total);

@@ -1,0 +1,89 @@
+#include "config/config.h"
+
+#include "common/common.h"
+
+#include <string.h>
+
+bool isListSeparator(unsigned char byte) {
+    return byte == '\0' || byte == '\n' || byte == '\r' || byte == ',';
+}
+
+bool readListItem(char* dest, ListCursor* cursor) {
+    const char* p = cursor->position;
+    while (*p == ' ') ++p;
+    cursor->position = p;
+    if (isListSeparator((unsigned char)*p)) return false;
+
+    if (p[1] == ':') {
+        // A disc prefix: a digit gives its value, any other byte 0.
+        g_state.currentDiscNumber = (*p >= '0' && *p <= '9') ? *p - '0' : 0;
+        p += 2;
+    }
+    size_t length = 0;
+    while (!isListSeparator((unsigned char)p[length])) ++length;
+    if (length >= kPathSize) {
+        cursor->itemTooLong = true;
+        return false;
+    }
+    memcpy(dest, p, length);
+    dest[length] = '\0';
+    // Stay on the terminating NUL so that every further call finds no item;
+    // never step past the end of the value.
+    cursor->position = p[length] == '\0' ? p + length : p + length + 1;
+    return true;
+}
+
+bool readIniString(const char* section, const char* key, char* buffer, size_t size, const char* file) {
+    memset(buffer, 0, size);
+    GetPrivateProfileStringA(section, key, "", buffer, (DWORD)(size - 1), file);
+    return buffer[0] != '\0';
+}
+
+bool readSetupString(const char* key, char* buffer, size_t size) {
+    if (readIniString("SETUP", key, buffer, size, g_state.setupIniPath)) return true;
+    if (g_state.reportMissingKeys) {
+        char message[kMessageSize];
+        if (formatText(message, "SETUP.INI : %s キーが存在しません", key)) showConfigError(message);
+    }
+    return false;
+}
+
+bool readSetupInt(const char* key, int32_t* out) {
+    char text[kNumberSize];
+    if (!readSetupString(key, text, sizeof text)) return false;
+    *out = parseInt32(text);
+    return true;
+}
+
+static const char* skipBlanksAndSign(const char* text, bool* negative) {
+    while (*text == ' ' || *text == '\t') ++text;
+    *negative = false;
+    if (*text == '-' || *text == '+') {
+        *negative = *text == '-';
+        ++text;
+    }
+    return text;
+}
+
+int32_t parseInt32(const char* text) {
+    bool negative;
+    const char* p = skipBlanksAndSign(text, &negative);
+    uint32_t value = 0;
+    for (; *p >= '0' && *p <= '9'; ++p) value = value * 10u + (uint32_t)(*p - '0');
+    return (int32_t)(negative ? 0u - value : value);
+}
+
+uint64_t parseUint64(const char* text) {
+    bool negative;
+    const char* p = skipBlanksAndSign(text, &negative);
+    uint64_t value = 0;
+    bool overflow = false;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        uint64_t digit = (uint64_t)(*p - '0');
+        if (value > (UINT64_MAX - digit) / 10u) overflow = true;
+        else value = value * 10u + digit;
+    }
+    // As unsigned conversions do: beyond range saturates, a minus sign negates.
+    if (overflow) return UINT64_MAX;
+    return negative ? 0u - value : value;
+}

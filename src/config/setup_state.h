@@ -1,0 +1,119 @@
+// The one program-wide state record and the configuration read from SETUP.INI.
+// Every subsystem works on `g_state`; nothing else holds run-time state for long.
+#pragma once
+
+#include <windows.h>
+#include <stdint.h>
+
+enum : int {
+    kPathSize = MAX_PATH,         // names and paths
+    kMessageSize = 1024,          // messages and raw list values
+    kNumberSize = 20,             // integer keys
+    kMaxSetupBmps = 20,
+    kMaxInstallTypes = 3,
+    kMaxInstallItems = 40,
+    kMaxShortcuts = 10,
+    kDiscCount = 10,
+    kMaxAdditionalUninstallFiles = 20,
+    kMaxUpdateItems = 16,
+};
+
+// DirectXSetupA flags offered by InstallDirectX.
+enum : uint32_t {
+    DSETUP_DDRAWDRV = 0x00000008,
+    DSETUP_DSOUNDDRV = 0x00000010,
+    DSETUP_DXCORE = 0x00010000,
+};
+
+struct InstallFileItem {
+    char path[kPathSize];   // relative to the disc root; empty ends the list
+    int32_t disc;           // disc number in force for this item
+};
+
+struct InstallType {
+    char title[kPathSize];
+    InstallFileItem items[kMaxInstallItems];
+    uint64_t size;          // bytes needed; 0 until measured
+    bool multiDisc;
+};
+
+struct ShortcutSpec {
+    char target[kPathSize]; // relative to installDir, or an "http://" address
+    char name[kPathSize];   // file name in the Start-menu folder, no extension
+    char icon[kPathSize];   // relative to installDir; empty for none
+};
+
+struct SetupConfig {
+    char CompanyName[kPathSize];
+    char GameTitle[kPathSize];
+    char GameDir[kPathSize];
+    char GameExe[kPathSize];
+    char UninstExe[kPathSize];
+    char setupBmps[kMaxSetupBmps][kPathSize];
+    int32_t lastSetupBmpIndex;
+    int32_t InstallSelects;
+    InstallType installTypes[kMaxInstallTypes];
+    int32_t Shortcuts;
+    ShortcutSpec shortcutSpecs[kMaxShortcuts];
+    char GameClass[kPathSize];
+    int32_t DefaultSelect;
+    char diskCheckFiles[kDiscCount][kPathSize];
+    char execAppCommand[kPathSize];
+    char execAppArgument[kPathSize];
+    uint32_t directXFlags;
+    char InstallDXMessage[kMessageSize];
+    char SelectSetupMessage[kMessageSize];
+    char additionalUninstallFiles[kMaxAdditionalUninstallFiles][kPathSize];
+    int32_t additionalUninstallFileCount;
+};
+
+struct UpdateItem {
+    char path[kPathSize];   // relative to installDir, type prefix removed
+    int32_t nameOffset;     // where the member name begins in path
+};
+
+typedef BOOL(WINAPI* GetDiskFreeSpaceExAProc)(LPCSTR, PULARGE_INTEGER, PULARGE_INTEGER, PULARGE_INTEGER);
+
+struct SetupState {
+    SetupConfig config;
+    char setupCaption[kMessageSize];
+    HINSTANCE hInstance;
+    HWND mainWindow;
+    char sourceRoot[kPathSize];
+    char setupIniPath[kPathSize];
+    int32_t currentDiscNumber;
+    bool reportMissingKeys;
+    bool autoAdvance;
+    int32_t selectedType;
+    bool installDirectX;
+    int32_t busy;
+    int32_t pageStep;
+    char installRoot[kPathSize];
+    char defaultInstallRoot[kPathSize];
+    char programsFolder[kPathSize];
+    char startMenuFolder[kPathSize];
+    char localAppDataPath[kPathSize];
+    HBITMAP bannerBitmap;
+    bool gameExplorerAvailable;
+    GUID gameInstanceId;
+    const uint8_t* updateResource;
+    uint32_t updateResourceSize;
+    uint8_t* updateArchive;
+    uint8_t* updateEntries;
+    char updateIniPath[kPathSize];
+    UpdateItem updateItems[kMaxUpdateItems];
+    int32_t updateItemCount;
+
+    // Found once per run by queryFreeSpace; kept for the rest of the run.
+    GetDiskFreeSpaceExAProc getDiskFreeSpaceEx;
+    bool getDiskFreeSpaceExLookedUp;
+    // Set when this run's copying created installDir, so that only a folder
+    // the setup made itself is ever deleted again.
+    bool installDirCreatedByCopy;
+};
+
+extern SetupState g_state;
+
+// Zero-fills the record and sets the start-up values ("SETUP" caption,
+// missing keys reported). Tests call it to start from a clean run.
+void resetSetupState();

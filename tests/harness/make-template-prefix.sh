@@ -1,0 +1,22 @@
+#!/bin/bash
+# Makes the Wine prefix that every test run copies: 32-bit, Japanese locale,
+# with the drive letters D:, E: and F: as CD drives whose folders lie next
+# to the prefix copy (../discs/d and so on), so that each copy gets drives
+# of its own.
+set -eu
+prefix=$1
+rm -rf "$prefix" "$prefix.tmp"
+mkdir -p "$(dirname "$prefix")"
+export WINEPREFIX=$prefix.tmp WINEARCH=win32 WINEDEBUG=-all LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
+# No network here: keep wineboot from offering to download Mono and Gecko.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+unset DISPLAY
+wineboot -i >/dev/null 2>&1
+for letter in d e f; do
+  ln -sfn "../../discs/$letter" "$WINEPREFIX/dosdevices/$letter:"
+  wine reg add 'HKLM\Software\Wine\Drives' /v "$letter:" /d cdrom /f >/dev/null 2>&1
+done
+# A crashing program must fail its test, not wait in a crash dialog.
+wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
+wineserver -w
+mv "$WINEPREFIX" "$prefix"

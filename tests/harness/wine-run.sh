@@ -1,0 +1,34 @@
+#!/bin/bash
+# Runs one Windows program under Wine in a fresh copy of the template
+# prefix, on an Xvfb display of its own, with the empty CD drive folders
+# $SETUP_TEST_WORK/discs/{d,e,f}. Everything it started is ended afterwards.
+# Usage: wine-run.sh TEMPLATE_PREFIX PROGRAM [ARGS...]
+set -u
+template=$1
+shift
+work=$(mktemp -d "${TMPDIR:-/tmp}/setup-test.XXXXXX")
+xvfb_pid=
+cleanup() {
+  WINEPREFIX=$work/prefix wineserver -k >/dev/null 2>&1
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" >/dev/null 2>&1
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Hard links keep the copy cheap; the files Wine rewrites in place (the
+# registry hives and INI files) get copies of their own.
+cp -al "$template" "$work/prefix"
+(cd "$template" && find . -type f \( -name '*.reg' -o -iname '*.ini' \)) | while read -r file; do
+  cp --remove-destination "$template/$file" "$work/prefix/$file"
+done
+mkdir -p "$work/discs/d" "$work/discs/e" "$work/discs/f"
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+export DISPLAY=:$(head -n1 "$work/display")
+
+export WINEPREFIX=$work/prefix WINEDEBUG=${WINEDEBUG:--all} LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
+export WINEDLLOVERRIDES="mscoree,mshtml="
+export SETUP_TEST_WORK=$work
+timeout -k 5 "${SETUP_TEST_TIMEOUT:-240}" wine "$@"
