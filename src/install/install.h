@@ -2,7 +2,36 @@
 #pragma once
 
 #include <windows.h>
+#include <stdint.h>
 
+// The wizard's third Next: checks the destination, copies the chosen type
+// and runs the sub-steps below; ends on the finish page, on the page with a
+// message, or with the dialog ended after a rollback.
+void runInstallStep(HWND dialog);
+
+// One shell copy with the program's flags: 0 success, 1 error, 2 aborted.
+int copyWithShell(HWND owner, const char* source, const char* destination, bool isFolder);
+
+bool queryFreeSpace(const char* root, uint64_t* freeAvailable, uint64_t* totalBytes, uint64_t* totalFree);
+
+// Start-menu folder and shortcuts.
+bool createStartMenuShortcuts(HWND dialog);
+bool readProgramsFolder();
+void openFolderWindow(const char* folder);
+HRESULT createLinkShortcut(const char* linkPath, const char* description, const char* targetPath,
+                           const char* iconPath);
+HRESULT createUrlShortcut(const char* linkPath, const char* address);
+
+// Registry records of the installed game.
+bool writeProductKey();
+bool writeUninstallKey();
+void findDefaultInstallRoot();
+
+// The corrected files carried in the executable's own archive.
+int applyEmbeddedUpdate();
+
+// Undoes what the installation registered and ends the wizard with -1.
+void rollBackInstallation(HWND dialog, const char* pendingMessage);
 // Deletes installDir after an interrupted wizard, but only when this run's
 // copying created it.
 void removeInstallDirectory();
