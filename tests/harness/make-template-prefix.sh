@@ -18,5 +18,9 @@ for letter in d e f; do
 done
 # A crashing program must fail its test, not wait in a crash dialog.
 wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
+# There is no window manager on the test displays. Windows Wine lets a
+# window manager handle wait up to two seconds for it whenever one closes,
+# so every dialog and message box would take that long to go away.
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
 wineserver -w
 mv "$WINEPREFIX" "$prefix"

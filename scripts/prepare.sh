@@ -1,0 +1,42 @@
+#!/bin/bash
+# Installs what the build and the tests need on a Debian 12 machine, then
+# configures and builds everything into build/ (or $BUILD_DIR). Safe to run
+# again: it installs only what is missing and rebuilds only what changed.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD_DIR:-$root/build}
+
+as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
+
+packages=(
+  wine wine32:i386 wine64 g++-mingw-w64-i686 binutils-mingw-w64-i686
+  xvfb xauth locales fonts-ipafont-gothic imagemagick
+  cmake make python3 clang libclang-rt-14-dev googletest libbenchmark-dev liblz4-dev
+)
+
+updated=no
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  as_root dpkg --add-architecture i386
+  as_root apt-get update -qq
+  updated=yes
+fi
+missing=()
+for package in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  [ $updated = yes ] || as_root apt-get update -qq
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+# Wine falls back to code page 1252 silently when the Japanese locale has
+# not been generated.
+if ! locale -a 2>/dev/null | grep -qix 'ja_JP.utf8'; then
+  as_root sed -i 's/^# *ja_JP.UTF-8/ja_JP.UTF-8/' /etc/locale.gen
+  grep -q '^ja_JP.UTF-8' /etc/locale.gen || echo 'ja_JP.UTF-8 UTF-8' | as_root tee -a /etc/locale.gen >/dev/null
+  as_root locale-gen >/dev/null
+fi
+
+[ -f "$build/CMakeCache.txt" ] || cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" -j"$(nproc)"

@@ -1,0 +1,263 @@
+#include "config/config.h"
+#include "message_box_catcher.h"
+
+#include <gtest/gtest.h>
+#include <stdio.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A complete, valid [SETUP] section; cases change or remove single keys.
+std::vector<std::pair<std::string, std::string>> validKeys() {
+    return {
+        {"CompanyName", "Maker"},
+        {"GameTitle", "ゲーム表"},
+        {"GameDir", "Game"},
+        {"GameExe", "Game.exe"},
+        {"UninstExe", "Uninst.exe"},
+        {"SetupBmp", "A.BMP,B.BMP,C.BMP"},
+        {"InstallSelects", "2"},
+        {"InstallTitle0", "標準"},
+        {"InstallFiles0", "1:data,movie,2:voice,bgm"},
+        {"InstallTitle1", "最小"},
+        {"InstallFiles1", "data, movie"},
+        {"Shortcuts", "2"},
+        {"Shortcut0", "Game.exe,Play Game,Game.ico"},
+        {"Shortcut1", "http://example.com/,Site"},
+    };
+}
+
+class SetupConfigTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        resetSetupState();
+        char temp[MAX_PATH];
+        GetTempPathA(sizeof temp, temp);
+        snprintf(g_state.setupIniPath, sizeof g_state.setupIniPath, "%sSETUP-%lu.INI", temp, GetCurrentProcessId());
+    }
+    void TearDown() override { DeleteFileA(g_state.setupIniPath); }
+
+    void writeIni(const std::vector<std::pair<std::string, std::string>>& keys) {
+        std::string text = "[SETUP]\r\n";
+        for (const auto& key : keys) text += key.first + "=" + key.second + "\r\n";
+        FILE* file = fopen(g_state.setupIniPath, "wb");
+        ASSERT_NE(nullptr, file);
+        fwrite(text.data(), 1, text.size(), file);
+        fclose(file);
+    }
+    // Loads with the given changes to the valid keys ("<remove>" drops a
+    // key, other names are added) and returns the boxes shown.
+    std::vector<CaughtBox> load(const std::map<std::string, std::string>& changes, bool* loaded) {
+        auto keys = validKeys();
+        std::vector<std::pair<std::string, std::string>> written;
+        for (auto key : keys) {
+            auto change = changes.find(key.first);
+            if (change != changes.end()) {
+                if (change->second == "<remove>") continue;
+                key.second = change->second;
+            }
+            written.push_back(key);
+        }
+        for (const auto& change : changes)
+            if (change.second != "<remove>" &&
+                std::none_of(keys.begin(), keys.end(), [&](const auto& k) { return k.first == change.first; }))
+                written.push_back(change);
+        writeIni(written);
+        MessageBoxCatcher catcher;
+        *loaded = loadSetupConfig();
+        Sleep(50);
+        return catcher.boxes();
+    }
+};
+
+TEST_F(SetupConfigTest, ValidFileLoadsEveryField) {
+    bool loaded;
+    auto boxes = load({{"InstallSize1", "5000000000"},
+                       {"DiskCheckFile2", "DISC2.TAG"},
+                       {"ExecApp", "notepad.exe,readme.txt"},
+                       {"InstallDirectX", "1"},
+                       {"AdditionalUninstallFiles", "save.dat,config.dat"}},
+                      &loaded);
+    ASSERT_TRUE(loaded);
+    EXPECT_TRUE(boxes.empty());
+    const SetupConfig& c = g_state.config;
+    EXPECT_STREQ("ゲーム表", c.GameTitle);
+    EXPECT_STREQ("ゲーム表", c.GameClass);  // missing GameClass copies the title
+    EXPECT_EQ(2, c.lastSetupBmpIndex);
+    EXPECT_STREQ("C.BMP", c.setupBmps[2]);
+    EXPECT_STREQ("", c.setupBmps[3]);
+
+    const InstallType& first = c.installTypes[0];
+    EXPECT_TRUE(first.multiDisc);
+    const char* paths[] = {"data", "movie", "voice", "bgm"};
+    const int discs[] = {1, 1, 2, 2};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_STREQ(paths[i], first.items[i].path);
+        EXPECT_EQ(discs[i], first.items[i].disc);
+    }
+    EXPECT_STREQ("", first.items[4].path);
+    EXPECT_EQ(0u, first.size);
+    EXPECT_FALSE(c.installTypes[1].multiDisc);
+    EXPECT_STREQ("movie", c.installTypes[1].items[1].path);
+    EXPECT_EQ(5000000000ull, c.installTypes[1].size);
+
+    EXPECT_STREQ("Game.ico", c.shortcutSpecs[0].icon);
+    EXPECT_STREQ("Site", c.shortcutSpecs[1].name);
+    EXPECT_STREQ("", c.shortcutSpecs[1].icon);
+    EXPECT_STREQ("DISC2.TAG", c.diskCheckFiles[2]);
+    EXPECT_STREQ("", c.diskCheckFiles[1]);
+    EXPECT_STREQ("notepad.exe", c.execAppCommand);
+    EXPECT_STREQ("readme.txt", c.execAppArgument);
+    EXPECT_EQ(0x10008u, c.directXFlags);
+    EXPECT_STREQ("ＤｉｒｅｃｔＸをインストールする", c.InstallDXMessage);
+    EXPECT_STREQ("インストール方法を選択して下さい", c.SelectSetupMessage);
+    EXPECT_EQ(2, c.additionalUninstallFileCount);
+    EXPECT_STREQ("config.dat", c.additionalUninstallFiles[1]);
+    EXPECT_FALSE(g_state.reportMissingKeys);
+}
+
+struct ErrorCase {
+    const char* name;
+    std::map<std::string, std::string> changes;
+    const char* message;
+};
+
+class SetupConfigErrorTest : public SetupConfigTest, public ::testing::WithParamInterface<ErrorCase> {};
+
+TEST_P(SetupConfigErrorTest, ShowsExactlyItsMessageAndFails) {
+    bool loaded = true;
+    auto boxes = load(GetParam().changes, &loaded);
+    EXPECT_FALSE(loaded);
+    ASSERT_EQ(1u, boxes.size());
+    EXPECT_EQ(GetParam().message, boxes[0].text);
+    EXPECT_EQ("INSTCMMN", boxes[0].caption);
+}
+
+const std::string kLongItem(300, 'x');
+
+INSTANTIATE_TEST_SUITE_P(Messages, SetupConfigErrorTest, ::testing::Values(
+    ErrorCase{"MissingCompany", {{"CompanyName", "<remove>"}}, "SETUP.INI : CompanyName キーが存在しません"},
+    ErrorCase{"EmptyGameExe", {{"GameExe", ""}}, "SETUP.INI : GameExe キーが存在しません"},
+    ErrorCase{"MissingUninst", {{"UninstExe", "<remove>"}}, "SETUP.INI : UninstExe キーが存在しません"},
+    ErrorCase{"NoBitmapName", {{"SetupBmp", " ,A.BMP"}}, "SETUP.INI : SetupBmps エラー"},
+    ErrorCase{"MissingSelects", {{"InstallSelects", "<remove>"}}, "SETUP.INI : InstallSelects キーが存在しません"},
+    ErrorCase{"FourTypes", {{"InstallSelects", "4"}}, "SETUP.INI : InstallSelect オーバー"},
+    ErrorCase{"MissingTitle", {{"InstallTitle1", "<remove>"}}, "SETUP.INI : InstallTitle1 キーが存在しません"},
+    ErrorCase{"NoFileItem", {{"InstallFiles1", ",data"}}, "SETUP.INI : InstallFiles1 エラー"},
+    ErrorCase{"ElevenShortcuts", {{"Shortcuts", "11"}}, "SETUP.INI : Shortcuts オーバー"},
+    ErrorCase{"ShortcutWithoutName", {{"Shortcut0", "Game.exe"}}, "SETUP.INI : Shortcut0 エラー"},
+    ErrorCase{"MissingShortcut", {{"Shortcut1", "<remove>"}}, "SETUP.INI : Shortcut1 キーが存在しません"},
+    ErrorCase{"ExecAppOneItem", {{"ExecApp", "notepad.exe"}}, "SETUP.INI : ExecApp エラー"},
+    // An item that would not fit its 260-byte field is refused, not cut.
+    ErrorCase{"FileItemTooLong", {{"InstallFiles0", "data," + kLongItem}}, "SETUP.INI : InstallFiles0 エラー"}),
+    [](const ::testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.name); });
+
+TEST_F(SetupConfigTest, ZeroTypesAndShortcutsLoadAndOptionalKeysAreSilent) {
+    bool loaded;
+    auto boxes = load({{"InstallSelects", "0"}, {"Shortcuts", "-1"}, {"InstallFiles0", "<remove>"},
+                       {"InstallDirectX", "0"}},
+                      &loaded);
+    EXPECT_TRUE(loaded);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(0, g_state.config.InstallSelects);
+    EXPECT_EQ(0x10000u, g_state.config.directXFlags);
+    EXPECT_STREQ("", g_state.config.execAppCommand);
+}
+
+TEST_F(SetupConfigTest, TwentyFiveBitmapsKeepTheFirstTwenty) {
+    std::string names;
+    for (int i = 0; i < 25; ++i) names += (i ? "," : "") + std::string("B") + std::to_string(i) + ".BMP";
+    bool loaded;
+    load({{"SetupBmp", names}}, &loaded);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(19, g_state.config.lastSetupBmpIndex);
+    EXPECT_STREQ("B19.BMP", g_state.config.setupBmps[19]);
+}
+
+TEST_F(SetupConfigTest, DirectXBitsAndSizes) {
+    struct {
+        const char* value;
+        uint32_t flags;
+    } cases[] = {{"2", 0x10010u}, {"3", 0x10018u}, {"7", 0x10018u}, {"abc", 0x10000u}};
+    for (const auto& c : cases) {
+        resetSetupState();
+        SetUp();
+        bool loaded;
+        load({{"InstallDirectX", c.value}, {"InstallSize0", "12x"}}, &loaded);
+        ASSERT_TRUE(loaded);
+        EXPECT_EQ(c.flags, g_state.config.directXFlags) << c.value;
+        EXPECT_EQ(12u, g_state.config.installTypes[0].size);
+    }
+}
+
+// The tokenizer on its own: the value lies in a zero-filled buffer.
+struct ListCase {
+    const char* value;
+    std::vector<std::string> items;
+    std::vector<int> discs;
+};
+
+class ReadListItemTest : public ::testing::TestWithParam<ListCase> {};
+
+TEST_P(ReadListItemTest, SplitsItemsAndDiscPrefixes) {
+    const ListCase& c = GetParam();
+    char value[64] = {};
+    strcpy(value, c.value);
+    g_state.currentDiscNumber = 0;
+    ListCursor cursor = {value, false};
+    std::vector<std::string> items;
+    std::vector<int> discs;
+    char item[kPathSize];
+    while (readListItem(item, &cursor)) {
+        items.push_back(item);
+        discs.push_back(g_state.currentDiscNumber);
+        ASSERT_LT(items.size(), 10u);
+    }
+    EXPECT_EQ(c.items, items);
+    EXPECT_EQ(c.discs, discs);
+    EXPECT_FALSE(readListItem(item, &cursor));  // exhausted stays exhausted
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, ReadListItemTest, ::testing::Values(
+    ListCase{"1:data,movie,2:voice,bgm", {"data", "movie", "voice", "bgm"}, {1, 1, 2, 2}},
+    ListCase{"data, movie", {"data", "movie"}, {0, 0}},
+    ListCase{"1: data", {" data"}, {1}},
+    ListCase{"data,,movie", {"data"}, {0}},
+    ListCase{"data, ,movie", {"data"}, {0}},
+    ListCase{"C:\\data", {"\\data"}, {0}},
+    ListCase{"x:a", {"a"}, {0}},
+    ListCase{"3:,b", {"", "b"}, {3, 3}},
+    ListCase{"a b ,c\r\nd", {"a b ", "c"}, {0, 0}},
+    ListCase{"", {}, {}},
+    ListCase{"   ", {}, {}}));
+
+TEST(ReadListItemBounds, AValueThatFillsItsBufferEndsAfterItsLastItem) {
+    // 19 bytes of value and the NUL: the tokenizer must stop at the NUL.
+    char value[20] = {};
+    memset(value, 'a', 19);
+    value[9] = ',';
+    ListCursor cursor = {value, false};
+    char item[kPathSize];
+    ASSERT_TRUE(readListItem(item, &cursor));
+    EXPECT_STREQ("aaaaaaaaa", item);
+    ASSERT_TRUE(readListItem(item, &cursor));
+    EXPECT_STREQ("aaaaaaaaa", item);
+    EXPECT_FALSE(readListItem(item, &cursor));
+    EXPECT_EQ(value + 19, cursor.position);
+}
+
+TEST(IniNumbers, ConvertAsTheReadersDo) {
+    EXPECT_EQ(42, parseInt32("  42abc"));
+    EXPECT_EQ(-7, parseInt32("-7"));
+    EXPECT_EQ(0, parseInt32("abc"));
+    EXPECT_EQ(5000000000ull, parseUint64(" +5000000000"));
+    EXPECT_EQ(UINT64_MAX, parseUint64("99999999999999999999999"));
+    EXPECT_EQ(0ull - 5ull, parseUint64("-5"));
+    EXPECT_EQ(0ull, parseUint64("x1"));
+}
+
+}  // namespace
