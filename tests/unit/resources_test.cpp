@@ -1,0 +1,154 @@
+// Reads the dialog template and the manifest back from the built SETUP.EXE.
+#include "resource_ids.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string windowsPathOf(const char* unixPath) {
+    std::string path = std::string("Z:") + unixPath;
+    for (char& c : path)
+        if (c == '/') c = '\\';
+    return path;
+}
+
+class SetupResources : public ::testing::Test {
+protected:
+    void SetUp() override {
+        module_ = LoadLibraryExA(windowsPathOf(SETUP_EXE_PATH).c_str(), NULL, LOAD_LIBRARY_AS_DATAFILE);
+        ASSERT_NE(nullptr, module_);
+    }
+    void TearDown() override { FreeLibrary(module_); }
+
+    std::vector<BYTE> resource(LPCSTR type, LPCSTR name, WORD language) {
+        HRSRC found = FindResourceExA(module_, type, name, language);
+        if (found == NULL) return {};
+        const BYTE* bytes = static_cast<const BYTE*>(LockResource(LoadResource(module_, found)));
+        return std::vector<BYTE>(bytes, bytes + SizeofResource(module_, found));
+    }
+
+    HMODULE module_ = NULL;
+};
+
+// Walks a classic dialog template.
+struct TemplateReader {
+    const BYTE* data;
+    size_t size;
+    size_t offset = 0;
+
+    WORD word() {
+        EXPECT_LE(offset + 2, size);
+        WORD value = (WORD)(data[offset] | data[offset + 1] << 8);
+        offset += 2;
+        return value;
+    }
+    DWORD dword() {
+        DWORD low = word();
+        return low | (DWORD)word() << 16;
+    }
+    short coordinate() { return (short)word(); }
+    // A string or an ordinal (0xFFFF then the number, written as "#n"),
+    // strings turned into code page 932.
+    std::string text() {
+        if (offset + 2 <= size && data[offset] == 0xFF && data[offset + 1] == 0xFF) {
+            word();
+            return "#" + std::to_string(word());
+        }
+        std::wstring wide;
+        for (WORD c = word(); c != 0; c = word()) wide += (wchar_t)c;
+        char narrow[512] = {};
+        WideCharToMultiByte(932, 0, wide.c_str(), -1, narrow, sizeof narrow, NULL, NULL);
+        return narrow;
+    }
+    void alignToDword() { offset = (offset + 3) & ~(size_t)3; }
+};
+
+struct ExpectedControl {
+    WORD id;
+    const char* className;
+    DWORD style;
+    short x, y, cx, cy;
+    const char* text;
+};
+
+TEST_F(SetupResources, WizardDialogTemplateIsExact) {
+    std::vector<BYTE> bytes = resource(RT_DIALOG, MAKEINTRESOURCEA(IDD_WIZARD), MAKELANGID(LANG_JAPANESE, SUBLANG_DEFAULT));
+    ASSERT_FALSE(bytes.empty()) << "dialog 101 in language 1041";
+    TemplateReader r{bytes.data(), bytes.size()};
+    EXPECT_EQ(0x90C808C0u, r.dword());
+    EXPECT_EQ(0u, r.dword());  // extended style
+    WORD count = r.word();
+    EXPECT_EQ(12, count);
+    EXPECT_EQ(0, r.coordinate());
+    EXPECT_EQ(0, r.coordinate());
+    EXPECT_EQ(394, r.coordinate());
+    EXPECT_EQ(222, r.coordinate());
+    EXPECT_EQ("", r.text());  // no menu
+    EXPECT_EQ("", r.text());  // the standard dialog class
+    EXPECT_EQ("SETUP", r.text());
+    EXPECT_EQ(11, r.word());
+    EXPECT_EQ("ＭＳ Ｐゴシック", r.text());
+
+    const ExpectedControl controls[] = {
+        {IDOK, "BUTTON", 0x50010001, 279, 200, 50, 14, "次へ"},
+        {IDCANCEL, "BUTTON", 0x50010000, 336, 200, 50, 14, "中止"},
+        {IDC_BACK, "BUTTON", 0x50010000, 227, 200, 50, 14, "戻る"},
+        {IDC_BANNER, "STATIC", 0x5000000E, 8, 8, 13, 13, "SETUP.BMP"},
+        {IDC_INFO, "STATIC", 0x50020000, 211, 20, 168, 33, "Info"},
+        {IDC_DEST_PREVIEW, "STATIC", 0x40020000, 211, 53, 168, 33, "Info2"},
+        {IDC_DEST_EDIT, "EDIT", 0x40810080, 217, 90, 156, 12, ""},
+        {IDC_BROWSE, "BUTTON", 0x40010000, 318, 106, 50, 14, "参照"},
+        {IDC_TYPE0, "BUTTON", 0x40002009, 220, 78, 160, 18, "Select0"},
+        {IDC_TYPE1, "BUTTON", 0x40002009, 220, 103, 160, 18, "Select1"},
+        {IDC_TYPE2, "BUTTON", 0x40002009, 220, 128, 160, 18, "Select2"},
+        {IDC_DIRECTX, "BUTTON", 0x40002003, 220, 114, 160, 18, "Check1"},
+    };
+    ASSERT_EQ(sizeof controls / sizeof controls[0], count);
+    for (const ExpectedControl& expected : controls) {
+        SCOPED_TRACE(expected.id);
+        r.alignToDword();
+        EXPECT_EQ(expected.style, r.dword());
+        EXPECT_EQ(0u, r.dword());
+        EXPECT_EQ(expected.x, r.coordinate());
+        EXPECT_EQ(expected.y, r.coordinate());
+        EXPECT_EQ(expected.cx, r.coordinate());
+        EXPECT_EQ(expected.cy, r.coordinate());
+        EXPECT_EQ(expected.id, r.word());
+        EXPECT_EQ(expected.className, r.text());
+        EXPECT_EQ(expected.text, r.text());
+        EXPECT_EQ(0, r.word());  // no creation data
+    }
+    EXPECT_EQ(bytes.size(), r.offset);
+}
+
+std::string attribute(const std::string& xml, const std::string& element, const std::string& name) {
+    std::smatch match;
+    std::regex elementPattern("<" + element + "\\b([^>]*)>");
+    if (!std::regex_search(xml, match, elementPattern)) return "<missing element>";
+    std::string attributes = match[1];
+    std::regex attributePattern("\\b" + name + "=\"([^\"]*)\"");
+    if (!std::regex_search(attributes, match, attributePattern)) return "<missing attribute>";
+    return match[1];
+}
+
+TEST_F(SetupResources, ManifestAsksForAdministratorAndNothingElse) {
+    std::vector<BYTE> bytes = resource(RT_MANIFEST, MAKEINTRESOURCEA(1), MAKELANGID(LANG_JAPANESE, SUBLANG_DEFAULT));
+    ASSERT_FALSE(bytes.empty());
+    std::string xml(bytes.begin(), bytes.end());
+    EXPECT_EQ("1.0.0.0", attribute(xml, "assemblyIdentity", "version"));
+    EXPECT_EQ("X86", attribute(xml, "assemblyIdentity", "processorArchitecture"));
+    EXPECT_EQ("MARLOW.Installer.SETUP", attribute(xml, "assemblyIdentity", "name"));
+    EXPECT_EQ("win32", attribute(xml, "assemblyIdentity", "type"));
+    EXPECT_EQ("requireAdministrator", attribute(xml, "requestedExecutionLevel", "level"));
+    EXPECT_EQ("false", attribute(xml, "requestedExecutionLevel", "uiAccess"));
+    EXPECT_EQ(std::string::npos, xml.find("dependency"));
+    size_t first = xml.find("<assemblyIdentity");
+    EXPECT_EQ(std::string::npos, xml.find("<assemblyIdentity", first + 1));
+}
+
+}  // namespace
