@@ -5,9 +5,34 @@
 
 #include <shellapi.h>
 
+void rollBackInstallation(HWND dialog, const char* pendingMessage) {
+    const SetupConfig& config = g_state.config;
+    // The Game Explorer registration is not made yet, so gameInstanceId is
+    // still GUID_NULL here and there is no instance to remove.
+
+    // RegDeleteKeyA removes one key without subkeys: System goes first so
+    // that the game's key can follow; a subkey of any other name keeps it.
+    char subkey[kMessageSize];
+    if (formatText(subkey, "Software\\%s\\%s\\System", config.CompanyName, config.GameDir))
+        RegDeleteKeyA(HKEY_CURRENT_USER, subkey);
+    if (formatText(subkey, "Software\\%s\\%s", config.CompanyName, config.GameDir))
+        RegDeleteKeyA(HKEY_CURRENT_USER, subkey);
+    RegFlushKey(HKEY_CURRENT_USER);
+    if (formatText(subkey, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\%s", config.GameDir))
+        RegDeleteKeyA(HKEY_LOCAL_MACHINE, subkey);
+    RegFlushKey(HKEY_LOCAL_MACHINE);
+
+    g_state.autoAdvance = false;
+    if (pendingMessage != NULL) MessageBoxA(g_state.mainWindow, pendingMessage, g_state.setupCaption, MB_ICONERROR);
+    EndDialog(dialog, -1);
+}
+
 void removeInstallDirectory() {
-    // A folder the setup did not create (the user's own, or one that
-    // existed before this run) is never deleted.
+    // The wizard also ends early (Cancel on any page, a failed destination
+    // check), when installRoot is empty or only the proposed root, and the
+    // folder named installDir may be the user's own. Only a folder that
+    // this run's copying created is ever deleted; runInstallStep records
+    // that in installDirCreatedByCopy.
     if (!g_state.installDirCreatedByCopy) return;
     char installDir[kPathSize];
     if (!copyText(installDir, g_state.installRoot) || !joinPath(installDir, g_state.config.CompanyName) ||
@@ -16,6 +41,7 @@ void removeInstallDirectory() {
     SHFILEOPSTRUCTA operation = {};
     operation.wFunc = FO_DELETE;
     operation.pFrom = installDir;
+    // Deleted for good (no FOF_ALLOWUNDO), without progress, question or error box.
     operation.fFlags = FOF_SILENT | FOF_NOCONFIRMATION | FOF_NOERRORUI;
     SHFileOperationA(&operation);
 }

@@ -1,0 +1,135 @@
+#include "install/install.h"
+
+#include "common/common.h"
+#include "config/setup_state.h"
+#include "wizard/wizard.h"
+
+#include <intshcut.h>
+#include <isguids.h>
+#include <objbase.h>
+#include <shlobj.h>
+#include <string.h>
+
+bool readProgramsFolder() {
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", 0,
+                      KEY_READ, &key) != ERROR_SUCCESS)
+        return false;
+    // The value's type is not examined, so its data need not end in a NUL:
+    // the zero-filled buffer terminates anything shorter, and data that
+    // fills the whole buffer without one is refused.
+    char folder[kPathSize] = {};
+    DWORD size = sizeof folder;
+    LONG status = RegQueryValueExA(key, "Programs", NULL, NULL, (BYTE*)folder, &size);
+    RegCloseKey(key);
+    if (status != ERROR_SUCCESS) return false;
+    if (memchr(folder, '\0', sizeof folder) == NULL) return false;
+    memcpy(g_state.programsFolder, folder, sizeof folder);
+    return true;
+}
+
+void openFolderWindow(const char* folder) {
+    char commandLine[kPathSize];
+    UINT length = GetWindowsDirectoryA(commandLine, sizeof commandLine);
+    if (length == 0 || length >= sizeof commandLine) return;
+    if (!joinPath(commandLine, "explorer.exe ") || !appendText(commandLine, "\"") || !appendText(commandLine, folder) ||
+        !appendText(commandLine, "\""))
+        return;
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = SW_SHOW;
+    PROCESS_INFORMATION process = {};
+    if (CreateProcessA(NULL, commandLine, NULL, NULL, FALSE, NORMAL_PRIORITY_CLASS, NULL, NULL, &startup, &process)) {
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
+}
+
+// Saves an object that has been filled in through its IPersistFile.
+static HRESULT saveThroughPersistFile(IUnknown* object, const char* linkPath) {
+    IPersistFile* file = NULL;
+    HRESULT result = object->QueryInterface(IID_IPersistFile, (void**)&file);
+    if (FAILED(result)) return result;
+    WCHAR widePath[kPathSize];
+    if (MultiByteToWideChar(CP_ACP, 0, linkPath, -1, widePath, kPathSize) == 0)
+        result = HRESULT_FROM_WIN32(GetLastError());
+    else
+        result = file->Save(widePath, TRUE);
+    file->Release();
+    return result;
+}
+
+HRESULT createLinkShortcut(const char* linkPath, const char* description, const char* targetPath,
+                           const char* iconPath) {
+    bool initialized = SUCCEEDED(CoInitialize(NULL));
+    IShellLinkA* link = NULL;
+    HRESULT result = CoCreateInstance(CLSID_ShellLink, NULL, CLSCTX_INPROC_SERVER, IID_IShellLinkA, (void**)&link);
+    if (SUCCEEDED(result)) {
+        link->SetPath(targetPath);
+        link->SetDescription(description);
+        if (iconPath != NULL) link->SetIconLocation(iconPath, 0);
+        result = saveThroughPersistFile(link, linkPath);
+        link->Release();
+    }
+    if (initialized) CoUninitialize();
+    return result;
+}
+
+HRESULT createUrlShortcut(const char* linkPath, const char* address) {
+    bool initialized = SUCCEEDED(CoInitialize(NULL));
+    IUniformResourceLocatorA* locator = NULL;
+    HRESULT result = CoCreateInstance(CLSID_InternetShortcut, NULL, CLSCTX_INPROC_SERVER, IID_IUniformResourceLocatorA,
+                                      (void**)&locator);
+    if (SUCCEEDED(result)) {
+        locator->SetURL(address, 0);
+        result = saveThroughPersistFile(locator, linkPath);
+        locator->Release();
+    }
+    if (initialized) CoUninitialize();
+    return result;
+}
+
+// Writes one shortcut of the configuration. A path that would not fit its
+// buffer leaves that shortcut out, as a failed save would.
+static void createShortcut(const ShortcutSpec& spec) {
+    const SetupConfig& config = g_state.config;
+    char linkPath[kPathSize];
+    if (!copyText(linkPath, g_state.startMenuFolder) || !joinPath(linkPath, spec.name)) return;
+    // Only the lower-case scheme counts as a web address; HTTP:// and
+    // https:// targets become links to files of the installation.
+    static const char kWebScheme[] = "http://";
+    if (bytesEqual(spec.target, kWebScheme, sizeof kWebScheme - 1)) {
+        if (!appendText(linkPath, ".url")) return;
+        createUrlShortcut(linkPath, spec.target);
+        return;
+    }
+    char installDir[kPathSize];
+    char targetPath[kPathSize];
+    if (!copyText(installDir, g_state.installRoot) || !joinPath(installDir, config.CompanyName) ||
+        !joinPath(installDir, config.GameDir) || !copyText(targetPath, installDir) ||
+        !joinPath(targetPath, spec.target) || !appendText(linkPath, ".lnk"))
+        return;
+    if (spec.icon[0] == '\0') {
+        createLinkShortcut(linkPath, spec.name, targetPath, NULL);
+        return;
+    }
+    char iconPath[kPathSize];
+    if (!copyText(iconPath, installDir) || !joinPath(iconPath, spec.icon)) return;
+    createLinkShortcut(linkPath, spec.name, targetPath, iconPath);
+}
+
+bool createStartMenuShortcuts(HWND) {
+    setInfoText("スタートメニューにショートカットを登録中");
+    if (!readProgramsFolder()) return false;
+    const SetupConfig& config = g_state.config;
+    // A Start-menu folder whose path would not fit is passed over like one
+    // that cannot be created: the installation itself goes on.
+    char folder[kPathSize];
+    if (!copyText(folder, g_state.programsFolder) || !joinPath(folder, config.GameDir)) return true;
+    memcpy(g_state.startMenuFolder, folder, sizeof folder);
+    CreateDirectoryA(g_state.startMenuFolder, NULL);
+    openFolderWindow(g_state.startMenuFolder);
+    for (int j = 0; j < config.Shortcuts && j < kMaxShortcuts; ++j) createShortcut(config.shortcutSpecs[j]);
+    return true;
+}
