@@ -1,0 +1,83 @@
+#include "wizard/wizard.h"
+
+#include "common/common.h"
+
+#include <string.h>
+
+namespace {
+
+// The banner files are read as a file header, a BITMAPINFOHEADER right
+// after it and the pixel rows right after that; the header's own offset
+// to the pixels is not consulted.
+const DWORD kInfoHeaderOffset = 14;
+const DWORD kPixelOffset = kInfoHeaderOffset + sizeof(BITMAPINFOHEADER);
+
+uint64_t rowStride(const BITMAPINFOHEADER& header) {
+    uint64_t bytesPerPixel = ((uint64_t)header.biBitCount + 7) / 8;
+    return (bytesPerPixel * (uint64_t)(int64_t)header.biWidth + 3) & ~(uint64_t)3;
+}
+
+}  // namespace
+
+void* readWholeFile(const char* path, DWORD* size) {
+    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+    if (file == INVALID_HANDLE_VALUE) return NULL;
+    void* block = NULL;
+    DWORD fileSize = GetFileSize(file, NULL);
+    if (fileSize != INVALID_FILE_SIZE) block = GlobalAlloc(GMEM_FIXED, fileSize);
+    DWORD read = 0;
+    if (block != NULL && !ReadFile(file, block, fileSize, &read, NULL)) {
+        GlobalFree(block);
+        block = NULL;
+    }
+    CloseHandle(file);
+    // A file that shrank meanwhile gives fewer bytes than allocated; only
+    // those are reported, so nobody looks at the rest of the block.
+    if (block != NULL && size != NULL) *size = read;
+    return block;
+}
+
+bool bannerImageFits(const void* image, DWORD size) {
+    if (size < kPixelOffset) return false;
+    BITMAPINFOHEADER header;
+    memcpy(&header, (const BYTE*)image + kInfoHeaderOffset, sizeof header);
+    if (header.biSize != sizeof(BITMAPINFOHEADER)) return false;
+    if (header.biBitCount != 16 && header.biBitCount != 24 && header.biBitCount != 32) return false;
+    // BI_BITFIELDS masks and colour tables would sit where the rows are read.
+    if (header.biCompression != BI_RGB || header.biClrUsed != 0) return false;
+    if (header.biWidth <= 0 || header.biHeight <= 0) return false;
+    uint64_t pixelBytes = rowStride(header) * (uint64_t)header.biHeight;
+    return pixelBytes <= size - kPixelOffset;
+}
+
+bool loadBannerBitmap(HWND dialog, int controlId, const char* path) {
+    HWND control = GetDlgItem(dialog, controlId);
+    if (control == NULL) return true;
+
+    DWORD size = 0;
+    BYTE* image = (BYTE*)readWholeFile(path, &size);
+    if (image == NULL || !bannerImageFits(image, size)) {
+        if (image != NULL) GlobalFree(image);
+        char message[kMessageSize];
+        if (formatText(message, "Can't load \"%s\"", path)) showSetupError(message);
+        return false;
+    }
+
+    const BITMAPINFO* info = (const BITMAPINFO*)(image + kInfoHeaderOffset);
+    void* pixels = NULL;
+    HDC screen = GetDC(NULL);
+    HBITMAP bitmap = CreateDIBSection(screen, info, DIB_RGB_COLORS, &pixels, NULL, 0);
+    ReleaseDC(NULL, screen);
+    if (bitmap != NULL && pixels != NULL) {
+        // The section was made from this very header, so it holds exactly
+        // these rows, and bannerImageFits has seen them inside the image.
+        memcpy(pixels, image + kPixelOffset, (size_t)(rowStride(info->bmiHeader) * info->bmiHeader.biHeight));
+        g_state.bannerBitmap = bitmap;
+        HGDIOBJ previous = (HGDIOBJ)SendMessageA(control, STM_SETIMAGE, IMAGE_BITMAP, (LPARAM)bitmap);
+        if (previous != NULL && previous != bitmap) DeleteObject(previous);
+    } else if (bitmap != NULL) {
+        DeleteObject(bitmap);
+    }
+    GlobalFree(image);
+    return true;
+}
