@@ -31,10 +31,10 @@ int32_t initialSelectedType(const SetupConfig& config);
 // Which of the SetupBmp names a draw of the generator (0 to 32767) picks.
 int32_t bannerIndexForDraw(int draw, int32_t lastSetupBmpIndex);
 // The destination preview: root\CompanyName\GameDir. The buffer holds the
-// longest text (three components of 259 bytes); returns false, leaving an
-// empty text, only when the given buffer is smaller than that.
+// longest text the wizard can make (the edit box gives at most 259 bytes,
+// each name at most 259); a longer root is refused with an empty text.
 enum : size_t { kPreviewSize = 3 * kPathSize + 2 };
-bool composeDestinationPreview(const char* root, char* preview, size_t size);
+bool composeDestinationPreview(const char* root, char (&preview)[kPreviewSize]);
 
 // A byte count as a short text ("700 MB", "4.37 GB"). Returns buffer, or
 // NULL with buffer untouched when the text and its NUL would not fit.
