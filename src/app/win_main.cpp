@@ -71,6 +71,23 @@ int runSetup(HINSTANCE instance, const char* arguments) {
     return endRun(kExitDone, directXResult);
 }
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR arguments, int) {
-    return runSetup(instance, arguments);
+// The argument text: the command line after the program's own name. The
+// startup code's lpCmdLine is not used: mingw-w64 skips every byte above
+// 0x7F after the name as if it were a blank (a signed comparison), so a
+// double-byte character there would vanish instead of being refused.
+static const char* argumentText() {
+    const char* p = GetCommandLineA();
+    if (*p == '"') {
+        p = CharNextA(p);
+        while (*p != '\0' && *p != '"') p = CharNextA(p);
+        if (*p == '"') ++p;
+    } else {
+        while (*p != '\0' && *p != ' ' && *p != '\t') p = CharNextA(p);
+    }
+    while (*p == ' ' || *p == '\t') ++p;
+    return p;
+}
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+    return runSetup(instance, argumentText());
 }
