@@ -1,0 +1,58 @@
+// The command line as the user sees it: a bad option is one error box under
+// "SETUP" before anything else happens, and the good forms of /a make the
+// wizard walk on by itself.
+#include "driver/driver.h"
+#include "resource_ids.h"
+
+#include <gtest/gtest.h>
+
+using namespace e2e;
+
+namespace {
+
+struct BadOption {
+    const char* arguments;
+    const char* message;
+};
+
+class CommandLineError : public ::testing::TestWithParam<BadOption> {};
+
+TEST_P(CommandLineError, ShowsItsMessageUnderSetupAndEndsWithZero) {
+    // A valid disc is in the drive: a run that got past the command line
+    // would open the wizard instead of ending.
+    ASSERT_TRUE(writeDisc('D', defaultSetupIni()));
+    SetupProcess setup;
+    SetupStart start;
+    start.arguments = GetParam().arguments;
+    // /d removes the executable after the run: let it remove a copy.
+    start.copyTo = "C:\\setup-copy\\SETUP.EXE";
+    ASSERT_TRUE(startSetup(setup, start));
+
+    MessageBoxInfo box;
+    ASSERT_TRUE(waitForMessageBox(setup, box)) << "no box for " << GetParam().arguments;
+    EXPECT_EQ(GetParam().message, box.text);
+    EXPECT_EQ("SETUP", box.caption);
+    EXPECT_EQ(BoxIcon::Error, box.icon) << boxIconName(box.icon);
+    EXPECT_TRUE(box.hasButtons({IDOK}));
+    answerMessageBox(box, IDOK);
+
+    EXPECT_TRUE(noMessageBoxWithin(setup, 1000, &box)) << "then: " << box.text;
+    EXPECT_EQ(NULL, findWizard(setup.id));
+    EXPECT_EQ(0, waitForExit(setup));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CommandLineError,
+    ::testing::Values(BadOption{"/ab", "コマンドラインオプションエラー(1)"},
+                      BadOption{"-a", "コマンドラインオプションエラー(1)"},
+                      BadOption{"/a x", "コマンドラインオプションエラー(1)"},
+                      BadOption{"あ", "コマンドラインオプションエラー(1)"},
+                      BadOption{"/x", "コマンドラインオプションエラー(2)"},
+                      BadOption{"/", "コマンドラインオプションエラー(2)"},
+                      BadOption{"/a /", "コマンドラインオプションエラー(2)"},
+                      BadOption{"/d\"\"/x", "コマンドラインオプションエラー(2)"},
+                      BadOption{"/d", "コマンドラインオプションエラー(/d)"},
+                      BadOption{"/dx", "コマンドラインオプションエラー(/d)"},
+                      BadOption{"/D x", "コマンドラインオプションエラー(/d)"}));
+
+}  // namespace

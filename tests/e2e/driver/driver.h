@@ -1,0 +1,199 @@
+// Drives the real SETUP.EXE from a second program in the same Wine prefix:
+// starts it, reads and presses its windows, prepares the discs it finds and
+// inspects what it left behind. All texts are code page 932 bytes, as the
+// setup itself sees them. Waits take a timeout in milliseconds and poll.
+//
+// Nothing here depends on the test framework: a broken expectation of the
+// driver itself (a setup that never ends, a window that cannot be read) is
+// passed to reportDriverFailure, which the test program defines (the
+// GoogleTest build turns it into a test failure, the sample watcher prints it).
+#pragma once
+
+#include <windows.h>
+
+#include <stdint.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace e2e {
+
+void reportDriverFailure(const std::string& what);
+
+// ---------------------------------------------------------------- paths
+// The Windows form of a unix path: "Z:" and the path with / turned into \.
+std::string windowsPathOf(const std::string& unixPath);
+// The built SETUP.EXE, Z:\ form.
+std::string setupExePath();
+// The Windows path of the folder behind CD drive letter 'D', 'E' or 'F'.
+std::string discFolder(char drive);
+// A folder next to the drive folders where a disc can be prepared before it
+// is inserted with swapDisc (created on first use).
+std::string spareDiscFolder(const std::string& name);
+// Parent-joins with exactly one backslash.
+std::string joinWindowsPath(const std::string& folder, const std::string& name);
+
+// ------------------------------------------------------------- processes
+struct SetupStart {
+    std::string arguments;          // the text after the program's name
+    std::string copyTo;             // run a copy of SETUP.EXE at this path (for /d)
+    std::string workingFolder;      // empty: the driver's own
+};
+
+// One started setup. Every process it starts itself (the game, the
+// follow-up program, the Explorer) belongs to the same job, and the
+// destructor ends whatever of it still runs.
+struct SetupProcess {
+    HANDLE process = NULL;
+    HANDLE job = NULL;
+    DWORD id = 0;
+    std::string exePath;
+    SetupProcess() = default;
+    SetupProcess(const SetupProcess&) = delete;
+    SetupProcess& operator=(const SetupProcess&) = delete;
+    ~SetupProcess();
+};
+
+// Starts SETUP.EXE; false (reported) when it cannot be started.
+bool startSetup(SetupProcess& setup, const SetupStart& start);
+bool startSetup(SetupProcess& setup, const std::string& arguments);
+bool isRunning(const SetupProcess& setup);
+// Ends the setup and every process of its job.
+void terminateSetup(SetupProcess& setup);
+enum : int { kExitTimedOut = -1000 };
+// The exit code, or kExitTimedOut after the setup (and its job) has been
+// ended and the failure reported.
+int waitForExit(SetupProcess& setup, DWORD timeoutMs = 20000);
+
+// --------------------------------------------------------------- windows
+// Visible top-level windows of the process, in Z order.
+std::vector<HWND> topLevelWindows(DWORD processId);
+std::string windowClass(HWND window);
+// WM_GETTEXT sent with a timeout, so a hung setup cannot hang the driver.
+std::string windowText(HWND window);
+
+// The wizard: a top-level "#32770" window of the process with control 1001.
+// NULL when none appeared in time (not reported: tests assert on it).
+HWND waitForWizard(const SetupProcess& setup, DWORD timeoutMs = 15000);
+HWND findWizard(DWORD processId);
+
+std::string controlText(HWND dialog, int id);
+bool controlVisible(HWND dialog, int id);
+bool controlEnabled(HWND dialog, int id);
+// BST_CHECKED, BST_UNCHECKED, or -1 when the control does not exist.
+int checkState(HWND dialog, int id);
+// Posts WM_COMMAND (id, BN_CLICKED) as a click on the control would.
+void pressButton(HWND dialog, int id);
+// WM_SETTEXT on an edit control: one EN_CHANGE.
+void setEditText(HWND dialog, int id, const std::string& text);
+// One WM_CHAR per character (double-byte characters whole), so EN_CHANGE
+// fires after each of them.
+void typeText(HWND dialog, int id, const std::string& text);
+// True when the control's text equals expected within the time.
+bool waitForControlText(HWND dialog, int id, const std::string& expected, DWORD timeoutMs = 10000);
+// Waits until the text differs from before; returns the new text, or
+// before itself when it did not change in time.
+std::string waitForControlTextChange(HWND dialog, int id, const std::string& before, DWORD timeoutMs = 10000);
+
+// ---------------------------------------------------------- message boxes
+enum class BoxIcon { None, Error, Warning, Question, Information, Other };
+const char* boxIconName(BoxIcon icon);
+
+struct MessageBoxInfo {
+    HWND window = NULL;
+    std::string text;
+    std::string caption;
+    BoxIcon icon = BoxIcon::None;
+    std::vector<int> buttons;  // visible ones among IDOK, IDCANCEL, IDYES, IDNO, in this order
+    bool hasButtons(std::vector<int> expected) const;
+};
+
+// A top-level "#32770" window of the process whose static 65535 holds
+// the text. False when none appeared in time (not reported).
+bool waitForMessageBox(const SetupProcess& setup, MessageBoxInfo& box, DWORD timeoutMs = 15000);
+bool findMessageBox(DWORD processId, MessageBoxInfo& box);
+// Reads text, caption, icon and buttons of a box window.
+MessageBoxInfo describeMessageBox(HWND box);
+// Presses the button and waits until the box has gone.
+void answerMessageBox(const MessageBoxInfo& box, int buttonId);
+// True when no box appears within the time (also when the setup ends
+// meanwhile); otherwise box describes the one that appeared.
+bool noMessageBoxWithin(const SetupProcess& setup, DWORD ms, MessageBoxInfo* box = nullptr);
+
+// ------------------------------------------------------------ fixture discs
+// Writes the bytes, creating missing folders above the file.
+bool writeFileBytes(const std::string& path, const std::string& bytes);
+bool makeFolders(const std::string& path);
+// A 24-bit bottom-up bitmap of one colour (0xRRGGBB).
+std::string bitmapBytes(int width, int height, uint32_t rgb);
+bool writeBitmap(const std::string& path, int width, int height, uint32_t rgb);
+// A folder holding files of the given sizes (names may contain folders).
+bool makeFolderWithFiles(const std::string& folder, const std::vector<std::pair<std::string, uint64_t>>& files);
+
+// SETUP.INI, section [SETUP], keys in order. The default is a complete,
+// valid configuration for the built edition: one type "GAME" (the folder
+// GAME), one banner BANNER.BMP, one shortcut, GameExe GAME.EXE.
+struct SetupIni {
+    std::vector<std::pair<std::string, std::string>> keys;
+    SetupIni& set(const std::string& key, const std::string& value);  // replaces or appends
+    SetupIni& remove(const std::string& key);
+    std::string value(const std::string& key) const;  // empty when absent
+    std::string text() const;
+};
+SetupIni defaultSetupIni();
+// The title compiled into this edition (code page 932).
+std::string expectedGameTitle();
+// The caption of the wizard for the edition's title.
+std::string wizardCaption();
+
+// Writes SETUP.INI into the folder and whatever files it names that are
+// not there yet: each SetupBmp name as a 120x160 bitmap and each item of
+// each InstallFiles%i as a folder with two small files (a name with a dot
+// in its last part becomes a file of 1000 bytes instead). Disc prefixes
+// are honoured only as far as they are stripped.
+bool writeDisc(const std::string& folder, const SetupIni& ini);
+bool writeDisc(char drive, const SetupIni& ini);
+// Takes the disc out of the drive: its folder moves aside and the drive
+// is left empty. Returns where the old disc now lies (empty on failure).
+std::string ejectDisc(char drive);
+// Puts the prepared folder into the empty drive (the folder moves).
+bool insertDisc(char drive, const std::string& preparedFolder);
+
+// ------------------------------------------------------------- afterwards
+bool fileExists(const std::string& path);
+bool folderExists(const std::string& path);
+// -1 when the file cannot be opened.
+int64_t fileSize(const std::string& path);
+// The whole file; false when it cannot be read.
+bool readFileBytes(const std::string& path, std::string& bytes);
+// Paths relative to folder of every file below it, sorted.
+std::vector<std::string> listFiles(const std::string& folder);
+// Waits until the file exists.
+bool waitForFile(const std::string& path, DWORD timeoutMs = 10000);
+
+bool registryKeyExists(HKEY root, const std::string& subkey);
+bool readRegistryString(HKEY root, const std::string& subkey, const std::string& name, std::string& value);
+bool readRegistryDword(HKEY root, const std::string& subkey, const std::string& name, DWORD& value);
+bool readRegistryBinary(HKEY root, const std::string& subkey, const std::string& name, std::string& bytes);
+bool writeRegistryString(HKEY root, const std::string& subkey, const std::string& name, const std::string& value);
+struct RegistryValue {
+    std::string name;
+    DWORD type;
+    std::string data;  // raw bytes as stored
+};
+std::vector<RegistryValue> registryValues(HKEY root, const std::string& subkey);
+
+struct ShortcutInfo {
+    std::string target, arguments, workingFolder, description, iconPath;
+    int iconIndex = 0;
+};
+// Loads a .lnk through IShellLinkA and IPersistFile::Load.
+bool readShortcut(const std::string& path, ShortcutInfo& info);
+// The address of a .url, through IUniformResourceLocatorA.
+bool readUrlShortcut(const std::string& path, std::string& url);
+
+// The whole screen as a 24-bit BMP file.
+bool saveScreenshot(const std::string& path);
+
+}  // namespace e2e

@@ -1,0 +1,108 @@
+#include "driver/driver.h"
+
+#include <stdlib.h>
+
+namespace e2e {
+
+std::string windowsPathOf(const std::string& unixPath) {
+    std::string path = "Z:" + unixPath;
+    for (char& c : path)
+        if (c == '/') c = '\\';
+    return path;
+}
+
+std::string setupExePath() { return windowsPathOf(SETUP_EXE_PATH); }
+
+std::string joinWindowsPath(const std::string& folder, const std::string& name) {
+    if (folder.empty()) return name;
+    // The last byte alone can be a trail byte of 0x5C; look at the last
+    // character instead.
+    const char* last = folder.c_str();
+    for (const char* p = folder.c_str(); *p != '\0'; p = CharNextA(p)) last = p;
+    bool endsWithSlash = *last == '\\' && last + 1 == folder.c_str() + folder.size();
+    return endsWithSlash ? folder + name : folder + "\\" + name;
+}
+
+SetupProcess::~SetupProcess() {
+    terminateSetup(*this);
+    if (process != NULL) CloseHandle(process);
+    if (job != NULL) CloseHandle(job);
+}
+
+bool startSetup(SetupProcess& setup, const std::string& arguments) {
+    SetupStart start;
+    start.arguments = arguments;
+    return startSetup(setup, start);
+}
+
+bool startSetup(SetupProcess& setup, const SetupStart& start) {
+    std::string exe = setupExePath();
+    if (!start.copyTo.empty()) {
+        size_t slash = start.copyTo.find_last_of('\\');
+        if (slash != std::string::npos) makeFolders(start.copyTo.substr(0, slash));
+        if (!CopyFileA(exe.c_str(), start.copyTo.c_str(), FALSE)) {
+            reportDriverFailure("cannot copy SETUP.EXE to " + start.copyTo);
+            return false;
+        }
+        exe = start.copyTo;
+    }
+    setup.exePath = exe;
+    std::string commandLine = "\"" + exe + "\"";
+    if (!start.arguments.empty()) commandLine += " " + start.arguments;
+
+    // The job holds the setup and what it starts, so that nothing outlives
+    // the test that started it.
+    setup.job = CreateJobObjectA(NULL, NULL);
+    if (setup.job != NULL) {
+        JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
+        limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+        SetInformationJobObject(setup.job, JobObjectExtendedLimitInformation, &limits, sizeof limits);
+    }
+
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info = {};
+    std::vector<char> line(commandLine.begin(), commandLine.end());
+    line.push_back('\0');
+    const char* folder = start.workingFolder.empty() ? NULL : start.workingFolder.c_str();
+    if (!CreateProcessA(exe.c_str(), line.data(), NULL, NULL, FALSE, CREATE_SUSPENDED, NULL, folder, &startup,
+                        &info)) {
+        reportDriverFailure("cannot start " + commandLine + " (error " + std::to_string(GetLastError()) + ")");
+        return false;
+    }
+    if (setup.job != NULL) AssignProcessToJobObject(setup.job, info.hProcess);
+    ResumeThread(info.hThread);
+    CloseHandle(info.hThread);
+    setup.process = info.hProcess;
+    setup.id = info.dwProcessId;
+    return true;
+}
+
+bool isRunning(const SetupProcess& setup) {
+    return setup.process != NULL && WaitForSingleObject(setup.process, 0) == WAIT_TIMEOUT;
+}
+
+void terminateSetup(SetupProcess& setup) {
+    if (setup.job != NULL) TerminateJobObject(setup.job, 1);
+    if (isRunning(setup)) {
+        TerminateProcess(setup.process, 1);
+        WaitForSingleObject(setup.process, 5000);
+    }
+}
+
+int waitForExit(SetupProcess& setup, DWORD timeoutMs) {
+    if (setup.process == NULL) {
+        reportDriverFailure("waitForExit: the setup was never started");
+        return kExitTimedOut;
+    }
+    if (WaitForSingleObject(setup.process, timeoutMs) != WAIT_OBJECT_0) {
+        terminateSetup(setup);
+        reportDriverFailure("the setup did not end within " + std::to_string(timeoutMs) + " ms and was ended");
+        return kExitTimedOut;
+    }
+    DWORD code = 0;
+    GetExitCodeProcess(setup.process, &code);
+    return (int)code;
+}
+
+}  // namespace e2e
