@@ -183,22 +183,27 @@ bool archiveDirectoryEntryCount(const std::uint8_t* block, std::size_t blockSize
     return true;
 }
 
-MemberLookup findArchiveMember(const std::uint8_t* block, std::size_t blockSize,
-                               std::size_t archiveSize, const char* name,
-                               ArchiveNameEquals equals, ArchiveMember* member)
+namespace {
+
+// Walks the entries of a directory block in order with the running data
+// offset, up to the first entry for which wanted(index, entry) holds, and
+// checks that member against the archive.
+template <typename Wanted>
+MemberLookup walkToMember(const std::uint8_t* block, std::size_t blockSize,
+                          std::size_t archiveSize, Wanted wanted, ArchiveMember* member)
 {
     std::uint32_t entryCount;
     if (!archiveDirectoryEntryCount(block, blockSize, &entryCount))
         return MemberLookup::damaged;
 
-    // 64 bits: entryCount steps of at most 2^32 cannot wrap it.
+    // 64 bits: entryCount steps of at most 2^32 + 15 cannot wrap it.
     std::uint64_t offset = kArchiveHeaderSize;
     for (std::uint32_t i = 0; i < entryCount; ++i) {
         ArchiveEntry entry =
             loadArchiveEntry(block + kArchiveHeaderSize + std::size_t(i) * kArchiveEntrySize);
         if (!nameIsTerminated(entry))
             return MemberLookup::damaged;
-        if (equals(entry.name, name)) {
+        if (wanted(i, entry)) {
             if (offset + entry.storedSize > archiveSize || offset > kLargest32 ||
                 !memberSizesPlausible(entry))
                 return MemberLookup::damaged;
@@ -210,6 +215,27 @@ MemberLookup findArchiveMember(const std::uint8_t* block, std::size_t blockSize,
         offset += alignedMemberSize(entry.storedSize);
     }
     return MemberLookup::notFound;
+}
+
+}  // namespace
+
+MemberLookup findArchiveMember(const std::uint8_t* block, std::size_t blockSize,
+                               std::size_t archiveSize, const char* name,
+                               ArchiveNameEquals equals, ArchiveMember* member)
+{
+    return walkToMember(
+        block, blockSize, archiveSize,
+        [&](std::uint32_t, const ArchiveEntry& entry) { return equals(entry.name, name); },
+        member);
+}
+
+MemberLookup archiveMemberAt(const std::uint8_t* block, std::size_t blockSize,
+                             std::size_t archiveSize, std::uint32_t index,
+                             ArchiveMember* member)
+{
+    return walkToMember(
+        block, blockSize, archiveSize,
+        [&](std::uint32_t i, const ArchiveEntry&) { return i == index; }, member);
 }
 
 bool readArchiveMember(const std::uint8_t* archive, std::size_t archiveSize,

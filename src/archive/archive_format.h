@@ -117,12 +117,20 @@ enum class MemberLookup {
 
 // Walks the entries of a directory block in order with a running data
 // offset starting at 16 and stops at the first entry whose name equals
-// name. The found member's stored bytes lie inside the archive
-// (archiveSize bytes); a plain member has storedSize equal to unpackedSize,
-// and a compressed one an unpackedSize that its stored length can reach.
+// name. A found member's stored bytes lie inside the archive (archiveSize
+// bytes); a plain member has storedSize equal to unpackedSize, and a
+// compressed one an unpackedSize that its stored length can reach. An
+// entry on the way whose name has no zero byte in its field makes the
+// directory damaged.
 MemberLookup findArchiveMember(const std::uint8_t* block, std::size_t blockSize,
                                std::size_t archiveSize, const char* name,
                                ArchiveNameEquals equals, ArchiveMember* member);
+
+// The member at a directory index, with the same checks; notFound when
+// index is not below entryCount.
+MemberLookup archiveMemberAt(const std::uint8_t* block, std::size_t blockSize,
+                             std::size_t archiveSize, std::uint32_t index,
+                             ArchiveMember* member);
 
 inline bool archiveMemberIsCompressed(const ArchiveEntry& entry)
 {

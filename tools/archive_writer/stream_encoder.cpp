@@ -316,12 +316,12 @@ std::vector<StreamToken> parseGreedy(const std::uint8_t* data, std::size_t size,
 std::vector<StreamToken> parseOptimal(const std::uint8_t* data, std::size_t size,
                                       const EncoderOptions& options)
 {
-    constexpr std::uint32_t kUnreached = std::numeric_limits<std::uint32_t>::max();
-    std::vector<std::uint32_t> price(size + 1, kUnreached);
+    constexpr std::uint64_t kUnreached = std::numeric_limits<std::uint64_t>::max();
+    std::vector<std::uint64_t> price(size + 1, kUnreached);
     std::vector<StreamToken> arrival(size + 1, StreamToken{0, 0});
     price[0] = 0;
 
-    auto relax = [&](std::size_t to, std::uint32_t cost, StreamToken token) {
+    auto relax = [&](std::size_t to, std::uint64_t cost, StreamToken token) {
         if (cost < price[to]) {
             price[to] = cost;
             arrival[to] = token;
@@ -335,7 +335,7 @@ std::vector<StreamToken> parseOptimal(const std::uint8_t* data, std::size_t size
         if (pos < skipUntil)
             continue;
         finder.insertUpTo(pos);
-        std::uint32_t here = price[pos];
+        std::uint64_t here = price[pos];
 
         relax(pos + 1, here + kLiteralBits, StreamToken{1, 0});
         if (std::size_t distance = finder.twoByteDistance(pos))
@@ -359,6 +359,20 @@ std::vector<StreamToken> parseOptimal(const std::uint8_t* data, std::size_t size
         tokens.push_back(arrival[pos]);
     std::reverse(tokens.begin(), tokens.end());
     return tokens;
+}
+
+// Whether a token at pos stays inside data and keeps the format's ranges.
+bool tokenFits(const StreamToken& token, std::size_t pos, std::size_t size)
+{
+    if (token.length == 0 || token.length > size - pos)
+        return false;
+    if (token.length == 1)
+        return true;
+    if (token.distance == 0 || token.distance > pos)
+        return false;
+    if (token.length == kTwoByteMatchLength)
+        return token.distance <= kTwoByteMatchFarthest;
+    return token.length <= kLongestMatch && token.distance <= kWindowSize;
 }
 
 }  // namespace
@@ -386,6 +400,8 @@ std::vector<std::uint8_t> writeStream(const std::uint8_t* data, std::size_t size
     StreamWriter w;
     std::size_t pos = 0;
     for (const StreamToken& token : tokens) {
+        if (!tokenFits(token, pos, size))
+            return {};
         if (token.length == 1) {
             w.bit(1);
             w.byte(data[pos]);
@@ -396,7 +412,8 @@ std::vector<std::uint8_t> writeStream(const std::uint8_t* data, std::size_t size
         }
         pos += token.length;
     }
-    (void)size;
+    if (pos != size)
+        return {};
     return w.finish();
 }
 

@@ -36,8 +36,10 @@ struct EncoderOptions {
 std::vector<StreamToken> parseStream(const std::uint8_t* data, std::size_t size,
                                      const EncoderOptions& options);
 
-// Writes tokens for data as a complete stream, end code included. The
-// tokens must cover data and keep the format's ranges.
+// Writes tokens for data as a complete stream, end code included. Returns
+// an empty vector (never a valid stream) when the tokens do not cover data
+// exactly, a match reaches before the start of data, or a token leaves the
+// format's ranges.
 std::vector<std::uint8_t> writeStream(const std::uint8_t* data, std::size_t size,
                                       const std::vector<StreamToken>& tokens);
 

@@ -1,0 +1,318 @@
+// zr4tool: builds, lists and unpacks ZR4 archives on the build machine.
+//
+//   zr4tool pack [--compress-directory] [--greedy] OUT.zr4 FOLDER
+//   zr4tool list ARCHIVE
+//   zr4tool extract ARCHIVE OUTDIR
+//   zr4tool stats FILE...
+//
+// pack takes the regular files directly in FOLDER, sorted by name so that
+// the archive is reproducible, with their modification times as FILETIMEs.
+// stats compresses each file with both parsers and reports the gain of the
+// optimal parse over the greedy one.
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "archive_builder.h"
+#include "archive_format.h"
+#include "stream_encoder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// 100-nanosecond units from 1 January 1601 to 1 January 1970.
+constexpr std::int64_t kFileTimeUnixEpoch = 116444736000000000;
+constexpr std::int64_t kFileTimeUnitsPerSecond = 10000000;
+
+ArchiveFileTime fileTimeFromUnix(const struct timespec& t)
+{
+    std::int64_t units = kFileTimeUnixEpoch + std::int64_t(t.tv_sec) * kFileTimeUnitsPerSecond +
+                         t.tv_nsec / 100;
+    if (units < 0)
+        units = 0;
+    return ArchiveFileTime{std::uint32_t(std::uint64_t(units)),
+                           std::uint32_t(std::uint64_t(units) >> 32)};
+}
+
+struct timespec unixFromFileTime(const ArchiveFileTime& t)
+{
+    std::int64_t units =
+        std::int64_t((std::uint64_t(t.highDateTime) << 32) | t.lowDateTime) - kFileTimeUnixEpoch;
+    struct timespec result;
+    std::int64_t seconds = units / kFileTimeUnitsPerSecond;
+    std::int64_t rest = units % kFileTimeUnitsPerSecond;
+    if (rest < 0) {
+        rest += kFileTimeUnitsPerSecond;
+        --seconds;
+    }
+    result.tv_sec = time_t(seconds);
+    result.tv_nsec = long(rest * 100);
+    return result;
+}
+
+bool readWholeFile(const fs::path& path, std::vector<std::uint8_t>* bytes)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+bool writeWholeFile(const fs::path& path, const std::uint8_t* data, std::size_t size)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out)
+        return false;
+    out.write(reinterpret_cast<const char*>(data), std::streamsize(size));
+    return bool(out.flush());
+}
+
+int fail(const std::string& message)
+{
+    std::fprintf(stderr, "zr4tool: %s\n", message.c_str());
+    return 1;
+}
+
+int usage()
+{
+    std::fprintf(stderr,
+                 "usage: zr4tool pack [--compress-directory] [--greedy] OUT.zr4 FOLDER\n"
+                 "       zr4tool list ARCHIVE\n"
+                 "       zr4tool extract ARCHIVE OUTDIR\n"
+                 "       zr4tool stats FILE...\n");
+    return 2;
+}
+
+double percentOf(std::size_t part, std::size_t whole)
+{
+    return whole == 0 ? 0.0 : 100.0 * double(part) / double(whole);
+}
+
+int pack(int argc, char** argv)
+{
+    ArchiveBuildOptions options;
+    std::vector<std::string> operands;
+    for (int i = 0; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "--compress-directory")
+            options.compressDirectory = true;
+        else if (arg == "--greedy")
+            options.encoder.strategy = ParseStrategy::greedy;
+        else if (arg.size() > 1 && arg[0] == '-')
+            return usage();
+        else
+            operands.push_back(arg);
+    }
+    if (operands.size() != 2)
+        return usage();
+    const fs::path outPath = operands[0];
+    const fs::path folder = operands[1];
+
+    std::error_code ec;
+    std::vector<fs::path> files;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        if (it->is_regular_file(ec))
+            files.push_back(it->path());
+    }
+    if (ec)
+        return fail("cannot read folder " + folder.string() + ": " + ec.message());
+    std::sort(files.begin(), files.end(), [](const fs::path& a, const fs::path& b) {
+        return a.filename().string() < b.filename().string();
+    });
+
+    std::vector<ArchiveSource> sources;
+    for (const fs::path& file : files) {
+        ArchiveSource source;
+        source.name = file.filename().string();
+        if (source.name.size() > kArchiveNameMaxLength)
+            return fail("name longer than " + std::to_string(kArchiveNameMaxLength) +
+                        " bytes: " + source.name);
+        struct stat info;
+        if (stat(file.c_str(), &info) != 0 || !readWholeFile(file, &source.content))
+            return fail("cannot read " + file.string());
+        source.fileTime = fileTimeFromUnix(info.st_mtim);
+        sources.push_back(std::move(source));
+    }
+
+    std::vector<std::uint8_t> archive;
+    std::string error;
+    if (!buildArchive(sources, options, &archive, &error))
+        return fail(error);
+    if (!writeWholeFile(outPath, archive.data(), archive.size()))
+        return fail("cannot write " + outPath.string());
+
+    std::printf("%s: %zu members, %zu bytes\n", outPath.string().c_str(), sources.size(),
+                archive.size());
+    return 0;
+}
+
+struct OpenedArchive {
+    std::vector<std::uint8_t> bytes;
+    std::vector<std::uint8_t> directory;
+    std::uint32_t entryCount = 0;
+};
+
+bool openArchiveFile(const fs::path& path, OpenedArchive* opened, std::string* error)
+{
+    if (!readWholeFile(path, &opened->bytes)) {
+        *error = "cannot read " + path.string();
+        return false;
+    }
+    ArchiveHeader header;
+    if (!validateArchiveHeader(opened->bytes.data(), opened->bytes.size(), &header)) {
+        *error = path.string() + ": not a ZR4 archive, or its header is damaged";
+        return false;
+    }
+    opened->directory.resize(archiveDirectoryBlockSize(header));
+    if (!readArchiveDirectory(opened->bytes.data(), opened->bytes.size(),
+                              opened->directory.data(), opened->directory.size())) {
+        *error = path.string() + ": damaged directory";
+        return false;
+    }
+    opened->entryCount = header.entryCount;
+    return true;
+}
+
+bool memberOf(const OpenedArchive& opened, std::uint32_t index, ArchiveMember* member)
+{
+    return archiveMemberAt(opened.directory.data(), opened.directory.size(),
+                           opened.bytes.size(), index, member) == MemberLookup::found;
+}
+
+std::string formatFileTime(const ArchiveFileTime& t)
+{
+    struct timespec unix = unixFromFileTime(t);
+    struct tm utc;
+    char text[32];
+    if (!gmtime_r(&unix.tv_sec, &utc) || !std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &utc))
+        return "?";
+    return text;
+}
+
+int list(int argc, char** argv)
+{
+    if (argc != 1)
+        return usage();
+    OpenedArchive opened;
+    std::string error;
+    if (!openArchiveFile(argv[0], &opened, &error))
+        return fail(error);
+
+    const ArchiveHeader header = loadArchiveHeader(opened.directory.data());
+    std::printf("directory at %" PRIu32 ", %s, %" PRIu32 " members\n", header.directoryOffset,
+                (header.flags & kArchiveDirectoryCompressed) ? "compressed" : "plain",
+                header.entryCount);
+    std::printf("%-14s  %-10s  %10s  %10s  %10s  %s\n", "name", "stored as", "offset",
+                "stored", "size", "time (UTC)");
+    for (std::uint32_t i = 0; i < opened.entryCount; ++i) {
+        ArchiveMember member;
+        if (!memberOf(opened, i, &member))
+            return fail("member " + std::to_string(i) + " lies outside the archive");
+        const ArchiveEntry& e = member.entry;
+        std::printf("%-14s  %-10s  %10" PRIu32 "  %10" PRIu32 "  %10" PRIu32 "  %s\n", e.name,
+                    archiveMemberIsCompressed(e) ? "compressed" : "plain", member.offset,
+                    e.storedSize, e.unpackedSize, formatFileTime(e.fileTime).c_str());
+    }
+    return 0;
+}
+
+bool safeMemberName(const char* name)
+{
+    return name[0] != '\0' && std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0 &&
+           std::strpbrk(name, "/\\") == nullptr;
+}
+
+int extract(int argc, char** argv)
+{
+    if (argc != 2)
+        return usage();
+    OpenedArchive opened;
+    std::string error;
+    if (!openArchiveFile(argv[0], &opened, &error))
+        return fail(error);
+    const fs::path outDir = argv[1];
+    std::error_code ec;
+    fs::create_directories(outDir, ec);
+    if (ec)
+        return fail("cannot create " + outDir.string() + ": " + ec.message());
+
+    for (std::uint32_t i = 0; i < opened.entryCount; ++i) {
+        ArchiveMember member;
+        if (!memberOf(opened, i, &member))
+            return fail("member " + std::to_string(i) + " lies outside the archive");
+        const ArchiveEntry& e = member.entry;
+        if (!safeMemberName(e.name))
+            return fail(std::string("refusing member name '") + e.name + "'");
+        std::vector<std::uint8_t> content(e.unpackedSize);
+        if (!readArchiveMember(opened.bytes.data(), opened.bytes.size(), member, content.data(),
+                               content.size()))
+            return fail(std::string("member ") + e.name + " does not decode");
+        const fs::path target = outDir / e.name;
+        if (!writeWholeFile(target, content.data(), content.size()))
+            return fail("cannot write " + target.string());
+        struct timespec times[2] = {unixFromFileTime(e.fileTime), unixFromFileTime(e.fileTime)};
+        if (utimensat(AT_FDCWD, target.c_str(), times, 0) != 0)
+            return fail("cannot set the time of " + target.string());
+    }
+    return 0;
+}
+
+int stats(int argc, char** argv)
+{
+    if (argc < 1)
+        return usage();
+    std::printf("%-24s  %10s  %10s  %10s  %8s  %s\n", "file", "size", "greedy", "optimal",
+                "gain", "optimal time");
+    std::size_t totalSize = 0, totalGreedy = 0, totalOptimal = 0;
+    for (int i = 0; i < argc; ++i) {
+        std::vector<std::uint8_t> data;
+        if (!readWholeFile(argv[i], &data))
+            return fail(std::string("cannot read ") + argv[i]);
+        EncoderOptions greedy;
+        greedy.strategy = ParseStrategy::greedy;
+        std::size_t greedySize = compressStream(data.data(), data.size(), greedy).size();
+        auto start = std::chrono::steady_clock::now();
+        std::size_t optimalSize = compressStream(data.data(), data.size()).size();
+        std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        std::printf("%-24s  %10zu  %10zu  %10zu  %7.2f%%  %.2f s\n",
+                    fs::path(argv[i]).filename().string().c_str(), data.size(), greedySize,
+                    optimalSize, 100.0 - percentOf(optimalSize, greedySize), took.count());
+        totalSize += data.size();
+        totalGreedy += greedySize;
+        totalOptimal += optimalSize;
+    }
+    std::printf("%-24s  %10zu  %10zu  %10zu  %7.2f%%\n", "total", totalSize, totalGreedy,
+                totalOptimal, 100.0 - percentOf(totalOptimal, totalGreedy));
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2)
+        return usage();
+    const std::string command = argv[1];
+    if (command == "pack")
+        return pack(argc - 2, argv + 2);
+    if (command == "list")
+        return list(argc - 2, argv + 2);
+    if (command == "extract")
+        return extract(argc - 2, argv + 2);
+    if (command == "stats")
+        return stats(argc - 2, argv + 2);
+    return usage();
+}
