@@ -1,0 +1,195 @@
+#include "install/install.h"
+
+#include "common/common.h"
+#include "config/setup_state.h"
+#include "resource_ids.h"
+#include "wizard/wizard.h"
+
+#include <string.h>
+
+static void setCursorShape(LPCSTR shape) {
+    SetCursor(LoadCursorA(NULL, shape));
+}
+
+// A problem the user can correct from the destination page: the message
+// goes into the information text and the wizard waits there. Next stays
+// disabled, because the wizard has counted this step as done and a further
+// Next would end it.
+static void stopOnPage(const char* message) {
+    setInfoText(message);
+    setCursorShape(IDC_ARROW);
+    g_state.autoAdvance = false;
+}
+
+static bool composeInstallDir(char (&installDir)[kPathSize]) {
+    return copyText(installDir, g_state.installRoot) && joinPath(installDir, g_state.config.CompanyName) &&
+           joinPath(installDir, g_state.config.GameDir);
+}
+
+static bool isFolderPath(const char* path) {
+    DWORD attributes = GetFileAttributesA(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+static void showInstallingPage(HWND dialog) {
+    // Next loses the focus that it may hold before it is disabled.
+    SendMessageA(dialog, WM_NEXTDLGCTL, (WPARAM)GetDlgItem(dialog, IDC_BACK), TRUE);
+    EnableWindow(GetDlgItem(dialog, IDC_BACK), TRUE);
+    EnableWindow(GetDlgItem(dialog, IDOK), FALSE);
+    EnableWindow(GetDlgItem(dialog, IDCANCEL), TRUE);
+    ShowWindow(GetDlgItem(dialog, IDC_DEST_EDIT), SW_HIDE);
+    ShowWindow(GetDlgItem(dialog, IDC_BROWSE), SW_HIDE);
+    ShowWindow(GetDlgItem(dialog, IDC_DEST_PREVIEW), SW_HIDE);
+    setCursorShape(IDC_WAIT);
+}
+
+// The three checks the user can answer by going Back. False after the
+// step has stopped on the page.
+static bool checkDestination(HWND dialog, uint64_t typeSize) {
+    // Zero-filled first: the form test below looks at the second and third
+    // bytes, which a short text would otherwise leave from an earlier try.
+    memset(g_state.installRoot, 0, sizeof g_state.installRoot);
+    GetDlgItemTextA(dialog, IDC_DEST_EDIT, g_state.installRoot, sizeof g_state.installRoot);
+    // A root whose installDir would not fit a path buffer is refused here,
+    // before anything has been copied.
+    char installDir[kPathSize];
+    if (g_state.installRoot[1] != ':' || g_state.installRoot[2] != '\\' || !composeInstallDir(installDir)) {
+        stopOnPage("指定されたパスが無効です。");
+        return false;
+    }
+    char letter = g_state.installRoot[0];
+    if (letter >= 'a' && letter <= 'z') letter = (char)(letter - 'a' + 'A');
+    if (letter < 'A' || letter > 'Z' || !(GetLogicalDrives() & (1u << (letter - 'A')))) {
+        stopOnPage("指定されたドライブが無効です。");
+        return false;
+    }
+    // With no figure for the free space there is nothing to compare: the
+    // drive counts as full.
+    char root[3] = {g_state.installRoot[0], ':', '\0'};
+    uint64_t freeAvailable = 0, totalBytes = 0;
+    if (!queryFreeSpace(root, &freeAvailable, &totalBytes, NULL) || freeAvailable < typeSize) {
+        stopOnPage("ディスク容量が足りません");
+        return false;
+    }
+    return true;
+}
+
+// Waits until the disc that holds the item is in the drive. False when
+// the user gave up.
+static bool waitForDisc(int32_t disc, bool* pathFits) {
+    *pathFits = true;
+    if (disc < 0 || disc >= kDiscCount || g_state.config.diskCheckFiles[disc][0] == '\0') return true;
+    char checkPath[kPathSize];
+    if (!copyText(checkPath, g_state.sourceRoot) || !joinPath(checkPath, g_state.config.diskCheckFiles[disc])) {
+        *pathFits = false;
+        return true;
+    }
+    while (GetFileAttributesA(checkPath) == INVALID_FILE_ATTRIBUTES) {
+        char prompt[kMessageSize];
+        if (!formatText(prompt, "「%s」ディスク %i を入れて下さい", g_state.config.GameTitle, disc)) return false;
+        if (MessageBoxA(g_state.mainWindow, prompt, g_state.setupCaption, MB_OKCANCEL) != IDOK) return false;
+    }
+    return true;
+}
+
+enum CopyOutcome { kCopyDone, kCopyFailed, kCopyStopped };
+
+static CopyOutcome copyItem(HWND dialog, const InstallFileItem& item, const char* installDir) {
+    setInfoText("%s をコピーしています", item.path);
+    bool pathFits;
+    if (!waitForDisc(item.disc, &pathFits)) return kCopyStopped;
+    char source[kPathSize];
+    char destination[kPathSize];
+    if (!pathFits || !copyText(source, g_state.sourceRoot) || !joinPath(source, item.path) ||
+        !copyText(destination, installDir)) {
+        g_state.autoAdvance = false;
+        return kCopyFailed;
+    }
+    // Classified only now, with the item's disc in the drive. A source that
+    // cannot be found counts as a folder, so the shell fails without an
+    // error box of its own and the setup's message names the item.
+    DWORD attributes = GetFileAttributesA(source);
+    bool isFolder = true;
+    if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        if (!joinPath(destination, item.path)) {
+            g_state.autoAdvance = false;
+            return kCopyFailed;
+        }
+        isFolder = false;
+    }
+    switch (copyWithShell(dialog, source, destination, isFolder)) {
+    case 0: return kCopyDone;
+    case 2: return kCopyStopped;
+    default: return kCopyFailed;
+    }
+}
+
+static void showFinishPage(HWND dialog) {
+    setInfoText("「%s」のインストールが完了しました", g_state.config.GameTitle);
+    HWND next = GetDlgItem(dialog, IDOK);
+    SetWindowTextA(next, "完了");
+    // Finish takes the focus before Back and Cancel are disabled, so that
+    // the keyboard focus never rests on a disabled button.
+    EnableWindow(next, TRUE);
+    SetFocus(next);
+    EnableWindow(GetDlgItem(dialog, IDC_BACK), FALSE);
+    EnableWindow(GetDlgItem(dialog, IDCANCEL), FALSE);
+    setCursorShape(IDC_ARROW);
+    SetForegroundWindow(dialog);
+}
+
+void runInstallStep(HWND dialog) {
+    const SetupConfig& config = g_state.config;
+    setInfoText("インストール先のディスク容量をチェックしています");
+    showInstallingPage(dialog);
+
+    // selectedType comes from DefaultSelect, which SETUP.INI does not
+    // bound; an index outside the types copies nothing and needs no space.
+    const InstallType* type = NULL;
+    if (g_state.selectedType >= 0 && g_state.selectedType < kMaxInstallTypes)
+        type = &config.installTypes[g_state.selectedType];
+    if (!checkDestination(dialog, type != NULL ? type->size : 0)) return;
+
+    char installDir[kPathSize];
+    composeInstallDir(installDir);
+    // Decided once, before the first copy: only a folder that did not exist
+    // then and that the copying made may be deleted after a failure.
+    bool installDirExisted = GetFileAttributesA(installDir) != INVALID_FILE_ATTRIBUTES;
+    for (int i = 0; type != NULL && i < kMaxInstallItems && type->items[i].path[0] != '\0'; ++i) {
+        const InstallFileItem& item = type->items[i];
+        CopyOutcome outcome = copyItem(dialog, item, installDir);
+        // A failed or aborted copy may have created the folder as well.
+        if (!installDirExisted && isFolderPath(installDir)) g_state.installDirCreatedByCopy = true;
+        if (outcome == kCopyStopped) {
+            rollBackInstallation(dialog, NULL);
+            return;
+        }
+        if (outcome == kCopyFailed) {
+            char message[kMessageSize] = {};
+            formatText(message, "SETUP.INI : InstallFiles%i : \"%s\" のコピーに失敗しました", g_state.selectedType,
+                       item.path);
+            rollBackInstallation(dialog, message);
+            return;
+        }
+    }
+
+    if (!createStartMenuShortcuts(dialog)) {
+        rollBackInstallation(dialog, "ショートカットの登録に失敗しました");
+        return;
+    }
+    // The Game Explorer registration belongs here; until it exists
+    // gameInstanceId stays GUID_NULL and nothing is registered.
+    if (!writeProductKey()) {
+        rollBackInstallation(dialog, "レジストリに対するインストール情報の書き込みに失敗しました");
+        return;
+    }
+    if (!writeUninstallKey()) {
+        rollBackInstallation(dialog, "レジストリに対するアンインストール情報の書き込みに失敗しました");
+        return;
+    }
+    if (applyEmbeddedUpdate() == 0) {
+        rollBackInstallation(dialog, NULL);
+        return;
+    }
+    showFinishPage(dialog);
+}
