@@ -1,20 +1,23 @@
 // Stream decoder; the token table is in stream_decoder.h.
 //
 // Shape: one token decoder instantiated twice. The fast instance runs while
-// the input holds at least the most one token can read and the output has
-// room for the longest match, so it tests neither; the checked instance
-// runs near the ends of the buffers and tests every read and write. Match
-// distances are tested against the output written so far in both. The two
-// give byte-identical results.
+// the input holds at least the most one step can read and the output has
+// room for the longest match, so it tests neither, and it takes the
+// literals flagged at the head of the current word as one run. The checked
+// instance runs near the ends of the buffers and tests every read and
+// write. Both test match distances against the output written so far, and
+// both take a selecting prefix that the current word holds whole in one
+// step. The two give byte-identical results.
 #include "stream_decoder.h"
 
 #include <cstring>
 
 namespace {
 
-// Most input one token can read: its control bits (at most 19) cross at
-// most one word boundary, and it reads at most two whole bytes.
-constexpr std::size_t kMaxTokenInput = kControlWordSize + 2;
+// Most input one step of the unchecked path can read: a run of up to 32
+// literals after a word, or one token, whose control bits (at most 19)
+// cross at most one word boundary and which reads at most two whole bytes.
+constexpr std::size_t kMaxStepInput = kControlWordSize + 32;
 
 enum class TokenResult { more, end, inputTruncated, outputOverrun, distanceTooFar };
 
@@ -63,12 +66,13 @@ inline std::uint32_t readBit(Decoder& d)
     return bit;
 }
 
-// count is 1 to 4.
+// count is 0 to 4.
 template <bool kChecked>
 inline std::uint32_t readBits(Decoder& d, unsigned count)
 {
     if (d.bitsLeft >= count) {
-        std::uint32_t value = d.word >> (32 - count);
+        // Two shifts, so that a count of 0 yields 0 without a shift by 32.
+        std::uint32_t value = (d.word >> 1) >> (31 - count);
         d.word <<= count;
         d.bitsLeft -= count;
         return value;
@@ -89,44 +93,53 @@ inline std::uint32_t readByte(Decoder& d)
     return *d.in++;
 }
 
+// Reads a selecting prefix of up to maxZeros zeros ended by a one (the one
+// is absent after maxZeros zeros) and returns the number of zeros. When
+// the current word holds the whole prefix, it is taken in one step.
+template <bool kChecked>
+inline unsigned readZeroRun(Decoder& d, unsigned maxZeros)
+{
+    if (d.bitsLeft >= maxZeros) {
+        std::uint32_t stop = 0x80000000u >> maxZeros;
+        unsigned zeros = unsigned(__builtin_clz(d.word | stop));
+        unsigned used = zeros < maxZeros ? zeros + 1 : maxZeros;
+        d.word <<= used;
+        d.bitsLeft -= used;
+        return zeros;
+    }
+    unsigned zeros = 0;
+    while (zeros < maxZeros && !readBit<kChecked>(d))
+        ++zeros;
+    return zeros;
+}
+
+// The distance and length codes, row by row, indexed by the number of
+// zeros that select the row.
+constexpr unsigned kDistanceBands = 4;  // selecting zeros of the last row
+constexpr std::uint32_t kDistanceBase[kDistanceBands + 1] = {0, 512, 1024, 2048, 4096};
+constexpr unsigned kDistanceExtraBits[kDistanceBands + 1] = {1, 1, 2, 3, 4};
+constexpr unsigned kLengthBands = 5;  // selecting zeros of the row with a byte
+constexpr std::uint32_t kLengthBase[kLengthBands] = {3, 4, 5, 7, 11};
+constexpr unsigned kLengthExtraBits[kLengthBands] = {0, 0, 1, 2, 4};
+constexpr std::uint32_t kLongLengthBase = 27;
+
 // Distance code; returns v (distance - 1).
 template <bool kChecked>
 inline std::uint32_t readDistanceValue(Decoder& d)
 {
-    if (readBit<kChecked>(d)) {
-        std::uint32_t b = readByte<kChecked>(d);
-        return 2 * b + readBits<kChecked>(d, 1);
-    }
-    if (readBit<kChecked>(d)) {
-        std::uint32_t b = readByte<kChecked>(d);
-        return 512 + 2 * b + readBits<kChecked>(d, 1);
-    }
-    if (readBit<kChecked>(d)) {
-        std::uint32_t b = readByte<kChecked>(d);
-        return 1024 + 4 * b + readBits<kChecked>(d, 2);
-    }
-    if (readBit<kChecked>(d)) {
-        std::uint32_t b = readByte<kChecked>(d);
-        return 2048 + 8 * b + readBits<kChecked>(d, 3);
-    }
+    unsigned band = readZeroRun<kChecked>(d, kDistanceBands);
     std::uint32_t b = readByte<kChecked>(d);
-    return 4096 + 16 * b + readBits<kChecked>(d, 4);
+    unsigned extra = kDistanceExtraBits[band];
+    return kDistanceBase[band] + (b << extra) + readBits<kChecked>(d, extra);
 }
 
 template <bool kChecked>
 inline std::size_t readLength(Decoder& d)
 {
-    if (readBit<kChecked>(d))
-        return 3;
-    if (readBit<kChecked>(d))
-        return 4;
-    if (readBit<kChecked>(d))
-        return 5 + readBits<kChecked>(d, 1);
-    if (readBit<kChecked>(d))
-        return 7 + readBits<kChecked>(d, 2);
-    if (readBit<kChecked>(d))
-        return 11 + readBits<kChecked>(d, 4);
-    return 27 + readByte<kChecked>(d);
+    unsigned band = readZeroRun<kChecked>(d, kLengthBands);
+    if (band == kLengthBands)
+        return kLongLengthBase + readByte<kChecked>(d);
+    return kLengthBase[band] + readBits<kChecked>(d, kLengthExtraBits[band]);
 }
 
 // Copies length bytes from distance bytes back, with the result of a
@@ -154,9 +167,31 @@ inline void copyMatch(std::uint8_t* out, std::size_t distance, std::size_t lengt
     }
 }
 
+// Unchecked path only: the literals whose flags lead the current word are
+// consecutive in the stream (no word can lie between them), so they are
+// copied as one run.
+inline bool copyLiteralRun(Decoder& d)
+{
+    if (d.bitsLeft == 0)
+        loadControlWord<false>(d);
+    unsigned run = d.word == 0xFFFFFFFFu ? 32u : unsigned(__builtin_clz(~d.word));
+    if (run == 0)
+        return false;
+    unsigned left = run;
+    for (; left >= 8; left -= 8, d.in += 8, d.out += 8)
+        std::memcpy(d.out, d.in, 8);
+    for (; left > 0; --left)
+        *d.out++ = *d.in++;
+    d.word = run == 32 ? 0 : d.word << run;
+    d.bitsLeft -= run;
+    return true;
+}
+
 template <bool kChecked>
 inline TokenResult decodeToken(Decoder& d)
 {
+    if (!kChecked && copyLiteralRun(d))
+        return TokenResult::more;
     if (readBit<kChecked>(d)) {
         std::uint8_t literal = std::uint8_t(readByte<kChecked>(d));
         if (kChecked) {
@@ -202,7 +237,7 @@ inline TokenResult decodeToken(Decoder& d)
 
 inline bool roomForUncheckedToken(const Decoder& d)
 {
-    return std::size_t(d.inEnd - d.in) >= kMaxTokenInput &&
+    return std::size_t(d.inEnd - d.in) >= kMaxStepInput &&
            std::size_t(d.outEnd - d.out) >= kLongestMatch;
 }
 
