@@ -129,9 +129,10 @@ static void showFinishPage(HWND dialog) {
     HWND next = GetDlgItem(dialog, IDOK);
     SetWindowTextA(next, "完了");
     // Finish takes the focus before Back and Cancel are disabled, so that
-    // the keyboard focus never rests on a disabled button.
+    // the keyboard focus never rests on a disabled button. WM_NEXTDLGCTL
+    // also makes it the default button again, which Back was meanwhile.
     EnableWindow(next, TRUE);
-    SetFocus(next);
+    SendMessageA(dialog, WM_NEXTDLGCTL, (WPARAM)next, TRUE);
     EnableWindow(GetDlgItem(dialog, IDC_BACK), FALSE);
     EnableWindow(GetDlgItem(dialog, IDCANCEL), FALSE);
     setCursorShape(IDC_ARROW);
