@@ -1,0 +1,165 @@
+// Nothing to install: another copy of the setup or the game is running, or
+// the game is recorded as installed. The run then ends with 1 without a
+// wizard of its own.
+#include "steps.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+using namespace e2e;
+
+namespace {
+
+TEST(SecondStart, BringsTheOpenWizardToTheFrontAndEndsWithOne) {
+    ASSERT_TRUE(writeDisc('D', defaultSetupIni()));
+    SetupProcess first;
+    ASSERT_TRUE(startSetup(first, ""));
+    HWND wizard = waitForWizard(first);
+    ASSERT_NE(nullptr, wizard);
+    // Hidden, the wizard can only come back through the second start.
+    ShowWindow(wizard, SW_HIDE);
+    ASSERT_FALSE(IsWindowVisible(wizard));
+
+    SetupProcess second;
+    ASSERT_TRUE(startSetup(second, ""));
+    EXPECT_EQ(1, waitForExit(second));
+
+    EXPECT_TRUE(IsWindowVisible(wizard));
+    EXPECT_EQ(wizard, GetForegroundWindow());
+    EXPECT_TRUE(isRunning(first));
+    cancelWizardExpectingInterruption(first, wizard);
+}
+
+// A stand-in for the running game: a hidden window of the given class and
+// title on a thread of its own that answers the setup's messages.
+struct RunningGame {
+    std::atomic<HWND> window{NULL};
+    std::atomic<DWORD> threadId{0};
+    std::thread thread;
+    RunningGame(const std::string& className, const std::string& title) {
+        thread = std::thread([this, className, title] {
+            WNDCLASSA windowClass = {};
+            windowClass.lpfnWndProc = DefWindowProcA;
+            windowClass.hInstance = GetModuleHandleA(NULL);
+            windowClass.lpszClassName = className.c_str();
+            RegisterClassA(&windowClass);
+            HWND created = CreateWindowA(className.c_str(), title.c_str(), WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, NULL,
+                                         NULL, windowClass.hInstance, NULL);
+            threadId = GetCurrentThreadId();
+            window = created;
+            MSG message;
+            while (GetMessageA(&message, NULL, 0, 0) > 0) DispatchMessageA(&message);
+            DestroyWindow(created);
+        });
+        while (threadId == 0) Sleep(5);
+    }
+    ~RunningGame() {
+        PostThreadMessageA(threadId, WM_QUIT, 0, 0);
+        thread.join();
+    }
+};
+
+struct GameWindowCase {
+    const char* name;
+    const char* gameClass;  // GameClass in SETUP.INI, empty: not given
+};
+
+class RunningGameFound : public ::testing::TestWithParam<GameWindowCase> {};
+
+TEST_P(RunningGameFound, IsShownInsteadOfTheWizard) {
+    SetupIni ini = defaultSetupIni();
+    std::string className = expectedGameTitle();
+    if (GetParam().gameClass[0] != '\0') {
+        ini.set("GameClass", GetParam().gameClass);
+        className = GetParam().gameClass;
+    }
+    ASSERT_TRUE(writeDisc('D', ini));
+    RunningGame game(className, expectedGameTitle());
+    ASSERT_NE(nullptr, game.window.load());
+    ASSERT_FALSE(IsWindowVisible(game.window));
+
+    SetupProcess setup;
+    ASSERT_TRUE(startSetup(setup, ""));
+    EXPECT_EQ(1, waitForExit(setup));
+    EXPECT_TRUE(IsWindowVisible(game.window));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RunningGameFound,
+                         ::testing::Values(GameWindowCase{"ByGameClass", "TestGameWindow"},
+                                           GameWindowCase{"ByTitleAsClass", ""}),
+                         [](const ::testing::TestParamInfo<GameWindowCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+const char kGameKey[] = "Software\\Maker\\Game";
+// A folder with blanks, as under Program Files, that ends in a double-byte
+// character whose second byte is 0x5C (ソ).
+const char kInstalledFolder[] = "C:\\Program Files\\Maker Game\\夏色ソ";
+
+std::string markerProgram() { return windowsPathOf(MARKER_PROGRAM_PATH); }
+
+bool installMarker(const std::string& path) {
+    size_t slash = path.find_last_of('\\');
+    return makeFolders(path.substr(0, slash)) && CopyFileA(markerProgram().c_str(), path.c_str(), FALSE);
+}
+
+// The first line the marker wrote: its command line; the second: its
+// working folder.
+std::vector<std::string> markerLines(const std::string& program) {
+    std::string bytes;
+    std::vector<std::string> lines;
+    if (!readFileBytes(program + ".ran", bytes)) return lines;
+    size_t start = 0, end;
+    while ((end = bytes.find("\r\n", start)) != std::string::npos) {
+        lines.push_back(bytes.substr(start, end - start));
+        start = end + 2;
+    }
+    return lines;
+}
+
+TEST(InstalledGame, IsStartedFromAFolderWithBlanksInsteadOfTheWizard) {
+    ASSERT_TRUE(writeDisc('D', defaultSetupIni()));
+    std::string game = std::string(kInstalledFolder) + "\\GAME.EXE";
+    // Programs at the blanks of the path, which an unquoted command line
+    // would start first.
+    const std::string decoys[] = {"C:\\Program.exe", "C:\\Program Files\\Maker.exe"};
+    ASSERT_TRUE(installMarker(game));
+    for (const std::string& decoy : decoys) ASSERT_TRUE(installMarker(decoy));
+    ASSERT_TRUE(writeRegistryString(HKEY_CURRENT_USER, kGameKey, "InstPath", kInstalledFolder));
+    ASSERT_TRUE(makeFolders("C:\\setup-here"));
+
+    SetupProcess setup;
+    SetupStart start;
+    start.workingFolder = "C:\\setup-here";
+    ASSERT_TRUE(startSetup(setup, start));
+    EXPECT_EQ(1, waitForExit(setup));
+
+    ASSERT_TRUE(waitForFile(game + ".ran")) << "the game was not started";
+    std::vector<std::string> lines = markerLines(game);
+    ASSERT_EQ(2u, lines.size());
+    EXPECT_NE(std::string::npos, lines[0].find(game)) << lines[0];
+    EXPECT_EQ("C:\\setup-here", lines[1]) << "the game inherits the setup's working folder";
+    for (const std::string& decoy : decoys) EXPECT_FALSE(fileExists(decoy + ".ran")) << decoy << " was started";
+}
+
+TEST(InstalledGame, RecordedButGoneStillEndsWithOneAndNoWizard) {
+    ASSERT_TRUE(writeDisc('D', defaultSetupIni()));
+    ASSERT_TRUE(writeRegistryString(HKEY_CURRENT_USER, kGameKey, "InstPath", "C:\\Program Files\\Maker\\Gone"));
+    SetupProcess setup;
+    ASSERT_TRUE(startSetup(setup, ""));
+    EXPECT_EQ(1, waitForExit(setup));
+}
+
+TEST(InstalledGame, KeyWithoutInstPathOpensTheWizard) {
+    ASSERT_TRUE(writeDisc('D', defaultSetupIni()));
+    ASSERT_TRUE(writeRegistryString(HKEY_CURRENT_USER, kGameKey, "InstMode", "0"));
+    SetupProcess setup;
+    ASSERT_TRUE(startSetup(setup, ""));
+    HWND wizard = waitForWizard(setup);
+    ASSERT_NE(nullptr, wizard);
+    cancelWizardExpectingInterruption(setup, wizard);
+}
+
+}  // namespace

@@ -1,0 +1,27 @@
+#include "steps.h"
+
+#include <gtest/gtest.h>
+
+namespace e2e {
+
+void cancelWizardExpectingInterruption(SetupProcess& setup, HWND wizard) {
+    pressButton(wizard, IDCANCEL);
+    MessageBoxInfo box;
+    ASSERT_TRUE(waitForMessageBox(setup, box)) << "no box after Cancel";
+    EXPECT_EQ("インストールが中断されました", box.text);
+    EXPECT_EQ(wizardCaption(), box.caption);
+    EXPECT_EQ(BoxIcon::Error, box.icon) << boxIconName(box.icon);
+    EXPECT_TRUE(box.hasButtons({IDOK}));
+    answerMessageBox(box, IDOK);
+    EXPECT_EQ(0, waitForExit(setup));
+}
+
+void expectDiscPrompt(const SetupProcess& setup, MessageBoxInfo& box) {
+    ASSERT_TRUE(waitForMessageBox(setup, box)) << "no insert-disc prompt";
+    EXPECT_EQ("DVD-ROMドライブに「" + expectedGameTitle() + "」ゲームディスクを入れて下さい", box.text);
+    EXPECT_EQ("SETUP", box.caption);
+    EXPECT_EQ(BoxIcon::None, box.icon) << boxIconName(box.icon);
+    EXPECT_TRUE(box.hasButtons({IDOK, IDCANCEL}));
+}
+
+}  // namespace e2e

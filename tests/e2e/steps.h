@@ -1,0 +1,17 @@
+// Steps that several end-to-end tests share, with their expectations.
+#pragma once
+
+#include "driver/driver.h"
+
+namespace e2e {
+
+// Presses Cancel in the wizard and expects what the user then sees: the
+// box "インストールが中断されました" under the wizard's caption, with the
+// error icon, and an exit code of 0 after OK.
+void cancelWizardExpectingInterruption(SetupProcess& setup, HWND wizard);
+
+// Expects the insert-disc prompt of this edition: exact text, caption
+// "SETUP", OK and Cancel, no icon. Fills box.
+void expectDiscPrompt(const SetupProcess& setup, MessageBoxInfo& box);
+
+}  // namespace e2e
