@@ -9,7 +9,7 @@ const int64_t kMega = 1LL << 20;
 const int64_t kGiga = 1LL << 30;
 const int64_t kTera = 1LL << 40;
 
-// The unit switches at 10, 100 and 1024 units, so each band's whole part
+// The unit switches at 10, 100 and 1024 units, so the number before the point
 // has one, two or three (up to 1023: four) digits. Fractions are cut, never
 // rounded: 10239 bytes read 9.99 KB.
 struct SizeBand {
