@@ -194,10 +194,10 @@ bool memberOf(const OpenedArchive& opened, std::uint32_t index, ArchiveMember* m
 
 std::string formatFileTime(const ArchiveFileTime& t)
 {
-    struct timespec unix = unixFromFileTime(t);
+    struct timespec unixTime = unixFromFileTime(t);
     struct tm utc;
     char text[32];
-    if (!gmtime_r(&unix.tv_sec, &utc) || !std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &utc))
+    if (!gmtime_r(&unixTime.tv_sec, &utc) || !std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &utc))
         return "?";
     return text;
 }
