@@ -15,3 +15,9 @@ if(EXISTS ${CMAKE_SOURCE_DIR}/tools/CMakeLists.txt)
 else()
   set(HOST_TOOLS_AVAILABLE OFF)
 endif()
+
+# The native project's tests run in the same CTest run as the Windows ones.
+if(HOST_TOOLS_AVAILABLE)
+  file(WRITE ${CMAKE_BINARY_DIR}/host_tests.cmake "subdirs(\"${HOST_TOOLS_BINARY_DIR}\")\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${CMAKE_BINARY_DIR}/host_tests.cmake)
+endif()
