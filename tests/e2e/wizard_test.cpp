@@ -1,0 +1,546 @@
+// The wizard's own pages as the user sees them in the real SETUP.EXE:
+// welcome, installation type and destination, their texts and buttons, the
+// way Next and Back move between them, the banner, and /a.
+#include "driver/driver.h"
+#include "resource_ids.h"
+
+#include <gtest/gtest.h>
+
+#include <string.h>
+
+#include <algorithm>
+#include <string>
+#include <tuple>
+#include <vector>
+
+using namespace e2e;
+
+namespace {
+
+const int kTypeIds[] = {IDC_TYPE0, IDC_TYPE1, IDC_TYPE2};
+
+std::string welcomeText() { return "「" + expectedGameTitle() + "」のインストールを開始します"; }
+const char kDestinationText[] = "インストール先を指定して下さい";
+const char kInterrupted[] = "インストールが中断されました";
+
+std::string defaultRoot() {
+    std::string root;
+    readRegistryString(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion", "ProgramFilesDir", root);
+    return root;
+}
+
+// Starts the setup on a disc made from ini and waits for its wizard.
+struct WizardRun {
+    SetupProcess setup;
+    HWND wizard = NULL;
+};
+
+void startWizard(WizardRun& run, const SetupIni& ini, const std::string& arguments = "") {
+    // An earlier installation in the same prefix would start the game instead.
+    RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\Maker");
+    ASSERT_TRUE(writeDisc('D', ini));
+    ASSERT_TRUE(startSetup(run.setup, arguments));
+    run.wizard = waitForWizard(run.setup);
+    ASSERT_NE(nullptr, run.wizard);
+}
+
+// What every interrupted run ends with: the box under the wizard's caption
+// with the error icon, then exit code 0.
+void expectInterruptedRun(SetupProcess& setup) {
+    MessageBoxInfo box;
+    ASSERT_TRUE(waitForMessageBox(setup, box));
+    EXPECT_EQ(kInterrupted, box.text);
+    EXPECT_EQ(wizardCaption(), box.caption);
+    EXPECT_EQ(BoxIcon::Error, box.icon) << boxIconName(box.icon);
+    answerMessageBox(box, IDOK);
+    EXPECT_EQ(0, waitForExit(setup));
+}
+
+void cancelWizard(WizardRun& run) {
+    pressButton(run.wizard, IDCANCEL);
+    expectInterruptedRun(run.setup);
+}
+
+int visibleTypeCount(HWND wizard) {
+    int count = 0;
+    for (int id : kTypeIds) count += controlVisible(wizard, id) ? 1 : 0;
+    return count;
+}
+
+// Which radio buttons are ticked, as a string of 0 and 1.
+std::string typeChecks(HWND wizard) {
+    std::string checks;
+    for (int id : kTypeIds) checks += checkState(wizard, id) == BST_CHECKED ? '1' : '0';
+    return checks;
+}
+
+bool destinationControlsVisible(HWND wizard) {
+    return controlVisible(wizard, IDC_DEST_EDIT) && controlVisible(wizard, IDC_BROWSE) &&
+           controlVisible(wizard, IDC_DEST_PREVIEW);
+}
+bool destinationControlsHidden(HWND wizard) {
+    return !controlVisible(wizard, IDC_DEST_EDIT) && !controlVisible(wizard, IDC_BROWSE) &&
+           !controlVisible(wizard, IDC_DEST_PREVIEW);
+}
+
+// Next and Back are handled asynchronously: wait for the page's text.
+void next(HWND wizard, const std::string& pageText) {
+    pressButton(wizard, IDOK);
+    ASSERT_TRUE(waitForControlText(wizard, IDC_INFO, pageText)) << controlText(wizard, IDC_INFO);
+}
+void back(HWND wizard, const std::string& pageText) {
+    pressButton(wizard, IDC_BACK);
+    ASSERT_TRUE(waitForControlText(wizard, IDC_INFO, pageText)) << controlText(wizard, IDC_INFO);
+}
+
+RECT controlRect(HWND wizard, int id) {
+    RECT rect = {};
+    GetWindowRect(GetDlgItem(wizard, id), &rect);
+    return rect;
+}
+
+TEST(WizardWelcome, ShowsTitleBannerDirectXAndOnlyNextAndCancel) {
+    WizardRun run;
+    startWizard(run, defaultSetupIni().set("InstallDirectX", "3").set("InstallDXMessage", "ＤｉｒｅｃｔＸ ９.０ｃ を入れる"));
+    EXPECT_EQ(wizardCaption(), windowText(run.wizard));
+    EXPECT_EQ(welcomeText(), controlText(run.wizard, IDC_INFO));
+    EXPECT_EQ("次へ", controlText(run.wizard, IDOK));
+    EXPECT_TRUE(controlEnabled(run.wizard, IDOK));
+    EXPECT_TRUE(controlEnabled(run.wizard, IDCANCEL));
+    EXPECT_FALSE(controlEnabled(run.wizard, IDC_BACK));
+
+    EXPECT_TRUE(controlVisible(run.wizard, IDC_DIRECTX));
+    EXPECT_EQ("ＤｉｒｅｃｔＸ ９.０ｃ を入れる", controlText(run.wizard, IDC_DIRECTX));
+    EXPECT_EQ(BST_UNCHECKED, checkState(run.wizard, IDC_DIRECTX));
+    EXPECT_EQ(0, visibleTypeCount(run.wizard));
+    EXPECT_TRUE(destinationControlsHidden(run.wizard));
+
+    // The banner control takes the picture's size (writeDisc: 120 x 160).
+    EXPECT_TRUE(controlVisible(run.wizard, IDC_BANNER));
+    RECT banner = controlRect(run.wizard, IDC_BANNER);
+    EXPECT_EQ(120, banner.right - banner.left);
+    EXPECT_EQ(160, banner.bottom - banner.top);
+
+    cancelWizard(run);
+}
+
+TEST(WizardWelcome, DirectXBoxIsOfferedOnlyWhenConfiguredAndTogglesPerClick) {
+    {
+        WizardRun run;
+        startWizard(run, defaultSetupIni());
+        EXPECT_FALSE(controlVisible(run.wizard, IDC_DIRECTX));
+        cancelWizard(run);
+    }
+    WizardRun run;
+    startWizard(run, defaultSetupIni().set("InstallDirectX", "0"));
+    ASSERT_TRUE(controlVisible(run.wizard, IDC_DIRECTX));
+    EXPECT_EQ("ＤｉｒｅｃｔＸをインストールする", controlText(run.wizard, IDC_DIRECTX));
+    const int expected[] = {BST_CHECKED, BST_UNCHECKED, BST_CHECKED};
+    for (int state : expected) {
+        pressButton(run.wizard, IDC_DIRECTX);
+        DWORD start = GetTickCount();
+        while (checkState(run.wizard, IDC_DIRECTX) != state && GetTickCount() - start < 5000) Sleep(20);
+        EXPECT_EQ(state, checkState(run.wizard, IDC_DIRECTX));
+    }
+    // The choice is made here alone: the type page hides the box for good.
+    next(run.wizard, "インストール方法を選択して下さい");
+    EXPECT_FALSE(controlVisible(run.wizard, IDC_DIRECTX));
+    next(run.wizard, kDestinationText);
+    EXPECT_FALSE(controlVisible(run.wizard, IDC_DIRECTX));
+    cancelWizard(run);
+}
+
+TEST(WizardTypes, LabelsCarryTheSizesAndTheDefaultIsChecked) {
+    // GAME as writeDisc makes it holds 1000 + 4096 bytes.
+    SetupIni ini = defaultSetupIni()
+                       .set("InstallSelects", "3")
+                       .set("InstallTitle1", "フル")
+                       .set("InstallFiles1", "GAME")
+                       .set("InstallSize1", "1572864000")
+                       .set("InstallTitle2", "最小表示")
+                       .set("InstallFiles2", "GAME")
+                       .set("InstallSize2", "734003200")
+                       .set("DefaultSelect", "2")
+                       // A percent sign in a configured text is shown as written.
+                       .set("SelectSetupMessage", "方法を選んで下さい (100%s %i)");
+    WizardRun run;
+    startWizard(run, ini);
+    next(run.wizard, "方法を選んで下さい (100%s %i)");
+    EXPECT_EQ("標準  ( 約 4.97 KB )", controlText(run.wizard, IDC_TYPE0));
+    EXPECT_EQ("フル  ( 約 1.46 GB )", controlText(run.wizard, IDC_TYPE1));
+    EXPECT_EQ("最小表示  ( 約 700 MB )", controlText(run.wizard, IDC_TYPE2));
+    EXPECT_EQ(3, visibleTypeCount(run.wizard));
+    EXPECT_EQ("001", typeChecks(run.wizard));
+    EXPECT_FALSE(controlEnabled(run.wizard, IDC_BACK));
+    EXPECT_TRUE(controlEnabled(run.wizard, IDOK));
+    EXPECT_TRUE(controlEnabled(run.wizard, IDCANCEL));
+    EXPECT_TRUE(destinationControlsHidden(run.wizard));
+    cancelWizard(run);
+}
+
+struct TypeCountCase {
+    const char* installSelects;
+    const char* defaultSelect;
+    int visible;
+    const char* checks;
+};
+
+class WizardTypeCount : public ::testing::TestWithParam<TypeCountCase> {};
+
+TEST_P(WizardTypeCount, ShowsOnlyConfiguredTypesAndStillLeadsOn) {
+    const TypeCountCase& c = GetParam();
+    SetupIni ini = defaultSetupIni()
+                       .set("InstallSelects", c.installSelects)
+                       .set("InstallTitle1", "二番")
+                       .set("InstallFiles1", "GAME")
+                       .set("DefaultSelect", c.defaultSelect);
+    if (std::string(c.installSelects) == "0") ini.remove("InstallTitle0").remove("InstallFiles0");
+    WizardRun run;
+    startWizard(run, ini);
+    next(run.wizard, "インストール方法を選択して下さい");
+    EXPECT_EQ(c.visible, visibleTypeCount(run.wizard));
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(i < c.visible, controlVisible(run.wizard, kTypeIds[i])) << i;
+    // Only the visible buttons count: a hidden one ticked would mean an
+    // index outside the configured types.
+    EXPECT_EQ(c.checks, typeChecks(run.wizard).substr(0, c.visible));
+    next(run.wizard, kDestinationText);
+    EXPECT_EQ(0, visibleTypeCount(run.wizard));
+    EXPECT_TRUE(destinationControlsVisible(run.wizard));
+    cancelWizard(run);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WizardTypeCount,
+                         ::testing::Values(TypeCountCase{"2", "1", 2, "01"},
+                                           // DefaultSelect naming no configured type starts with type 0.
+                                           TypeCountCase{"2", "2", 2, "10"},
+                                           TypeCountCase{"2", "-1", 2, "10"},
+                                           TypeCountCase{"1", "7", 1, "1"},
+                                           TypeCountCase{"0", "0", 0, ""},
+                                           TypeCountCase{"0", "2", 0, ""}));
+
+TEST(WizardNavigation, NextAndBackKeepTheTypeChosenLastAndResetTheDestination) {
+    SetupIni ini = defaultSetupIni()
+                       .set("InstallSelects", "3")
+                       .set("InstallTitle1", "二番")
+                       .set("InstallFiles1", "GAME")
+                       .set("InstallTitle2", "三番")
+                       .set("InstallFiles2", "GAME");
+    WizardRun run;
+    startWizard(run, ini);
+    const std::string root = defaultRoot();
+    ASSERT_FALSE(root.empty());
+    next(run.wizard, "インストール方法を選択して下さい");
+    EXPECT_EQ("100", typeChecks(run.wizard));
+
+    const int choices[] = {1, 2, 0, 2};
+    for (int choice : choices) {
+        SCOPED_TRACE(choice);
+        pressButton(run.wizard, kTypeIds[choice]);
+        next(run.wizard, kDestinationText);
+        EXPECT_TRUE(controlEnabled(run.wizard, IDC_BACK));
+        EXPECT_TRUE(controlEnabled(run.wizard, IDOK));
+        EXPECT_TRUE(controlEnabled(run.wizard, IDCANCEL));
+        EXPECT_TRUE(destinationControlsVisible(run.wizard));
+        EXPECT_EQ(0, visibleTypeCount(run.wizard));
+        EXPECT_EQ(root, controlText(run.wizard, IDC_DEST_EDIT));
+        EXPECT_EQ(root + "\\Maker\\Game", controlText(run.wizard, IDC_DEST_PREVIEW));
+        // What the user typed is not kept over a Back.
+        setEditText(run.wizard, IDC_DEST_EDIT, "E:\\Elsewhere");
+        ASSERT_TRUE(waitForControlText(run.wizard, IDC_DEST_PREVIEW, "E:\\Elsewhere\\Maker\\Game"));
+
+        back(run.wizard, "インストール方法を選択して下さい");
+        std::string expected = "000";
+        expected[choice] = '1';
+        EXPECT_EQ(expected, typeChecks(run.wizard));
+        EXPECT_EQ(3, visibleTypeCount(run.wizard));
+        EXPECT_TRUE(destinationControlsHidden(run.wizard));
+        EXPECT_FALSE(controlEnabled(run.wizard, IDC_BACK));
+    }
+    cancelWizard(run);
+}
+
+TEST(WizardDestination, PreviewFollowsEveryKeystroke) {
+    WizardRun run;
+    startWizard(run, defaultSetupIni());
+    next(run.wizard, "インストール方法を選択して下さい");
+    next(run.wizard, kDestinationText);
+
+    struct Typed {
+        std::string text, preview;
+    };
+    const std::vector<std::vector<Typed>> inputs = {
+        {{"C", "C\\Maker\\Game"}, {":", "C:\\Maker\\Game"}, {"\\", "C:\\Maker\\Game"}, {"G", "C:\\G\\Maker\\Game"},
+         {"ames", "C:\\Games\\Maker\\Game"}},
+        {{"D:\\", "D:\\Maker\\Game"}},
+        // 表 ends in the byte 0x5C, which is no separator.
+        {{"C:\\", "C:\\Maker\\Game"}, {"表", "C:\\表\\Maker\\Game"}},
+    };
+    for (const std::vector<Typed>& keystrokes : inputs) {
+        setEditText(run.wizard, IDC_DEST_EDIT, "");
+        ASSERT_TRUE(waitForControlText(run.wizard, IDC_DEST_PREVIEW, "\\Maker\\Game"));
+        for (const Typed& typed : keystrokes) {
+            typeText(run.wizard, IDC_DEST_EDIT, typed.text);
+            EXPECT_TRUE(waitForControlText(run.wizard, IDC_DEST_PREVIEW, typed.preview, 5000))
+                << typed.text << " gave " << controlText(run.wizard, IDC_DEST_PREVIEW);
+        }
+    }
+
+    // A text longer than the 259 bytes read back is cut there, not overrun.
+    std::string longRoot = "C:\\" + std::string(300, 'a');
+    setEditText(run.wizard, IDC_DEST_EDIT, longRoot);
+    EXPECT_TRUE(waitForControlText(run.wizard, IDC_DEST_PREVIEW, longRoot.substr(0, 259) + "\\Maker\\Game"))
+        << controlText(run.wizard, IDC_DEST_PREVIEW).size();
+    cancelWizard(run);
+}
+
+// Visible top-level windows of the setup other than the wizard.
+std::vector<HWND> otherWindows(const WizardRun& run) {
+    std::vector<HWND> others;
+    for (HWND window : topLevelWindows(run.setup.id))
+        if (window != run.wizard) others.push_back(window);
+    return others;
+}
+
+BOOL CALLBACK collectChildText(HWND child, LPARAM texts) {
+    reinterpret_cast<std::vector<std::string>*>(texts)->push_back(windowText(child));
+    return TRUE;
+}
+
+TEST(WizardDestination, BrowseOpensTheFolderBrowserOnlyOnTheDestinationPage) {
+    WizardRun run;
+    startWizard(run, defaultSetupIni());
+    pressButton(run.wizard, IDC_BROWSE);
+    Sleep(1500);
+    EXPECT_TRUE(otherWindows(run).empty()) << "browse reacted on the welcome page";
+    next(run.wizard, "インストール方法を選択して下さい");
+    pressButton(run.wizard, IDC_BROWSE);
+    Sleep(1500);
+    EXPECT_TRUE(otherWindows(run).empty()) << "browse reacted on the type page";
+
+    next(run.wizard, kDestinationText);
+    std::string before = controlText(run.wizard, IDC_DEST_EDIT);
+    pressButton(run.wizard, IDC_BROWSE);
+    HWND browser = NULL;
+    for (DWORD start = GetTickCount(); browser == NULL && GetTickCount() - start < 10000; Sleep(50)) {
+        std::vector<HWND> others = otherWindows(run);
+        if (!others.empty()) browser = others.front();
+    }
+    ASSERT_NE(nullptr, browser) << "no folder browser on the destination page";
+    EXPECT_EQ(run.wizard, GetWindow(browser, GW_OWNER));
+    std::vector<std::string> texts;
+    EnumChildWindows(browser, collectChildText, reinterpret_cast<LPARAM>(&texts));
+    EXPECT_NE(texts.end(), std::find(texts.begin(), texts.end(), kDestinationText));
+
+    // Cancelling the browser changes nothing.
+    PostMessageA(browser, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    for (DWORD start = GetTickCount(); IsWindow(browser) && GetTickCount() - start < 10000;) Sleep(50);
+    EXPECT_FALSE(IsWindow(browser));
+    EXPECT_EQ(before, controlText(run.wizard, IDC_DEST_EDIT));
+    EXPECT_EQ(kDestinationText, controlText(run.wizard, IDC_INFO));
+    cancelWizard(run);
+}
+
+// A bitmap whose every pixel has its own colour, so that a row shifted by
+// even one pixel shows.
+std::string patternBitmap(int width, int height) {
+    std::string bytes = bitmapBytes(width, height, 0);
+    int stride = (width * 3 + 3) & ~3;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            char* pixel = &bytes[54 + y * stride + x * 3];
+            pixel[0] = (char)(x * 5 + y);
+            pixel[1] = (char)(y * 9 + x / 3);
+            pixel[2] = (char)(x ^ (y * 3));
+        }
+    return bytes;
+}
+
+TEST(WizardBanner, AnOddWidthBitmapAppearsOnScreenWithoutShear) {
+    const int width = 199, height = 61;
+    SetupIni ini = defaultSetupIni().set("SetupBmp", "ODD.BMP");
+    std::string bitmap = patternBitmap(width, height);
+    ASSERT_TRUE(writeFileBytes(joinWindowsPath(discFolder('D'), "ODD.BMP"), bitmap));
+    WizardRun run;
+    startWizard(run, ini);
+    ASSERT_TRUE(waitForControlText(run.wizard, IDC_INFO, welcomeText()));
+    RECT banner = controlRect(run.wizard, IDC_BANNER);
+    ASSERT_EQ(width, banner.right - banner.left);
+    ASSERT_EQ(height, banner.bottom - banner.top);
+    RECT client = {};
+    GetClientRect(run.wizard, &client);
+    MapWindowPoints(run.wizard, NULL, (POINT*)&client, 2);
+    EXPECT_EQ(client.left + 16, banner.left);  // 8 dialog units
+
+    // The screen under the control, read back bottom-up like the file.
+    Sleep(500);
+    HDC screen = GetDC(NULL);
+    HDC memory = CreateCompatibleDC(screen);
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    void* bits = NULL;
+    HBITMAP capture = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, NULL, 0);
+    HGDIOBJ old = SelectObject(memory, capture);
+    BitBlt(memory, 0, 0, width, height, screen, banner.left, banner.top, SRCCOPY);
+    GdiFlush();
+    SelectObject(memory, old);
+    std::string shown(static_cast<const char*>(bits), bitmap.size() - 54);
+    DeleteObject(capture);
+    DeleteDC(memory);
+    ReleaseDC(NULL, screen);
+
+    int stride = (width * 3 + 3) & ~3;
+    int wrongRows = 0;
+    for (int y = 0; y < height; ++y)
+        if (shown.compare(y * stride, width * 3, bitmap, 54 + y * stride, width * 3) != 0) ++wrongRows;
+    EXPECT_EQ(0, wrongRows);
+    cancelWizard(run);
+}
+
+struct BadBanner {
+    const char* name;
+    std::string bytes;  // empty: no file at all
+};
+
+class WizardBadBanner : public ::testing::TestWithParam<std::tuple<BadBanner, const char*>> {};
+
+TEST_P(WizardBadBanner, EndsTheWizardBeforeItIsUsable) {
+    const BadBanner& banner = std::get<0>(GetParam());
+    ASSERT_TRUE(writeDisc('D', defaultSetupIni().set("SetupBmp", "BANNER.BMP")));
+    std::string path = joinWindowsPath(discFolder('D'), "BANNER.BMP");
+    if (banner.bytes.empty())
+        ASSERT_TRUE(DeleteFileA(path.c_str()));
+    else
+        ASSERT_TRUE(writeFileBytes(path, banner.bytes));
+
+    SetupProcess setup;
+    ASSERT_TRUE(startSetup(setup, std::get<1>(GetParam())));
+    MessageBoxInfo box;
+    ASSERT_TRUE(waitForMessageBox(setup, box));
+    EXPECT_EQ("Can't load \"D:\\BANNER.BMP\"", box.text);
+    EXPECT_EQ(wizardCaption(), box.caption);
+    EXPECT_EQ(BoxIcon::Error, box.icon) << boxIconName(box.icon);
+    EXPECT_EQ(NULL, findWizard(setup.id));
+    answerMessageBox(box, IDOK);
+    expectInterruptedRun(setup);
+    EXPECT_EQ(NULL, findWizard(setup.id));
+}
+
+std::string truncatedBitmap() {
+    std::string bytes = bitmapBytes(199, 10, 0x808080);
+    bytes.resize(bytes.size() - 1);
+    return bytes;
+}
+std::string paletteBitmap() {
+    std::string bytes = bitmapBytes(16, 16, 0);
+    bytes[28] = 8;  // biBitCount
+    bytes[46] = 0;  // biClrUsed 256
+    bytes[47] = 1;
+    return bytes;
+}
+std::string topDownBitmap() {
+    std::string bytes = bitmapBytes(16, 16, 0);
+    int32_t height = -16;
+    memcpy(&bytes[22], &height, sizeof height);
+    return bytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WizardBadBanner,
+                         ::testing::Combine(::testing::Values(BadBanner{"missing", ""},
+                                                              BadBanner{"truncated", truncatedBitmap()},
+                                                              BadBanner{"palette", paletteBitmap()},
+                                                              BadBanner{"top-down", topDownBitmap()}),
+                                            ::testing::Values("", "/a")),
+                         [](const ::testing::TestParamInfo<WizardBadBanner::ParamType>& info) {
+                             std::string name = std::get<0>(info.param).name;
+                             for (char& c : name)
+                                 if (c == '-') c = '_';
+                             return name + (std::get<1>(info.param)[0] ? "_auto" : "");
+                         });
+
+TEST(WizardSizes, AMissingListedFileEndsTheRunBeforeTheWizard) {
+    SetupIni ini = defaultSetupIni()
+                       .set("InstallSelects", "2")
+                       .set("InstallTitle1", "二番")
+                       .set("InstallFiles1", "GAME,DATA\\NOPE.BIN");
+    ASSERT_TRUE(writeDisc('D', ini));
+    ASSERT_TRUE(DeleteFileA(joinWindowsPath(discFolder('D'), "DATA\\NOPE.BIN").c_str()));
+    SetupProcess setup;
+    ASSERT_TRUE(startSetup(setup, ""));
+    MessageBoxInfo box;
+    ASSERT_TRUE(waitForMessageBox(setup, box));
+    EXPECT_EQ("SETUP.INI : InstallFiles1 : \"DATA\\NOPE.BIN\" ファイルが見つかりません", box.text);
+    EXPECT_EQ(wizardCaption(), box.caption);
+    EXPECT_EQ(BoxIcon::Error, box.icon) << boxIconName(box.icon);
+    answerMessageBox(box, IDOK);
+    EXPECT_TRUE(noMessageBoxWithin(setup, 1000, &box)) << "then: " << box.text;
+    EXPECT_EQ(NULL, findWizard(setup.id));
+    EXPECT_EQ(0, waitForExit(setup));
+}
+
+TEST(WizardAuto, WalksToTheInstallStepAndStopsWhereItFails) {
+    // More than any drive holds: the install step stops on its page.
+    WizardRun run;
+    startWizard(run, defaultSetupIni().set("InstallSize0", "18000000000000000000"), "/a");
+    ASSERT_TRUE(waitForControlText(run.wizard, IDC_INFO, "ディスク容量が足りません", 15000))
+        << controlText(run.wizard, IDC_INFO);
+    Sleep(1000);
+    // It waits there for the user.
+    EXPECT_EQ("ディスク容量が足りません", controlText(run.wizard, IDC_INFO));
+    EXPECT_FALSE(controlEnabled(run.wizard, IDOK));
+    EXPECT_TRUE(controlEnabled(run.wizard, IDC_BACK));
+    EXPECT_TRUE(controlEnabled(run.wizard, IDCANCEL));
+    EXPECT_TRUE(destinationControlsHidden(run.wizard));
+
+    // Back shows the destination page again with the proposed root.
+    back(run.wizard, kDestinationText);
+    EXPECT_EQ(defaultRoot(), controlText(run.wizard, IDC_DEST_EDIT));
+    EXPECT_TRUE(destinationControlsVisible(run.wizard));
+    Sleep(1000);
+    EXPECT_EQ(kDestinationText, controlText(run.wizard, IDC_INFO)) << "auto-advance went on";
+    cancelWizard(run);
+}
+
+TEST(WizardAuto, FinishesByItselfWithExitCodeOne) {
+    ASSERT_TRUE(writeDisc('D', defaultSetupIni()));
+    SetupProcess setup;
+    ASSERT_TRUE(startSetup(setup, "/a"));
+    MessageBoxInfo box;
+    EXPECT_TRUE(noMessageBoxWithin(setup, 20000, &box)) << box.text;
+    EXPECT_EQ(1, waitForExit(setup, 30000));
+    std::string installed;
+    EXPECT_TRUE(readRegistryString(HKEY_CURRENT_USER, "Software\\Maker\\Game", "InstPath", installed));
+    EXPECT_EQ(defaultRoot() + "\\Maker\\Game", installed);
+}
+
+TEST(WizardBusy, NextBackAndCancelDoNothingWhileTheInstallStepRuns) {
+    // The install step waits in the insert-disc prompt for disc 1.
+    SetupIni ini = defaultSetupIni().set("InstallFiles0", "1:GAME").set("DiskCheckFile1", "DISC1.TAG");
+    WizardRun run;
+    startWizard(run, ini);
+    next(run.wizard, "インストール方法を選択して下さい");
+    next(run.wizard, kDestinationText);
+    pressButton(run.wizard, IDOK);
+    MessageBoxInfo prompt;
+    ASSERT_TRUE(waitForMessageBox(run.setup, prompt));
+    std::string during = controlText(run.wizard, IDC_INFO);
+
+    const int presses[] = {IDC_BACK, IDOK, IDCANCEL};
+    for (int id : presses) pressButton(run.wizard, id);
+    Sleep(1500);
+    EXPECT_TRUE(IsWindowVisible(run.wizard));
+    EXPECT_EQ(during, controlText(run.wizard, IDC_INFO));
+    EXPECT_EQ(0, visibleTypeCount(run.wizard)) << "Back set up the type page";
+    EXPECT_TRUE(destinationControlsHidden(run.wizard));
+    MessageBoxInfo now;
+    ASSERT_TRUE(findMessageBox(run.setup.id, now));
+    EXPECT_EQ(prompt.window, now.window) << "a second install step began: " << now.text;
+
+    answerMessageBox(prompt, IDCANCEL);
+    expectInterruptedRun(run.setup);
+}
+
+}  // namespace
