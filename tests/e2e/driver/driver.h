@@ -39,6 +39,7 @@ struct SetupStart {
     std::string arguments;          // the text after the program's name
     std::string copyTo;             // run a copy of SETUP.EXE at this path (for /d)
     std::string workingFolder;      // empty: the driver's own
+    bool suspended = false;         // leave its thread suspended until resumeSetup
 };
 
 // One started setup. Every process it starts itself (the game, the
@@ -47,7 +48,9 @@ struct SetupStart {
 struct SetupProcess {
     HANDLE process = NULL;
     HANDLE job = NULL;
+    HANDLE thread = NULL;  // the main thread, which runs the wizard
     DWORD id = 0;
+    DWORD threadId = 0;
     std::string exePath;
     SetupProcess() = default;
     SetupProcess(const SetupProcess&) = delete;
@@ -58,6 +61,7 @@ struct SetupProcess {
 // Starts SETUP.EXE; false (reported) when it cannot be started.
 bool startSetup(SetupProcess& setup, const SetupStart& start);
 bool startSetup(SetupProcess& setup, const std::string& arguments);
+void resumeSetup(SetupProcess& setup);
 bool isRunning(const SetupProcess& setup);
 // Ends the setup and every process of its job.
 void terminateSetup(SetupProcess& setup);

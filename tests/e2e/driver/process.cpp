@@ -25,6 +25,7 @@ std::string joinWindowsPath(const std::string& folder, const std::string& name) 
 
 SetupProcess::~SetupProcess() {
     terminateSetup(*this);
+    if (thread != NULL) CloseHandle(thread);
     if (process != NULL) CloseHandle(process);
     if (job != NULL) CloseHandle(job);
 }
@@ -71,11 +72,16 @@ bool startSetup(SetupProcess& setup, const SetupStart& start) {
         return false;
     }
     if (setup.job != NULL) AssignProcessToJobObject(setup.job, info.hProcess);
-    ResumeThread(info.hThread);
-    CloseHandle(info.hThread);
     setup.process = info.hProcess;
+    setup.thread = info.hThread;
     setup.id = info.dwProcessId;
+    setup.threadId = info.dwThreadId;
+    if (!start.suspended) resumeSetup(setup);
     return true;
+}
+
+void resumeSetup(SetupProcess& setup) {
+    if (setup.thread != NULL) ResumeThread(setup.thread);
 }
 
 bool isRunning(const SetupProcess& setup) {

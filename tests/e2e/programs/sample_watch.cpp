@@ -41,21 +41,26 @@ const char* buttonName(int id) {
     return "?";
 }
 
+// The text of a window of the setup without sending it a message: the
+// setup's thread may be held in the page pacer, where it answers none.
+std::string quietText(HWND window) {
+    char text[1024] = {};
+    GetWindowTextA(window, text, sizeof text);
+    return text;
+}
+
 // What a window shows, as far as it matters for telling pages apart. The
 // shell's copy progress window changes its texts with every file, so only
 // its presence counts.
 std::string windowState(HWND window) {
-    std::string state = windowClass(window) + "|" + windowText(window);
+    std::string state = windowClass(window) + "|" + quietText(window);
     if (windowClass(window) != "#32770") return state;
     bool wizard = GetDlgItem(window, 1001) != NULL;
     bool box = GetDlgItem(window, 0xFFFF) != NULL;
     if (!wizard && !box) return state;
     for (HWND child = GetWindow(window, GW_CHILD); child != NULL; child = GetWindow(child, GW_HWNDNEXT)) {
         if (!IsWindowVisible(child)) continue;
-        state += "|" + std::to_string(GetDlgCtrlID(child)) + (IsWindowEnabled(child) ? "+" : "-") +
-                 windowText(child);
-        int check = (int)SendMessageA(child, BM_GETCHECK, 0, 0);
-        if (check == BST_CHECKED) state += "*";
+        state += "|" + std::to_string(GetDlgCtrlID(child)) + (IsWindowEnabled(child) ? "+" : "-") + quietText(child);
     }
     return state;
 }
@@ -81,38 +86,86 @@ struct Watch {
 };
 
 std::string describeWizard(HWND wizard) {
-    std::string text = "wizard [" + windowText(wizard) + "] " + controlText(wizard, 1001);
-    for (int id : {1005, 1006, 1007, 1008})
-        if (controlVisible(wizard, id))
-            text += std::string(" / ") + (checkState(wizard, id) == BST_CHECKED ? "(*) " : "( ) ") +
-                    controlText(wizard, id);
-    if (controlVisible(wizard, 1002)) text += " / destination: " + controlText(wizard, 1002);
+    std::string text = "wizard [" + quietText(wizard) + "] " + quietText(GetDlgItem(wizard, 1001));
+    // The edit box keeps its text where another process cannot read it
+    // quietly; the preview beside it shows the destination.
+    for (int id : {1009, 1005, 1006, 1007, 1008})
+        if (controlVisible(wizard, id)) text += " / " + quietText(GetDlgItem(wizard, id));
     return text;
 }
+
+// The page pacer (page_pacer.dll next to this program) on the wizard's
+// thread holds every Next until the page has been taken.
+struct Pacer {
+    HANDLE ready = CreateEventA(NULL, FALSE, FALSE, "SetupSamplePageReady");
+    HANDLE taken = CreateEventA(NULL, FALSE, FALSE, "SetupSamplePageTaken");
+    HHOOK hook = NULL;
+    bool attach(DWORD threadId) {
+        char path[MAX_PATH] = {};
+        GetModuleFileNameA(NULL, path, MAX_PATH);
+        std::string dll = path;
+        dll = dll.substr(0, dll.find_last_of('\\') + 1) + "page_pacer.dll";
+        HMODULE module = LoadLibraryA(dll.c_str());
+        HOOKPROC procedure = module != NULL ? (HOOKPROC)(void*)GetProcAddress(module, "pacerHook") : NULL;
+        if (procedure != NULL) hook = SetWindowsHookExA(WH_GETMESSAGE, procedure, module, threadId);
+        if (hook == NULL)
+            say("page pacer " + dll + (module == NULL ? " not loaded" : procedure == NULL ? " without pacerHook" : " not hooked") +
+                " (error " + std::to_string(GetLastError()) + ")");
+        return hook != NULL;
+    }
+    ~Pacer() {
+        if (hook != NULL) UnhookWindowsHookEx(hook);
+        SetEvent(taken);
+        CloseHandle(ready);
+        CloseHandle(taken);
+    }
+};
 
 int watchRun(const std::string& shotsFolder, DWORD timeoutMs, const std::string& arguments) {
     Watch watch;
     watch.shotsFolder = shotsFolder;
     makeFolders(shotsFolder);
     SetupProcess setup;
-    if (!startSetup(setup, arguments)) return 2;
+    SetupStart start;
+    start.arguments = arguments;
+    start.suspended = true;
+    if (!startSetup(setup, start)) return 2;
+    Pacer pacer;
+    if (!pacer.attach(setup.threadId)) say("pages that pass quickly may be missed");
+    resumeSetup(setup);
     say("started " + setup.exePath + " " + arguments);
 
     std::string lastState;
-    DWORD lastChange = GetTickCount(), start = GetTickCount();
+    DWORD lastChange = GetTickCount(), began = GetTickCount();
     std::map<std::string, int> promptsSeen;
     const DWORD kStalledMs = 20000;
     while (isRunning(setup)) {
-        if (GetTickCount() - start > timeoutMs) {
+        if (GetTickCount() - began > timeoutMs) {
             say("the setup did not end within " + std::to_string(timeoutMs / 1000) + " s: ending it");
             watch.shoot("timed-out");
             terminateSetup(setup);
             break;
         }
+        if (WaitForSingleObject(pacer.ready, 0) == WAIT_OBJECT_0) {
+            // The wizard is about to leave a finished, painted page.
+            Sleep(150);
+            HWND wizard = findWizard(setup.id);
+            watch.shoot("page");
+            if (wizard != NULL) say(describeWizard(wizard));
+            lastState = screenState(setup.id);
+            lastChange = GetTickCount();
+            SetEvent(pacer.taken);
+            continue;
+        }
         std::string state = screenState(setup.id);
         if (state != lastState) {
-            // Let the new state paint before it is taken.
+            // Let the new state paint before it is taken. A page that the
+            // wizard is about to leave is the pacer's to take.
             Sleep(300);
+            if (WaitForSingleObject(pacer.ready, 0) == WAIT_OBJECT_0) {
+                SetEvent(pacer.ready);
+                continue;
+            }
             state = screenState(setup.id);
             if (state.empty() || state == lastState) {
                 lastState = state;
@@ -145,7 +198,7 @@ int watchRun(const std::string& shotsFolder, DWORD timeoutMs, const std::string&
             pressButton(wizard, IDCANCEL);
             lastChange = GetTickCount();
         }
-        Sleep(100);
+        Sleep(50);
     }
     DWORD code = 0;
     GetExitCodeProcess(setup.process, &code);
