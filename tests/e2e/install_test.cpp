@@ -1,0 +1,97 @@
+// Complete installations of the default disc, pressed through by hand and
+// with /a, checked by what the user saw and what the run left behind.
+#include "install_helpers.h"
+
+#include <algorithm>
+
+using namespace e2e;
+using namespace install_test;
+
+namespace {
+
+SetupIni discWithShortcuts() {
+    return defaultSetupIni()
+        .set("Shortcuts", "3")
+        .set("Shortcut0", "GAME.EXE,ゲーム,GAME.ICO")
+        .set("Shortcut1", "README.TXT,説明書")
+        .set("Shortcut2", "http://example.com/game/,公式サイト");
+}
+
+void expectShortcutsOf(const std::string& installDir) {
+    std::string folder = startMenuFolder();
+    ShortcutInfo game;
+    ASSERT_TRUE(readShortcut(joinWindowsPath(folder, "ゲーム.lnk"), game));
+    EXPECT_EQ(joinWindowsPath(installDir, "GAME.EXE"), game.target);
+    EXPECT_EQ("ゲーム", game.description);
+    EXPECT_EQ(joinWindowsPath(installDir, "GAME.ICO"), game.iconPath);
+    EXPECT_EQ(0, game.iconIndex);
+
+    ShortcutInfo readme;
+    ASSERT_TRUE(readShortcut(joinWindowsPath(folder, "説明書.lnk"), readme));
+    EXPECT_EQ(joinWindowsPath(installDir, "README.TXT"), readme.target);
+    EXPECT_EQ("", readme.iconPath);
+
+    std::string url;
+    ASSERT_TRUE(readUrlShortcut(joinWindowsPath(folder, "公式サイト.url"), url));
+    EXPECT_EQ("http://example.com/game/", url);
+    EXPECT_FALSE(fileExists(joinWindowsPath(folder, "公式サイト.lnk")));
+}
+
+void expectRecordsOf(const std::string& installDir) {
+    std::string instPath, displayName;
+    EXPECT_TRUE(readRegistryString(HKEY_CURRENT_USER, kGameKey, "InstPath", instPath));
+    EXPECT_EQ(installDir, instPath);
+    EXPECT_TRUE(readRegistryString(HKEY_LOCAL_MACHINE, kUninstallKey, "DisplayName", displayName));
+    EXPECT_EQ(expectedGameTitle(), displayName);
+}
+
+TEST(Installation, PressedThroughWithTheDefaultTypeAndDestination) {
+    ASSERT_TRUE(writeDisc('D', discWithShortcuts()));
+    SetupProcess setup;
+    ASSERT_TRUE(startSetup(setup, ""));
+    HWND wizard = walkToDestinationPage(setup);
+    ASSERT_NE(nullptr, wizard);
+    EXPECT_EQ(programFilesFolder(), controlText(wizard, IDC_DEST_EDIT));
+
+    pressButton(wizard, IDOK);
+    ASSERT_TRUE(waitForControlText(wizard, IDC_INFO, finishedText(), 30000)) << controlText(wizard, IDC_INFO);
+    EXPECT_EQ("完了", controlText(wizard, IDOK));
+    EXPECT_TRUE(controlEnabled(wizard, IDOK));
+    EXPECT_FALSE(controlEnabled(wizard, IDC_BACK));
+    EXPECT_FALSE(controlEnabled(wizard, IDCANCEL));
+    EXPECT_FALSE(controlVisible(wizard, IDC_DEST_EDIT));
+    EXPECT_FALSE(controlVisible(wizard, IDC_BROWSE));
+    EXPECT_FALSE(controlVisible(wizard, IDC_DEST_PREVIEW));
+    GUITHREADINFO thread = {};
+    thread.cbSize = sizeof thread;
+    ASSERT_TRUE(GetGUIThreadInfo(GetWindowThreadProcessId(wizard, NULL), &thread));
+    EXPECT_EQ(GetDlgItem(wizard, IDOK), thread.hwndFocus);
+    // The finish page waits for the user.
+    EXPECT_TRUE(noMessageBoxWithin(setup, 500));
+    EXPECT_TRUE(isRunning(setup));
+
+    pressButton(wizard, IDOK);
+    EXPECT_EQ(1, waitForExit(setup));
+
+    // The folder GAME is the first item: its contents become installDir.
+    std::string installDir = defaultInstallDir();
+    std::vector<std::string> expected = {"DATA\\DATA.BIN", "README.TXT"};
+    EXPECT_EQ(expected, listFiles(installDir));
+    expectShortcutsOf(installDir);
+    expectRecordsOf(installDir);
+}
+
+TEST(Installation, AutoAdvanceFinishesByItself) {
+    ASSERT_TRUE(writeDisc('D', discWithShortcuts()));
+    SetupProcess setup;
+    ASSERT_TRUE(startSetup(setup, "/a"));
+    EXPECT_EQ(1, waitForExit(setup, 60000));
+
+    std::string installDir = defaultInstallDir();
+    EXPECT_EQ(1000, fileSize(joinWindowsPath(installDir, "README.TXT")));
+    EXPECT_EQ(4096, fileSize(joinWindowsPath(installDir, "DATA\\DATA.BIN")));
+    expectShortcutsOf(installDir);
+    expectRecordsOf(installDir);
+}
+
+}  // namespace
