@@ -92,31 +92,31 @@ HRESULT createUrlShortcut(const char* linkPath, const char* address) {
 
 // Writes one shortcut of the configuration. A path that would not fit its
 // buffer leaves that shortcut out, as a failed save would.
-static void createShortcut(const ShortcutSpec& spec) {
+static void createShortcut(const ShortcutSpec& shortcut) {
     const SetupConfig& config = g_state.config;
     char linkPath[kPathSize];
-    if (!copyText(linkPath, g_state.startMenuFolder) || !joinPath(linkPath, spec.name)) return;
+    if (!copyText(linkPath, g_state.startMenuFolder) || !joinPath(linkPath, shortcut.name)) return;
     // Only the lower-case scheme counts as a web address; HTTP:// and
     // https:// targets become links to files of the installation.
     static const char kWebScheme[] = "http://";
-    if (bytesEqual(spec.target, kWebScheme, sizeof kWebScheme - 1)) {
+    if (bytesEqual(shortcut.target, kWebScheme, sizeof kWebScheme - 1)) {
         if (!appendText(linkPath, ".url")) return;
-        createUrlShortcut(linkPath, spec.target);
+        createUrlShortcut(linkPath, shortcut.target);
         return;
     }
     char installDir[kPathSize];
     char targetPath[kPathSize];
     if (!copyText(installDir, g_state.installRoot) || !joinPath(installDir, config.CompanyName) ||
         !joinPath(installDir, config.GameDir) || !copyText(targetPath, installDir) ||
-        !joinPath(targetPath, spec.target) || !appendText(linkPath, ".lnk"))
+        !joinPath(targetPath, shortcut.target) || !appendText(linkPath, ".lnk"))
         return;
-    if (spec.icon[0] == '\0') {
-        createLinkShortcut(linkPath, spec.name, targetPath, NULL);
+    if (shortcut.icon[0] == '\0') {
+        createLinkShortcut(linkPath, shortcut.name, targetPath, NULL);
         return;
     }
     char iconPath[kPathSize];
-    if (!copyText(iconPath, installDir) || !joinPath(iconPath, spec.icon)) return;
-    createLinkShortcut(linkPath, spec.name, targetPath, iconPath);
+    if (!copyText(iconPath, installDir) || !joinPath(iconPath, shortcut.icon)) return;
+    createLinkShortcut(linkPath, shortcut.name, targetPath, iconPath);
 }
 
 bool createStartMenuShortcuts(HWND) {

@@ -161,10 +161,10 @@ protected:
     }
     void TearDown() override { CoUninitialize(); }
     void addShortcut(const char* target, const char* name, const char* icon) {
-        ShortcutSpec& spec = g_state.config.shortcutSpecs[g_state.config.Shortcuts++];
-        copyText(spec.target, target);
-        copyText(spec.name, name);
-        copyText(spec.icon, icon);
+        ShortcutSpec& shortcut = g_state.config.shortcutSpecs[g_state.config.Shortcuts++];
+        copyText(shortcut.target, target);
+        copyText(shortcut.name, name);
+        copyText(shortcut.icon, icon);
     }
     std::string programs_, startMenu_;
 };
