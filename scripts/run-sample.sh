@@ -11,10 +11,13 @@
 # its message boxes; the screenshots land in BUILD_DIR/sample-run/.
 # Either way it ends by printing what the run left behind.
 #
-# Usage: scripts/run-sample.sh [BUILD_DIR]   (default: build/ in the repository)
+# Usage: scripts/run-sample.sh [BUILD_DIR [SETUP ARGUMENTS...]]
+#   BUILD_DIR defaults to build/ in the repository; the arguments are given
+#   to SETUP.EXE (default: none with a display, /a without one).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
+[ $# -gt 0 ] && shift
 
 template=$build/wine/template
 disc=$build/sample-disc
@@ -49,6 +52,7 @@ finish() {
   if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" >/dev/null 2>&1 || true; fi
 }
 trap finish EXIT
+trap 'exit 130' INT TERM
 
 display_reachable() {
   [ -n "${DISPLAY:-}" ] || return 1
@@ -91,7 +95,8 @@ export DISPLAY=:$(head -n1 "$run/display")
 rm -f "$run/display"
 
 # The watcher bounds the run itself; the timeout only guards the watcher.
-timeout -k 10 300 wine "$watcher" --shots "Z:${run//\//\\}" --timeout 180 -- /a || {
+[ $# -gt 0 ] || set -- /a
+timeout -k 10 300 wine "$watcher" --shots "Z:${run//\//\\}" --timeout 180 -- "$@" || {
   echo "run-sample: the watcher failed or did not end (exit $?)" >&2
 }
 
