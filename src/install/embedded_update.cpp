@@ -1,17 +1,16 @@
-#include "install/install.h"
+#include "install/embedded_update.h"
 
 #include "archive/archive_reader.h"
 #include "common/common.h"
 #include "config/config.h"
+#include "install/install.h"
 #include "resource_ids.h"
 
-#include <stdio.h>
 #include <string.h>
 
-// Where the member name begins in an item's path: after the last real
-// backslash. Trail bytes of double-byte characters can equal the backslash
-// and are stepped over with their lead byte.
-static int32_t memberNameOffset(const char* path) {
+int32_t memberNameOffset(const char* path) {
+    // Trail bytes of double-byte characters can equal the backslash (ソ is
+    // 83 5C), so each lead byte is stepped over with its trail byte.
     int32_t lastBackslash = -1;
     int32_t p = 0;
     while (path[p] != '\0') {
@@ -26,31 +25,54 @@ static int32_t memberNameOffset(const char* path) {
     return lastBackslash + 1;
 }
 
-// Reads UpdateFile00 on, up to the first missing key; an item whose type
-// prefix names another installation type is passed over.
-static void collectUpdateItems() {
+void collectUpdateItems() {
     g_state.updateItemCount = 0;
     for (int i = 0; i < kMaxUpdateItems; ++i) {
         char key[16];
-        snprintf(key, sizeof key, "UpdateFile%02i", i);
-        char value[kPathSize];
+        if (!formatText(key, "UpdateFile%02i", i)) break;
+        // Read into a buffer larger than a path, so that a value that would
+        // not fit one is seen whole and refused rather than cut short into
+        // the name of some other file.
+        char value[kMessageSize];
         if (!readIniString("UPDATE", key, value, sizeof value, g_state.updateIniPath)) break;
         const char* path = value;
-        if (value[0] != '\0' && value[1] == ',') {
+        if (value[1] == ',') {
+            // A prefix byte that is not one of the digits 0 to 2 never
+            // matches: selectedType is always one of them.
             if (value[0] - '0' != g_state.selectedType) continue;
             path = value + 2;
         }
         UpdateItem& item = g_state.updateItems[g_state.updateItemCount];
-        copyText(item.path, path);
-        item.nameOffset = memberNameOffset(item.path);
+        if (copyText(item.path, path)) {
+            item.nameOffset = memberNameOffset(item.path);
+        } else {
+            item.path[0] = '\0';
+            item.nameOffset = kUpdateItemTooLong;
+        }
         ++g_state.updateItemCount;
     }
 }
 
-static bool overwriteOnlyIsOn() {
+bool overwriteOnlyIsOn() {
     char value[kPathSize];
-    return readIniString("UPDATE", "OverwriteOnly", value, sizeof value, g_state.updateIniPath) &&
-           parseInt32(value) != 0;
+    if (!readIniString("UPDATE", "OverwriteOnly", value, sizeof value, g_state.updateIniPath)) return false;
+    // The decimal reading is not 0 exactly when one of its digits is not:
+    // looking at the digits rather than converting them keeps a long number
+    // from wrapping round to 0.
+    const char* p = value;
+    while (*p == ' ' || *p == '\t') ++p;
+    if (*p == '-' || *p == '+') ++p;
+    for (; *p >= '0' && *p <= '9'; ++p)
+        if (*p != '0') return true;
+    return false;
+}
+
+// installDir joined with the item's path; false when it would not fit.
+static bool composeDestination(char (&destination)[kPathSize], const UpdateItem& item) {
+    const SetupConfig& config = g_state.config;
+    return item.nameOffset != kUpdateItemTooLong && copyText(destination, g_state.installRoot) &&
+           joinPath(destination, config.CompanyName) && joinPath(destination, config.GameDir) &&
+           joinPath(destination, item.path);
 }
 
 int applyEmbeddedUpdate() {
@@ -67,6 +89,8 @@ int applyEmbeddedUpdate() {
     }
     g_state.updateEntries = g_state.updateArchive + 16;
 
+    // A temporary folder too long to hold UPDATE.INI's path is refused
+    // like a missing member.
     char tempFolder[kPathSize];
     DWORD length = GetTempPathA(sizeof tempFolder, tempFolder);
     if (length == 0 || length >= sizeof tempFolder || !copyText(g_state.updateIniPath, tempFolder) ||
@@ -79,19 +103,16 @@ int applyEmbeddedUpdate() {
     bool overwriteOnly = overwriteOnlyIsOn();
     collectUpdateItems();
 
-    const SetupConfig& config = g_state.config;
     for (int i = 0; i < g_state.updateItemCount; ++i) {
         const UpdateItem& item = g_state.updateItems[i];
         char destination[kPathSize];
-        bool composed = copyText(destination, g_state.installRoot) && joinPath(destination, config.CompanyName) &&
-                        joinPath(destination, config.GameDir) && joinPath(destination, item.path);
+        bool composed = composeDestination(destination, item);
         if (overwriteOnly) {
-            // A path too long to name cannot exist in the installation.
+            // A path too long to name is no file of the installation.
             if (!composed) continue;
             DWORD attributes = GetFileAttributesA(destination);
             if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
         }
-        // A destination too long to name cannot be written either.
         if (!composed || !extractArchiveMember(item.path + item.nameOffset, destination)) {
             showSetupError("ファイルの書き込みに失敗しました");
             return 0;
