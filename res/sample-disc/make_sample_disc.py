@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
-"""Writes the generated parts of the sample disc: the banner bitmaps (24-bit,
-bottom-up, no colour table) and a few data files of fixed pseudo-random
-content, so that the disc is small in the repository but realistic."""
+"""Writes the generated parts of the sample disc: the text files turned from
+UTF-8 into code page 932 (the encoding the setup and the game read), the
+banner bitmaps (24-bit, bottom-up, no colour table) and a few data files of
+fixed pseudo-random content, so that the disc is small in the repository but
+realistic."""
 import os
 import random
 import struct
@@ -40,7 +42,19 @@ def write_data(path, size, seed):
         f.write(rng.randbytes(size))
 
 
+def encode_texts(out):
+    for folder, _, names in os.walk(out):
+        for name in names:
+            if name.upper().endswith((".INI", ".TXT")):
+                path = os.path.join(folder, name)
+                with open(path, encoding="utf-8") as f:
+                    text = f.read()
+                with open(path, "wb") as f:
+                    f.write(text.replace("\r\n", "\n").replace("\n", "\r\n").encode("cp932"))
+
+
 def main(out):
+    encode_texts(out)
     write_banner(os.path.join(out, "BANNER1.BMP"), 330, 350, (255, 170, 60), (40, 90, 200), 1)
     write_banner(os.path.join(out, "BANNER2.BMP"), 330, 350, (120, 220, 255), (250, 120, 160), 2)
     os.makedirs(os.path.join(out, "GAME", "DATA"), exist_ok=True)
