@@ -36,8 +36,9 @@ std::string joinWindowsPath(const std::string& folder, const std::string& name);
 
 // ------------------------------------------------------------- processes
 struct SetupStart {
+    std::string program;            // empty: the built SETUP.EXE; else another edition's
     std::string arguments;          // the text after the program's name
-    std::string copyTo;             // run a copy of SETUP.EXE at this path (for /d)
+    std::string copyTo;             // run a copy of the program at this path (for /d)
     std::string workingFolder;      // empty: the driver's own
     bool suspended = false;         // leave its thread suspended until resumeSetup
 };

@@ -37,12 +37,12 @@ bool startSetup(SetupProcess& setup, const std::string& arguments) {
 }
 
 bool startSetup(SetupProcess& setup, const SetupStart& start) {
-    std::string exe = setupExePath();
+    std::string exe = start.program.empty() ? setupExePath() : start.program;
     if (!start.copyTo.empty()) {
         size_t slash = start.copyTo.find_last_of('\\');
         if (slash != std::string::npos) makeFolders(start.copyTo.substr(0, slash));
         if (!CopyFileA(exe.c_str(), start.copyTo.c_str(), FALSE)) {
-            reportDriverFailure("cannot copy SETUP.EXE to " + start.copyTo);
+            reportDriverFailure("cannot copy " + exe + " to " + start.copyTo);
             return false;
         }
         exe = start.copyTo;

@@ -1,0 +1,49 @@
+# An edition of the setup program: the entry point and setup_core as every
+# edition has them, with its own update archive as resource UPDATE 102.
+#
+#   add_setup_edition(TARGET <target> NAME <file name without .EXE>
+#                     UPDATE_FOLDER <folder>)   # the folder's files, packed
+#   add_setup_edition(TARGET <target> NAME <file name without .EXE>
+#                     ARCHIVE <file>)           # a ready archive, as it is
+#
+# res/setup.rc names the archive "update.zr4", and the resource compiler
+# takes the first include folder that holds a file of that name; each
+# edition's archive therefore lies in a folder of its own that comes first.
+function(add_setup_edition)
+  cmake_parse_arguments(EDITION "" "TARGET;NAME;UPDATE_FOLDER;ARCHIVE" "" ${ARGN})
+  if(NOT EDITION_TARGET OR NOT EDITION_NAME OR (NOT EDITION_UPDATE_FOLDER AND NOT EDITION_ARCHIVE))
+    message(FATAL_ERROR "add_setup_edition needs TARGET, NAME and UPDATE_FOLDER or ARCHIVE")
+  endif()
+
+  set(folder ${PROJECT_BINARY_DIR}/editions/${EDITION_NAME})
+  set(archive ${folder}/update.zr4)
+  if(EDITION_UPDATE_FOLDER)
+    file(GLOB update_files CONFIGURE_DEPENDS ${EDITION_UPDATE_FOLDER}/*)
+    add_custom_command(
+      OUTPUT ${archive}
+      COMMAND ${HOST_TOOLS_BINARY_DIR}/zr4tool pack ${archive} ${EDITION_UPDATE_FOLDER}
+      DEPENDS host_tools ${HOST_TOOLS_BINARY_DIR}/zr4tool ${update_files}
+      COMMENT "Packing the update folder ${EDITION_UPDATE_FOLDER} for ${EDITION_NAME}.EXE")
+  else()
+    add_custom_command(
+      OUTPUT ${archive}
+      COMMAND ${CMAKE_COMMAND} -E copy ${EDITION_ARCHIVE} ${archive}
+      DEPENDS ${EDITION_ARCHIVE}
+      COMMENT "Taking the archive ${EDITION_ARCHIVE} for ${EDITION_NAME}.EXE")
+  endif()
+
+  # A script of the edition's own, so that its dependence on this archive
+  # is its alone.
+  set(script ${folder}/edition.rc)
+  file(CONFIGURE OUTPUT ${script} CONTENT "#include \"setup.rc\"\n")
+  # The resource script is UTF-8.
+  set_source_files_properties(${script} PROPERTIES
+    COMPILE_OPTIONS --codepage=65001
+    OBJECT_DEPENDS "${PROJECT_SOURCE_DIR}/res/setup.rc;${PROJECT_SOURCE_DIR}/res/setup.manifest;${PROJECT_SOURCE_DIR}/res/resource_ids.h;${archive}")
+
+  add_executable(${EDITION_TARGET} WIN32 ${script})
+  set_target_properties(${EDITION_TARGET} PROPERTIES OUTPUT_NAME ${EDITION_NAME} SUFFIX ".EXE")
+  target_include_directories(${EDITION_TARGET} BEFORE PRIVATE ${folder})
+  target_include_directories(${EDITION_TARGET} PRIVATE ${PROJECT_SOURCE_DIR}/res ${PROJECT_BINARY_DIR}/generated)
+  target_link_libraries(${EDITION_TARGET} PRIVATE setup_entry setup_core -static)
+endfunction()
