@@ -25,6 +25,10 @@ std::string fileBytes(const std::string& path) {
     return bytes;
 }
 
+void expectSameBytes(const std::string& path, const std::string& expectedPath) {
+    EXPECT_TRUE(fileBytes(path) == fileBytes(expectedPath)) << path << " differs from " << expectedPath;
+}
+
 std::string tempUpdateIni() {
     char temp[MAX_PATH] = {};
     GetTempPathA(sizeof temp, temp);
@@ -99,9 +103,8 @@ void expectWrittenFromMember(const std::string& path, const std::string& edition
     EXPECT_TRUE(sameTime(record.time, accessed)) << path;
     EXPECT_TRUE(sameTime(record.time, written)) << path;
 
-    std::string expected = fileBytes(fixturePath);
-    EXPECT_EQ(expected.size(), record.unpackedSize);
-    EXPECT_TRUE(fileBytes(path) == expected) << path << " differs from " << fixturePath;
+    EXPECT_EQ(fileBytes(fixturePath).size(), record.unpackedSize);
+    expectSameBytes(path, fixturePath);
 }
 
 // Starts the edition built at the unix path edition.
@@ -113,7 +116,8 @@ bool startEdition(SetupProcess& setup, const char* edition, const std::string& a
 }
 
 // The default disc with three types: GAME, FULL and LITE, each a folder
-// with README.TXT and DATA\DATA.BIN; GAME also holds ソフト\MANUAL.TXT.
+// with README.TXT and DATA\DATA.BIN; GAME also holds ソフト\OLD.TXT, so
+// that the corrected ソフト\MANUAL.TXT is a new file in a folder there.
 void writeThreeTypeDisc(int defaultType) {
     SetupIni ini = defaultSetupIni()
                        .set("InstallSelects", "3")
@@ -123,7 +127,7 @@ void writeThreeTypeDisc(int defaultType) {
                        .set("InstallFiles2", "LITE")
                        .set("DefaultSelect", std::to_string(defaultType));
     ASSERT_TRUE(writeDisc('D', ini));
-    ASSERT_TRUE(writeFileBytes(joinWindowsPath(discFolder('D'), "GAME\\ソフト\\MANUAL.TXT"), "old manual\r\n"));
+    ASSERT_TRUE(writeFileBytes(joinWindowsPath(discFolder('D'), "GAME\\ソフト\\OLD.TXT"), "old manual\r\n"));
 }
 
 std::string discFile(const std::string& relative) {
@@ -141,12 +145,11 @@ TEST(EmbeddedUpdate, SampleEditionLeavesUpdateIniInTempAndChangesNothingElse) {
     ASSERT_TRUE(startSetup(setup, "/a"));
     EXPECT_EQ(1, waitForExit(setup, 60000));
 
-    EXPECT_TRUE(fileBytes(extracted) == fileBytes(joinWindowsPath(windowsPathOf(SETUP_UPDATE_FOLDER), "UPDATE.INI")));
+    expectSameBytes(extracted, joinWindowsPath(windowsPathOf(SETUP_UPDATE_FOLDER), "UPDATE.INI"));
     std::string installDir = defaultInstallDir();
     ASSERT_EQ((std::vector<std::string>{"DATA\\DATA.BIN", "README.TXT"}), listFiles(installDir));
     for (const char* file : {"README.TXT", "DATA\\DATA.BIN"})
-        EXPECT_TRUE(fileBytes(joinWindowsPath(installDir, file)) == fileBytes(discFile(std::string("GAME\\") + file)))
-            << file;
+        expectSameBytes(joinWindowsPath(installDir, file), discFile(std::string("GAME\\") + file));
 }
 
 TEST(EmbeddedUpdate, TypeZeroGetsTheItemsForEveryTypeAndForTypeZero) {
@@ -158,14 +161,15 @@ TEST(EmbeddedUpdate, TypeZeroGetsTheItemsForEveryTypeAndForTypeZero) {
     std::string edition = windowsPathOf(UPDATE_TEST_EDITION_PATH);
     std::string installDir = defaultInstallDir();
     // GHOST.TXT comes after the gap at UpdateFile04 and is never written.
-    EXPECT_EQ(sorted({"DATA\\DATA.BIN", "README.TXT", "ソフト\\MANUAL.TXT"}), listFiles(installDir));
+    EXPECT_EQ(sorted({"DATA\\DATA.BIN", "README.TXT", "ソフト\\MANUAL.TXT", "ソフト\\OLD.TXT"}),
+              listFiles(installDir));
     expectWrittenFromMember(joinWindowsPath(installDir, "README.TXT"), edition, "README.TXT",
                             fixture("update-test\\README.TXT"));
     expectWrittenFromMember(joinWindowsPath(installDir, "ソフト\\MANUAL.TXT"), edition, "MANUAL.TXT",
                             fixture("update-test\\MANUAL.TXT"));
     // The item for type 1 is passed over.
-    EXPECT_TRUE(fileBytes(joinWindowsPath(installDir, "DATA\\DATA.BIN")) == fileBytes(discFile("GAME\\DATA\\DATA.BIN")));
-    EXPECT_TRUE(fileBytes(tempUpdateIni()) == fileBytes(fixture("update-test\\UPDATE.INI")));
+    expectSameBytes(joinWindowsPath(installDir, "DATA\\DATA.BIN"), discFile("GAME\\DATA\\DATA.BIN"));
+    expectSameBytes(tempUpdateIni(), fixture("update-test\\UPDATE.INI"));
 }
 
 TEST(EmbeddedUpdate, TypeOneChosenInTheWizardGetsTheItemForTypeOne) {
@@ -210,7 +214,7 @@ TEST(EmbeddedUpdate, AFolderMissingFromTheInstallationFailsTheWriteAndIsRolledBa
     EXPECT_EQ(findWizard(setup.id), GetWindow(box.window, GW_OWNER));
     // The item before the failing one has been written.
     std::string installDir = defaultInstallDir();
-    EXPECT_TRUE(fileBytes(joinWindowsPath(installDir, "README.TXT")) == fileBytes(fixture("update-test\\README.TXT")));
+    expectSameBytes(joinWindowsPath(installDir, "README.TXT"), fixture("update-test\\README.TXT"));
     answerMessageBox(box, IDOK);
 
     expectInterruptedRun(setup);
@@ -228,7 +232,7 @@ TEST(EmbeddedUpdate, OverwriteOnlyReplacesOnlyFilesThatTheInstallationHolds) {
     std::string installDir = defaultInstallDir();
     EXPECT_EQ((std::vector<std::string>{"DATA\\DATA.BIN", "README.TXT"}), listFiles(installDir));
     EXPECT_FALSE(folderExists(joinWindowsPath(installDir, "EXTRA")));
-    EXPECT_TRUE(fileBytes(joinWindowsPath(installDir, "DATA\\DATA.BIN")) == fileBytes(discFile("GAME\\DATA\\DATA.BIN")));
+    expectSameBytes(joinWindowsPath(installDir, "DATA\\DATA.BIN"), discFile("GAME\\DATA\\DATA.BIN"));
     expectWrittenFromMember(joinWindowsPath(installDir, "README.TXT"), windowsPathOf(OVERWRITE_ONLY_EDITION_PATH),
                             "README.TXT", fixture("update-overwrite-only\\README.TXT"));
 }
