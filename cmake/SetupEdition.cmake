@@ -1,16 +1,31 @@
 # An edition of the setup program: the entry point and setup_core as every
-# edition has them, with its own update archive as resource UPDATE 102.
+# edition has them, with its own expected game title and its own update
+# archive as resource UPDATE 102.
 #
 #   add_setup_edition(TARGET <target> NAME <file name without .EXE>
 #                     UPDATE_FOLDER <folder>)   # the folder's files, packed
 #   add_setup_edition(TARGET <target> NAME <file name without .EXE>
 #                     ARCHIVE <file>)           # a ready archive, as it is
+#   ... [TITLE <title>]                         # default SETUP_EXPECTED_GAME_TITLE
 #
 # res/setup.rc names the archive "update.zr4", and the resource compiler
 # takes the first include folder that holds a file of that name; each
 # edition's archive therefore lies in a folder of its own that comes first.
+
+# Writes the source that defines kExpectedGameTitle (UTF-8 here, code page
+# 932 once compiled) into folder and returns its path in out_var.
+function(edition_title_source out_var folder title)
+  string(REPLACE "\\" "\\\\" EDITION_TITLE_LITERAL "${title}")
+  string(REPLACE "\"" "\\\"" EDITION_TITLE_LITERAL "${EDITION_TITLE_LITERAL}")
+  configure_file(${PROJECT_SOURCE_DIR}/res/edition_title.cpp.in ${folder}/edition_title.cpp @ONLY)
+  set(${out_var} ${folder}/edition_title.cpp PARENT_SCOPE)
+endfunction()
+
 function(add_setup_edition)
-  cmake_parse_arguments(EDITION "" "TARGET;NAME;UPDATE_FOLDER;ARCHIVE" "" ${ARGN})
+  cmake_parse_arguments(EDITION "" "TARGET;NAME;UPDATE_FOLDER;ARCHIVE;TITLE" "" ${ARGN})
+  if(NOT DEFINED EDITION_TITLE)
+    set(EDITION_TITLE "${SETUP_EXPECTED_GAME_TITLE}")
+  endif()
   if(NOT EDITION_TARGET OR NOT EDITION_NAME OR (NOT EDITION_UPDATE_FOLDER AND NOT EDITION_ARCHIVE))
     message(FATAL_ERROR "add_setup_edition needs TARGET, NAME and UPDATE_FOLDER or ARCHIVE")
   endif()
@@ -41,9 +56,10 @@ function(add_setup_edition)
     COMPILE_OPTIONS --codepage=65001
     OBJECT_DEPENDS "${PROJECT_SOURCE_DIR}/res/setup.rc;${PROJECT_SOURCE_DIR}/res/setup.manifest;${PROJECT_SOURCE_DIR}/res/resource_ids.h;${archive}")
 
-  add_executable(${EDITION_TARGET} WIN32 ${script})
+  edition_title_source(title_source ${folder} "${EDITION_TITLE}")
+  add_executable(${EDITION_TARGET} WIN32 ${script} ${title_source})
   set_target_properties(${EDITION_TARGET} PROPERTIES OUTPUT_NAME ${EDITION_NAME} SUFFIX ".EXE")
   target_include_directories(${EDITION_TARGET} BEFORE PRIVATE ${folder})
-  target_include_directories(${EDITION_TARGET} PRIVATE ${PROJECT_SOURCE_DIR}/res ${PROJECT_BINARY_DIR}/generated)
+  target_include_directories(${EDITION_TARGET} PRIVATE ${PROJECT_SOURCE_DIR}/res)
   target_link_libraries(${EDITION_TARGET} PRIVATE setup_entry setup_core -static)
 endfunction()

@@ -58,19 +58,6 @@ TEST(DiscSearch, TakesTheLaterDriveWhenTheFirstHoldsAnotherGame) {
     cancelWizardExpectingInterruption(setup, wizard);
 }
 
-// The title with the case of its ASCII letters swapped; equal to the title
-// when it has none (as a title written only in Japanese).
-std::string caseSwapped(const std::string& title) {
-    std::string swapped = title;
-    for (const char* p = title.c_str(); *p != '\0'; p = CharNextA(p)) {
-        char c = *p;
-        size_t at = p - title.c_str();
-        if (c >= 'a' && c <= 'z') swapped[at] = (char)(c - 'a' + 'A');
-        if (c >= 'A' && c <= 'Z') swapped[at] = (char)(c - 'A' + 'a');
-    }
-    return swapped;
-}
-
 std::string withoutLastCharacter(const std::string& title) {
     const char* last = title.c_str();
     for (const char* p = title.c_str(); *p != '\0'; p = CharNextA(p)) last = p;
@@ -88,8 +75,6 @@ class WrongDiscIsSkipped : public ::testing::TestWithParam<WrongDisc> {};
 
 TEST_P(WrongDiscIsSkipped, AndThePromptAppears) {
     const WrongDisc& wrong = GetParam();
-    if (wrong.title == expectedGameTitle() && !wrong.removeTitle && wrong.root != "C:\\")
-        GTEST_SKIP() << "the title of this edition has no letters with case";
     SetupIni ini = defaultSetupIni().set("GameTitle", wrong.title);
     if (wrong.removeTitle) ini.remove("GameTitle");
     ASSERT_TRUE(writeDisc(wrong.root == "D:" ? discFolder('D') : wrong.root, ini));
@@ -106,12 +91,40 @@ TEST_P(WrongDiscIsSkipped, AndThePromptAppears) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, WrongDiscIsSkipped,
     ::testing::Values(WrongDisc{"AnotherTitle", "別のゲーム", false, "D:"},
-                      WrongDisc{"TitleInAnotherCase", caseSwapped(expectedGameTitle()), false, "D:"},
                       WrongDisc{"TitleCutShort", withoutLastCharacter(expectedGameTitle()), false, "D:"},
                       WrongDisc{"TitleLonger", expectedGameTitle() + "2", false, "D:"},
                       WrongDisc{"EmptyTitle", "", false, "D:"},
                       WrongDisc{"NoTitle", "", true, "D:"},
                       WrongDisc{"RightDiscOnAFixedDisk", expectedGameTitle(), false, "C:\\"}),
     [](const ::testing::TestParamInfo<WrongDisc>& info) { return std::string(info.param.name); });
+
+// The sample title has no letters with case, so an edition whose title has
+// them shows that the comparison is exact: the title in capitals is another
+// game, the title as built is this one.
+TEST(TitleCase, ADiscWithTheTitleInAnotherCaseIsSkipped) {
+    const std::string title = LATIN_EDITION_TITLE;
+    ASSERT_TRUE(writeDisc(discFolder('D'), defaultSetupIni().set("GameTitle", "SUMMER SONATA")));
+    SetupStart start;
+    start.program = LATIN_TITLE_EDITION_PATH;
+    SetupProcess setup;
+    ASSERT_TRUE(startSetup(setup, start));
+
+    MessageBoxInfo prompt;
+    ASSERT_TRUE(waitForMessageBox(setup, prompt)) << "no insert-disc prompt";
+    EXPECT_EQ("DVD-ROMドライブに「" + title + "」ゲームディスクを入れて下さい", prompt.text);
+    EXPECT_EQ(NULL, findWizard(setup.id));
+
+    ASSERT_TRUE(writeDisc(discFolder('E'), defaultSetupIni().set("GameTitle", title)));
+    answerMessageBox(prompt, IDOK);
+    HWND wizard = waitForWizard(setup);
+    ASSERT_NE(nullptr, wizard);
+    EXPECT_EQ(title + " 修正セットアップ", windowText(wizard));
+    pressButton(wizard, IDCANCEL);
+    MessageBoxInfo interrupted;
+    ASSERT_TRUE(waitForMessageBox(setup, interrupted));
+    EXPECT_EQ("インストールが中断されました", interrupted.text);
+    answerMessageBox(interrupted, IDOK);
+    EXPECT_EQ(0, waitForExit(setup));
+}
 
 }  // namespace
