@@ -1,4 +1,4 @@
-#include "box_watcher.h"
+#include "message_box_catcher.h"
 #include "common/common.h"
 #include "config/setup_state.h"
 #include "resource_ids.h"
@@ -199,23 +199,24 @@ TEST_F(BannerControl, RefusesUnreadableAndMisfittingFilesWithTheCantLoadBox) {
     writeFile(palette, bitmapFile(8, 8, 8, [](BITMAPINFOHEADER& h) { h.biClrUsed = 256; }));
     std::string missing = tempPath("missing.bmp");
 
-    BoxWatcher boxes(g_state.setupCaption);
+    MessageBoxCatcher catcher;
     EXPECT_FALSE(loadBannerBitmap(parent, IDC_BANNER, misfit.c_str()));
     EXPECT_FALSE(loadBannerBitmap(parent, IDC_BANNER, palette.c_str()));
     EXPECT_FALSE(loadBannerBitmap(parent, IDC_BANNER, missing.c_str()));
-    std::vector<std::string> texts = boxes.texts(3);
-    ASSERT_EQ(3u, texts.size());
-    EXPECT_EQ("Can't load \"" + misfit + "\"", texts[0]);
-    EXPECT_EQ("Can't load \"" + palette + "\"", texts[1]);
-    EXPECT_EQ("Can't load \"" + missing + "\"", texts[2]);
+    std::vector<CaughtBox> boxes = catcher.boxes(3);
+    ASSERT_EQ(3u, boxes.size());
+    EXPECT_EQ("Can't load \"" + misfit + "\"", boxes[0].text);
+    EXPECT_EQ("Can't load \"" + palette + "\"", boxes[1].text);
+    EXPECT_EQ("Can't load \"" + missing + "\"", boxes[2].text);
+    for (const CaughtBox& box : boxes) EXPECT_EQ(g_state.setupCaption, box.caption);
     EXPECT_EQ(nullptr, g_state.bannerBitmap);
     EXPECT_EQ(nullptr, (HANDLE)SendMessageA(control, STM_GETIMAGE, IMAGE_BITMAP, 0));
 }
 
 TEST_F(BannerControl, AControlTheDialogLacksReadsNothing) {
-    BoxWatcher boxes(g_state.setupCaption);
+    MessageBoxCatcher catcher;
     EXPECT_TRUE(loadBannerBitmap(parent, 4711, tempPath("missing.bmp").c_str()));
-    EXPECT_TRUE(boxes.texts().empty());
+    EXPECT_TRUE(catcher.boxes().empty());
     EXPECT_EQ(nullptr, g_state.bannerBitmap);
 }
 

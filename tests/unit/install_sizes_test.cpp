@@ -1,4 +1,4 @@
-#include "box_watcher.h"
+#include "message_box_catcher.h"
 #include "common/common.h"
 #include "config/config.h"
 
@@ -106,11 +106,12 @@ TEST_F(InstallSizes, AMissingItemStopsWithItsTypeAndPath) {
     setType(0, {"GAME"});
     setType(1, {"GAME", "GAME\\nope.bin", "ALSO-MISSING"}, 5);
     setType(2, {"GAME"});
-    BoxWatcher boxes(g_state.setupCaption);
+    MessageBoxCatcher catcher;
     EXPECT_FALSE(measureInstallSizes());
-    std::vector<std::string> texts = boxes.texts(1);
-    ASSERT_EQ(1u, texts.size());
-    EXPECT_EQ("SETUP.INI : InstallFiles1 : \"GAME\\nope.bin\" ファイルが見つかりません", texts[0]);
+    std::vector<CaughtBox> boxes = catcher.boxes(1);
+    ASSERT_EQ(1u, boxes.size());
+    EXPECT_EQ("SETUP.INI : InstallFiles1 : \"GAME\\nope.bin\" ファイルが見つかりません", boxes[0].text);
+    EXPECT_EQ(g_state.setupCaption, boxes[0].caption);
     // What was added before the missing item stays; later types are untouched.
     EXPECT_EQ(kGameBytes, sizeOf(0));
     EXPECT_EQ(5u, sizeOf(1));

@@ -23,12 +23,19 @@ public:
         stop_ = true;
         watcher_.join();
     }
-    std::vector<CaughtBox> boxes() {
+    // The boxes answered so far, after waiting up to two seconds for the
+    // expected number of them.
+    std::vector<CaughtBox> boxes(size_t expected = 0) {
+        for (int i = 0; i < 200 && count() < expected; ++i) Sleep(10);
         std::lock_guard<std::mutex> lock(mutex_);
         return boxes_;
     }
 
 private:
+    size_t count() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return boxes_.size();
+    }
     static BOOL CALLBACK findBox(HWND window, LPARAM parameter) {
         DWORD process = 0;
         GetWindowThreadProcessId(window, &process);
