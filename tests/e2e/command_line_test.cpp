@@ -28,17 +28,8 @@ TEST_P(CommandLineError, ShowsItsMessageUnderSetupAndEndsWithZero) {
     start.copyTo = "C:\\setup-copy\\SETUP.EXE";
     ASSERT_TRUE(startSetup(setup, start));
 
-    MessageBoxInfo box;
-    ASSERT_TRUE(waitForMessageBox(setup, box)) << "no box for " << GetParam().arguments;
-    EXPECT_EQ(GetParam().message, box.text);
-    EXPECT_EQ("SETUP", box.caption);
-    EXPECT_EQ(BoxIcon::Error, box.icon) << boxIconName(box.icon);
-    EXPECT_TRUE(box.hasButtons({IDOK}));
-    answerMessageBox(box, IDOK);
-
-    EXPECT_TRUE(noMessageBoxWithin(setup, 1000, &box)) << "then: " << box.text;
-    EXPECT_EQ(NULL, findWizard(setup.id));
-    EXPECT_EQ(0, waitForExit(setup));
+    SCOPED_TRACE(GetParam().arguments);
+    expectOnlyErrorBoxThenExitZero(setup, GetParam().message, "SETUP");
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -35,17 +35,7 @@ TEST_P(ConfigError, ShowsOneBoxUnderInstcmmnAndEndsWithZero) {
     SetupProcess setup;
     ASSERT_TRUE(startSetup(setup, ""));
 
-    MessageBoxInfo box;
-    ASSERT_TRUE(waitForMessageBox(setup, box)) << "no box";
-    EXPECT_EQ(GetParam().message, box.text);
-    EXPECT_EQ("INSTCMMN", box.caption);
-    EXPECT_EQ(BoxIcon::Error, box.icon) << boxIconName(box.icon);
-    EXPECT_TRUE(box.hasButtons({IDOK}));
-    answerMessageBox(box, IDOK);
-
-    EXPECT_TRUE(noMessageBoxWithin(setup, 1000, &box)) << "then: " << box.text;
-    EXPECT_EQ(NULL, findWizard(setup.id));
-    EXPECT_EQ(0, waitForExit(setup));
+    expectOnlyErrorBoxThenExitZero(setup, GetParam().message, "INSTCMMN");
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -16,6 +16,20 @@ void cancelWizardExpectingInterruption(SetupProcess& setup, HWND wizard) {
     EXPECT_EQ(0, waitForExit(setup));
 }
 
+void expectOnlyErrorBoxThenExitZero(SetupProcess& setup, const std::string& text, const std::string& caption) {
+    MessageBoxInfo box;
+    ASSERT_TRUE(waitForMessageBox(setup, box)) << "no box, expected " << text;
+    EXPECT_EQ(text, box.text);
+    EXPECT_EQ(caption, box.caption);
+    EXPECT_EQ(BoxIcon::Error, box.icon) << boxIconName(box.icon);
+    EXPECT_TRUE(box.hasButtons({IDOK}));
+    answerMessageBox(box, IDOK);
+
+    EXPECT_TRUE(noMessageBoxWithin(setup, 1000, &box)) << "then: " << box.text;
+    EXPECT_EQ(NULL, findWizard(setup.id));
+    EXPECT_EQ(0, waitForExit(setup));
+}
+
 void expectDiscPrompt(const SetupProcess& setup, MessageBoxInfo& box) {
     ASSERT_TRUE(waitForMessageBox(setup, box)) << "no insert-disc prompt";
     EXPECT_EQ("DVD-ROMドライブに「" + expectedGameTitle() + "」ゲームディスクを入れて下さい", box.text);

@@ -13,5 +13,8 @@ void cancelWizardExpectingInterruption(SetupProcess& setup, HWND wizard);
 // Expects the insert-disc prompt of this edition: exact text, caption
 // "SETUP", OK and Cancel, no icon. Fills box.
 void expectDiscPrompt(const SetupProcess& setup, MessageBoxInfo& box);
+// The one error box of a run that ends before the wizard: its text and
+// caption, OK alone, then no further box, no wizard and exit code 0.
+void expectOnlyErrorBoxThenExitZero(SetupProcess& setup, const std::string& text, const std::string& caption);
 
 }  // namespace e2e
