@@ -110,8 +110,10 @@ static bool enoughFreeSpace(const char* destination, uint32_t needed) {
     uint64_t freeAvailable = 0, totalBytes = 0;
     if (!queryFreeSpace(root, &freeAvailable, &totalBytes, NULL) || freeAvailable >= needed) return true;
     char message[kMessageSize];
-    if (formatText(message, "ディスク容量が足りません。%s ドライブに %i バイトの空き容量が必要です", drive,
-                   (int)(needed - (uint32_t)freeAvailable)))
+    // The shortfall of a member can reach 4 GiB - 1: printed unsigned, a
+    // figure of 2 GiB or more does not come out negative.
+    if (formatText(message, "ディスク容量が足りません。%s ドライブに %u バイトの空き容量が必要です", drive,
+                   (unsigned)(needed - (uint32_t)freeAvailable)))
         showSetupError(message);
     return false;
 }
