@@ -3,10 +3,12 @@
 // Two paths with byte-identical results. The fast path runs while the input
 // holds at least the most one of its steps can read and the output has room
 // for the longest match plus the spill of its wide copies, so it tests
-// neither; it decodes a token's control bits through tables and copies in
-// 16-byte pieces. The checked path runs near the ends of the buffers, reads
-// one bit at a time where a word boundary may fall and tests every read and
-// write. Both test match distances against the output written so far.
+// neither; it decodes a token's control bits through two table reads and
+// copies in 16-byte pieces, writing ahead of the output position but never
+// past the output's end. The checked path finishes the stream near the ends
+// of the buffers; it reads one bit at a time where a word boundary may fall
+// and tests every read and write. Both test match distances against the
+// output written so far.
 #include "stream_decoder.h"
 
 #include <cstring>
@@ -44,6 +46,14 @@ inline std::uint64_t loadLittleEndian64(const std::uint8_t* p)
     value = __builtin_bswap64(value);
 #endif
     return value;
+}
+
+inline void storeLittleEndian64(std::uint8_t* p, std::uint64_t value)
+{
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    value = __builtin_bswap64(value);
+#endif
+    std::memcpy(p, &value, sizeof value);
 }
 
 // The distance and length codes, row by row, indexed by the number of
@@ -224,85 +234,85 @@ TokenResult decodeCheckedToken(Decoder& d)
 // Fast path.
 //
 // The control bits are kept left-aligned in a 64-bit view: the `count` bits
-// of the current word not yet consumed, then the control word that would
-// follow if the decoder needed it after the next byte (the word at in + 1),
-// then zeros. Within a match token the bits between two whole bytes form
-// one group: the first group (the kind and the selecting bits of the
-// distance) ends before the distance byte, the second (extra distance bits
-// and the length code) after it. When the first group fits in the current
-// word, which is nearly always, any bit the token needs beyond the word
-// lies in the word after the distance byte, so the view holds all of the
-// token's bits; when it does not, the word lies at the current position and
-// the view is rebuilt with it.
+// of the current word not yet consumed, then `ahead`, the word that lies
+// after the next byte (at in + 1), then zeros. Within a match token the
+// bits between two whole bytes form one group: the first group (the kind
+// and the selecting bits of the distance) ends before the distance byte,
+// the second (extra distance bits and the length code) after it. When the
+// first group fits in the current word, which is nearly always, any bit the
+// token needs beyond that word lies in the word after the distance byte, so
+// the view holds all of the token's bits. When it does not, the word lies
+// at the current position and the view is rebuilt with that word.
 //
-// A match token is decoded with two table reads: the first is keyed by its
-// first kHeadKeyBits bits, the second by the kLengthKeyBits bits after them
-// and picked by the first, so that its key does not wait for the first read.
+// A match token takes two table reads: one keyed by its first
+// kHeadKeyBits bits, and one keyed by the bits after them in the part of
+// the second table that the first read picks, for what remains of the
+// length code. Everything else is known from the first read.
+//
+// Each token leaves the view ready for the next: the word after the bytes
+// the token reads is loaded before the token's length is known, both for
+// the case where the token crosses into the next word and for the case
+// where it does not, and the right one is chosen at the end.
 
 // Pieces of 16 bytes: the widest plain load and store on every target.
 constexpr std::size_t kWidePiece = 16;
-// A literal run of a whole word is copied as one 32-byte block.
+// The literals flagged in one word are copied as one 32-byte block.
 constexpr std::size_t kLiteralBlock = 32;
-// Most input one fast step can read: a control word, the 32 literals it
-// may flag (read as one block) and the lookahead word after the byte that
-// follows them. A match step reads less: a word, then its two bytes and
-// the lookahead candidates, 11 bytes from where it starts.
+// Most input one fast step can read: a control word, the block of up to 32
+// literals it flags and the word after the byte that follows them. A match
+// step reads less: a word, then its two bytes and the words that may follow
+// them, 11 bytes from where it starts.
 constexpr std::size_t kFastInputMargin = kControlWordSize + kLiteralBlock + 1 + kControlWordSize;
 // Most output one fast step can write: the longest match and the spill of
-// its last 16-byte piece, or the two pieces of a shorter one; the next
-// steps overwrite the spill.
+// its last 16-byte piece, which later steps overwrite.
 constexpr std::size_t kFastOutputMargin = kLongestMatch + kWidePiece;
 static_assert(kFastOutputMargin >= 2 * kWidePiece && kFastOutputMargin >= kLiteralBlock,
-              "the margin holds every wide copy");
-
-inline void copyPiece(std::uint8_t* to, const std::uint8_t* from)
-{
-    std::memcpy(to, from, kWidePiece);
-}
+              "the output margin holds every wide copy");
 
 // Bits of the first key: the kind (3 bits at most), the selecting bits of
 // the distance (up to 4 after the kind's 2) and its extra bits (up to 4),
-// or the far two-byte match's 3 extra bits; the rest of the key is the
+// or the far two-byte match's 3 extra bits; what is left of the key is the
 // start of the length code.
 constexpr unsigned kHeadKeyBits = 10;
 // Bits of the second key: the most a length code can still need after the
 // first key, 5 selecting bits and 4 extra bits.
-constexpr unsigned kLengthKeyBits = 9;
+constexpr unsigned kRestKeyBits = 9;
 
 // What the first kHeadKeyBits bits of a match token (first bit 0) say.
 struct HeadEntry {
     std::uint16_t addend;     // distance = addend + (byte << byteShift)
-    std::uint16_t rest;       // first entry of the second table for this key
-    std::uint8_t byteShift;   // with bitsBeforeByte << 4
+    std::uint16_t rest;       // where the part of the second table begins
+    std::uint8_t shifts;      // byteShift, and bitsBeforeByte above kBitsBeforeByteAt
     std::uint8_t bits;        // control bits the entry accounts for
-    std::uint8_t length;      // the length, or its part known so far
-    std::uint8_t restShift;   // (view << kHeadKeyBits) >> restShift keys the rest
+    std::uint8_t length;      // the length, or what the first key tells of it
+    std::uint8_t restShift;   // (view << kHeadKeyBits) >> restShift is the second key
 };
 
-constexpr unsigned kBitsBeforeByteShift = 4;  // where bitsBeforeByte lies in byteShift
+constexpr unsigned kBitsBeforeByteAt = 4;
+constexpr unsigned kByteShiftMask = (1u << kBitsBeforeByteAt) - 1;
 
-// What the bits after the first key add to a length code.
+// What the bits after the first key add to the length code.
 struct RestEntry {
     std::uint8_t bits;
     std::uint8_t length;     // added to the head's length
-    std::uint8_t takesByte;  // the row 00000: the length's byte follows
+    std::uint8_t takesByte;  // the row 00000: the length's byte follows the code
     std::uint8_t unused;
 };
 
-// The second table holds one part per state in which a length code can be
-// left by the first key: complete (nothing to add), its byte row taken
-// (only the byte to add), k extra bits still to read (k = 1 to 4), or z of
-// its selecting zeros read and the row still open (z = 0 to 4). Each part
-// is keyed by as many bits as its state can still read.
+// The second table has one part for each state in which the first key can
+// leave a length code, keyed by as many bits as that state can still read:
+// complete (1 bit, nothing to add), the byte row chosen (1 bit, only the
+// byte to add), k extra bits missing (k bits, k = 1 to 4), or z selecting
+// zeros read and the row still open (9 - z bits, z = 0 to 4).
 constexpr unsigned kRestComplete = 0;
 constexpr unsigned kRestByteRow = 2;
-constexpr unsigned kRestExtraBits = 4;                                // 2 + 4 + 8 + 16 entries
-constexpr unsigned kRestOpenRow = kRestExtraBits + 2 + 4 + 8 + 16;    // 512 + 256 + ... + 32
+constexpr unsigned kRestExtraBits = 4;                              // parts of 2, 4, 8, 16
+constexpr unsigned kRestOpenRow = kRestExtraBits + 2 + 4 + 8 + 16;  // parts of 512, 256, ... 32
 constexpr unsigned kRestEntries = kRestOpenRow + 512 + 256 + 128 + 64 + 32;
 
-constexpr unsigned restExtraBitsPart(unsigned extraBits)
+constexpr unsigned restExtraBitsPart(unsigned missing)
 {
-    return kRestExtraBits + (1u << extraBits) - 2;
+    return kRestExtraBits + (1u << missing) - 2;
 }
 
 constexpr unsigned restOpenRowPart(unsigned zeros)
@@ -327,18 +337,15 @@ constexpr unsigned keyBits(unsigned key, unsigned width, unsigned at, unsigned c
     return count == 0 ? 0 : (key >> (width - at - count)) & ((1u << count) - 1u);
 }
 
-// Reads a length code from the bits of key from position at, of which
-// `available` may be used. Sets the row (the number of selecting zeros,
-// kLengthBands for the row with a byte), how many selecting and extra bits
-// were read, and whether the code is complete; for an incomplete code with
-// its row known, extraKnown of its extra bits were read.
+// How far the bits of a key, from bit `at` on and `available` of them,
+// take a length code.
 struct LengthParse {
     bool rowKnown = false;
-    unsigned row = 0;         // selecting zeros; kLengthBands: the byte row
-    unsigned zeros = 0;       // selecting zeros read when the row is open
+    unsigned row = 0;         // its selecting zeros; kLengthBands: the byte row
+    unsigned zeros = 0;       // selecting zeros read while the row is open
     unsigned bits = 0;        // bits read
     unsigned extraKnown = 0;  // extra bits read
-    unsigned value = 0;       // the length or its known part (extra bits so far)
+    unsigned value = 0;       // those extra bits, or kLongLengthBase for the byte row
 };
 
 constexpr LengthParse parseLength(unsigned key, unsigned width, unsigned at, unsigned available)
@@ -369,126 +376,152 @@ constexpr LengthParse parseLength(unsigned key, unsigned width, unsigned at, uns
     return p;
 }
 
-constexpr DecodeTables makeDecodeTables()
+constexpr void fillRestTable(DecodeTables& t)
 {
-    DecodeTables t{};
-    // The byte row adds only its byte; the complete part adds nothing.
     t.rest[kRestByteRow] = RestEntry{0, 0, 1, 0};
     t.rest[kRestByteRow + 1] = RestEntry{0, 0, 1, 0};
-    for (unsigned k = 1; k <= 4; ++k)
-        for (unsigned x = 0; x < (1u << k); ++x)
-            t.rest[restExtraBitsPart(k) + x] = RestEntry{std::uint8_t(k), std::uint8_t(x), 0, 0};
+    for (unsigned missing = 1; missing <= 4; ++missing)
+        for (unsigned x = 0; x < (1u << missing); ++x)
+            t.rest[restExtraBitsPart(missing) + x] = RestEntry{std::uint8_t(missing), std::uint8_t(x), 0, 0};
     for (unsigned zeros = 0; zeros < kLengthBands; ++zeros) {
-        const unsigned keyWidth = kLengthKeyBits - zeros;
-        for (unsigned key = 0; key < (1u << keyWidth); ++key) {
-            // The row continues with the zeros already read in front.
-            LengthParse p = parseLength(key, keyWidth + zeros, 0, keyWidth + zeros);
+        const unsigned width = kRestKeyBits - zeros;
+        for (unsigned key = 0; key < (1u << width); ++key) {
+            // The zeros read before stand in front of the key; nine bits
+            // always finish the code.
+            const LengthParse p = parseLength(key, width + zeros, 0, width + zeros);
             RestEntry e{};
-            const unsigned row = p.rowKnown ? p.row : kLengthBands;  // all zeros: the byte row
-            if (row == kLengthBands) {
-                e.bits = std::uint8_t(kLengthBands - zeros);
+            e.bits = std::uint8_t(p.bits - zeros);
+            if (p.row == kLengthBands) {
                 e.length = kLongLengthBase;
                 e.takesByte = 1;
             } else {
-                e.bits = std::uint8_t(p.bits - zeros);
-                e.length = std::uint8_t(kLengthBase[row] + p.value);
+                e.length = std::uint8_t(kLengthBase[p.row] + p.value);
             }
             t.rest[restOpenRowPart(zeros) + key] = e;
         }
     }
+}
 
-    for (unsigned key = 0; key < (1u << kHeadKeyBits); ++key) {
-        HeadEntry e{};
-        e.rest = kRestComplete;
-        e.restShift = 63;
-        if (keyBit(key, kHeadKeyBits, 0) == 0 && keyBit(key, kHeadKeyBits, 1) == 1) {
-            e.length = kTwoByteMatchLength;
-            e.byteShift = 3 << kBitsBeforeByteShift;
-            if (keyBit(key, kHeadKeyBits, 2) == 0) {
-                e.addend = 1;
-                e.bits = 3;
-            } else {
-                const unsigned x = keyBits(key, kHeadKeyBits, 3, kFarTwoByteExtraBits);
-                e.addend = std::uint16_t(kFarTwoByteBase + x + 1);
-                e.byteShift |= kFarTwoByteExtraBits;
-                e.bits = 3 + kFarTwoByteExtraBits;
-            }
-        } else if (keyBit(key, kHeadKeyBits, 0) == 0) {
-            unsigned band = 0;
-            while (band < kDistanceBands && keyBit(key, kHeadKeyBits, 2 + band) == 0)
-                ++band;
-            const unsigned selecting = band < kDistanceBands ? band + 1 : kDistanceBands;
-            const unsigned extra = kDistanceExtraBits[band];
-            const unsigned head = 2 + selecting + extra;
-            e.addend = std::uint16_t(kDistanceBase[band] +
-                                     keyBits(key, kHeadKeyBits, 2 + selecting, extra) + 1);
-            e.byteShift = std::uint8_t(extra | ((2 + selecting) << kBitsBeforeByteShift));
-            const LengthParse p = parseLength(key, kHeadKeyBits, head, kHeadKeyBits - head);
-            e.bits = std::uint8_t(head + p.bits);
-            if (!p.rowKnown) {
-                e.rest = std::uint16_t(restOpenRowPart(p.zeros));
-                e.restShift = std::uint8_t(64 - (kLengthKeyBits - p.zeros));
-            } else if (p.row == kLengthBands) {
-                e.length = kLongLengthBase;
-                e.rest = kRestByteRow;
-            } else {
-                const unsigned missing = kLengthExtraBits[p.row] - p.extraKnown;
-                e.length = std::uint8_t(kLengthBase[p.row] + (p.value << missing));
-                if (missing > 0) {
-                    e.rest = std::uint16_t(restExtraBitsPart(missing));
-                    e.restShift = std::uint8_t(64 - missing);
-                }
-            }
-        }
-        t.head[key] = e;
+constexpr HeadEntry twoByteHead(unsigned key)
+{
+    HeadEntry e{};
+    e.length = kTwoByteMatchLength;
+    e.shifts = 3 << kBitsBeforeByteAt;
+    e.rest = kRestComplete;
+    e.restShift = 63;
+    if (keyBit(key, kHeadKeyBits, 2) == 0) {
+        e.addend = 1;
+        e.bits = 3;
+    } else {
+        e.addend = std::uint16_t(kFarTwoByteBase + keyBits(key, kHeadKeyBits, 3, kFarTwoByteExtraBits) + 1);
+        e.shifts |= kFarTwoByteExtraBits;
+        e.bits = 3 + kFarTwoByteExtraBits;
     }
+    return e;
+}
+
+constexpr HeadEntry generalHead(unsigned key)
+{
+    unsigned band = 0;
+    while (band < kDistanceBands && keyBit(key, kHeadKeyBits, 2 + band) == 0)
+        ++band;
+    const unsigned selecting = band < kDistanceBands ? band + 1 : kDistanceBands;
+    const unsigned extra = kDistanceExtraBits[band];
+    const unsigned distanceBits = 2 + selecting + extra;
+    HeadEntry e{};
+    e.addend = std::uint16_t(kDistanceBase[band] + keyBits(key, kHeadKeyBits, 2 + selecting, extra) + 1);
+    e.shifts = std::uint8_t(extra | ((2 + selecting) << kBitsBeforeByteAt));
+    const LengthParse p = parseLength(key, kHeadKeyBits, distanceBits, kHeadKeyBits - distanceBits);
+    e.bits = std::uint8_t(distanceBits + p.bits);
+    e.rest = kRestComplete;
+    e.restShift = 63;
+    if (!p.rowKnown) {
+        e.rest = std::uint16_t(restOpenRowPart(p.zeros));
+        e.restShift = std::uint8_t(64 - (kRestKeyBits - p.zeros));
+    } else if (p.row == kLengthBands) {
+        e.length = kLongLengthBase;
+        e.rest = kRestByteRow;
+    } else {
+        const unsigned missing = kLengthExtraBits[p.row] - p.extraKnown;
+        e.length = std::uint8_t(kLengthBase[p.row] + (p.value << missing));
+        if (missing > 0) {
+            e.rest = std::uint16_t(restExtraBitsPart(missing));
+            e.restShift = std::uint8_t(64 - missing);
+        }
+    }
+    return e;
+}
+
+constexpr DecodeTables makeDecodeTables()
+{
+    DecodeTables t{};
+    fillRestTable(t);
+    // Keys that begin with 1 are literals, which never reach the table.
+    for (unsigned key = 0; key < (1u << (kHeadKeyBits - 1)); ++key)
+        t.head[key] = keyBit(key, kHeadKeyBits, 1) ? twoByteHead(key) : generalHead(key);
     return t;
 }
 
 constexpr DecodeTables kTables = makeDecodeTables();
 
-// Copies a match in the fast region that is longer than two pieces, from
-// at least a piece back: may write up to 15 bytes after out + length,
-// inside the margin. Each piece is read wholly before the output reaches
-// it.
+inline void copyPiece(std::uint8_t* to, const std::uint8_t* from)
+{
+    std::memcpy(to, from, kWidePiece);
+}
+
+// The rest of a match longer than two pieces, from at least a piece back:
+// may write up to 15 bytes after out + length. Each piece is read wholly
+// before the output reaches it.
 [[gnu::noinline]] void copyFarMatchRest(std::uint8_t* out, std::size_t distance, std::size_t length)
 {
     for (std::size_t done = 2 * kWidePiece; done < length; done += kWidePiece)
         copyPiece(out + done, out + done - distance);
 }
 
-// Copies a match from less than a piece back, by repeating its period: may
-// write up to 15 bytes after out + length, inside the margin.
+// A match from less than a piece back, by repeating its period: may write
+// up to 15 bytes after out + length.
 [[gnu::noinline]] void copyNearMatch(std::uint8_t* out, std::size_t distance, std::size_t length)
 {
     const std::uint8_t* from = out - distance;
     if (kWidePiece % distance == 0) {
-        // Periods 1, 2, 4 and 8 fill an 8-byte value: the period's bytes
-        // times a multiplier with a 1 every `distance` bytes.
+        // Periods 1, 2, 4 and 8: the period times a multiplier with a one
+        // in every period's lowest byte gives eight bytes of the pattern.
         std::uint64_t period = 0;
-        std::memcpy(&period, from, distance);
+        for (std::size_t i = 0; i < distance; ++i)
+            period |= std::uint64_t(from[i]) << (8 * i);
         const std::uint64_t spread = distance == 1   ? 0x0101010101010101u
                                      : distance == 2 ? 0x0001000100010001u
                                      : distance == 4 ? 0x0000000100000001u
                                                      : 1u;
-        const std::uint64_t value = period * spread;
-        for (std::size_t done = 0; done < length; done += sizeof value)
-            std::memcpy(out + done, &value, sizeof value);
+        const std::uint64_t eight = period * spread;
+        for (std::size_t done = 0; done < length; done += sizeof eight)
+            storeLittleEndian64(out + done, eight);
         return;
     }
-    // Lay one piece of the pattern and step by the largest multiple of the
-    // period that fits in it, so every piece starts in phase.
-    std::uint8_t pattern[kWidePiece];
-    for (std::size_t i = 0; i < kWidePiece;)
-        for (std::size_t j = 0; j < distance && i < kWidePiece; ++i, ++j)
-            pattern[i] = from[j];
+    // Other periods: lay sixteen bytes of the pattern and step by the
+    // largest multiple of the period that fits in them, so that every
+    // piece starts in phase. The pattern is kept in registers; a piece
+    // assembled in memory byte by byte would be slow to read back whole.
+    std::uint64_t low = 0;
+    std::uint64_t high = 0;
+    for (std::size_t i = 0, j = 0; i < kWidePiece; ++i) {
+        const std::uint64_t byte = from[j];
+        if (i < 8)
+            low |= byte << (8 * i);
+        else
+            high |= byte << (8 * (i - 8));
+        if (++j == distance)
+            j = 0;
+    }
     const std::size_t step = kWidePiece - kWidePiece % distance;
-    for (std::size_t done = 0; done < length; done += step)
-        copyPiece(out + done, pattern);
+    for (std::size_t done = 0; done < length; done += step) {
+        storeLittleEndian64(out + done, low);
+        storeLittleEndian64(out + done + 8, high);
+    }
 }
 
-// Copies a match in the fast region, with the result of a byte-by-byte
-// copy: may write up to 31 bytes after out + length, inside the margin.
+// A match in the fast region, with the result of a byte-by-byte copy: may
+// write up to 31 bytes after out + length, inside the output margin.
 inline void copyMatchWide(std::uint8_t* out, std::size_t distance, std::size_t length)
 {
     if (__builtin_expect(distance < kWidePiece, 0)) {
@@ -496,17 +529,19 @@ inline void copyMatchWide(std::uint8_t* out, std::size_t distance, std::size_t l
         return;
     }
     // Two pieces cover nearly every match; the second may read what the
-    // first wrote, which a byte-by-byte copy would also read.
+    // first wrote, as a byte-by-byte copy would.
     copyPiece(out, out - distance);
     copyPiece(out + kWidePiece, out + kWidePiece - distance);
     if (__builtin_expect(length > 2 * kWidePiece, 0))
         copyFarMatchRest(out, distance, length);
 }
 
-// The distance of the far two-byte code with byte 255 and bits 111, which
-// is the end code; no two-byte match reaches it.
+// The distance that the far two-byte code with byte 255 and bits 111, the
+// end code, would have; no two-byte match reaches it.
 constexpr std::size_t kEndCodeDistance = kEndCodeValue + 1;
 
+// Decodes while the buffers have room for a step, then hands the state back
+// to the checked path. Out of line, so that the loop has the registers.
 [[gnu::noinline]] TokenResult decodeFast(Decoder& d)
 {
     if (std::size_t(d.inEnd - d.in) < kFastInputMargin ||
@@ -518,12 +553,15 @@ constexpr std::size_t kEndCodeDistance = kEndCodeValue + 1;
     const std::uint8_t* in = d.in;
     std::uint8_t* out = d.out;
     unsigned count = d.bitsLeft;
-    std::uint32_t ahead = 0;  // the word in the view after the valid bits, or 0
-    std::uint64_t view = std::uint64_t(d.word) << 32;
+    // With no bits left the loop takes the next word itself.
+    std::uint32_t ahead = count > 0 ? loadLittleEndian32(in + 1) : 0;
+    std::uint64_t view = (std::uint64_t(d.word) << 32) | (std::uint64_t(ahead) << (32 - count));
     TokenResult result = TokenResult::more;
 
     while (in <= inLimit && out <= outLimit) {
         if (count == 0) {
+            // The word lies here. No token crosses a full word, so its
+            // lookahead is not needed until the next token.
             view = std::uint64_t(loadLittleEndian32(in)) << 32;
             ahead = 0;
             in += kControlWordSize;
@@ -531,7 +569,8 @@ constexpr std::size_t kEndCodeDistance = kEndCodeValue + 1;
         }
         if (std::int64_t(view) < 0) {
             // The literals flagged at the head of the word are consecutive
-            // bytes (no word can lie between them).
+            // bytes (no word can lie between them). The run stops at the
+            // word's end, not in the lookahead.
             unsigned run = unsigned(__builtin_clzll(~view));
             run = run < count ? run : count;
             std::memcpy(out, in, kLiteralBlock);
@@ -544,16 +583,16 @@ constexpr std::size_t kEndCodeDistance = kEndCodeValue + 1;
             continue;
         }
 
-        // The next lookahead word lies after this token's one or two bytes,
-        // and after its word when the token crosses into one.
+        // The words that may follow this token: after its one byte, or
+        // after the byte and the word it crosses into.
         std::uint64_t following = loadLittleEndian64(in + 2);
         const HeadEntry* head = &kTables.head[view >> (64 - kHeadKeyBits)];
         const std::uint8_t* byteAt = in;
-        if (__builtin_expect((head->byteShift >> kBitsBeforeByteShift) > count, 0)) {
-            // The first group runs past the valid bits: its word lies
-            // before the distance byte.
+        if (__builtin_expect((head->shifts >> kBitsBeforeByteAt) > count, 0)) {
+            // The first group runs past the valid bits: the word it needs
+            // lies before the distance byte.
             const std::uint32_t word = loadLittleEndian32(in);
-            view = (view >> (64 - count) << (64 - count)) | (std::uint64_t(word) << (32 - count));
+            view ^= std::uint64_t(word ^ ahead) << (32 - count);
             ahead = word;
             head = &kTables.head[view >> (64 - kHeadKeyBits)];
             byteAt = in + kControlWordSize;
@@ -562,11 +601,12 @@ constexpr std::size_t kEndCodeDistance = kEndCodeValue + 1;
         const unsigned used = head->bits + rest.bits;
         const bool crossed = used > count;
         const std::uint32_t b = *byteAt;
-        const std::size_t distance =
-            head->addend + (std::size_t(b) << (head->byteShift & ((1u << kBitsBeforeByteShift) - 1)));
+        const std::size_t distance = head->addend + (std::size_t(b) << (head->shifts & kByteShiftMask));
         std::size_t length = std::size_t(head->length) + rest.length;
         in += 1;
         if (__builtin_expect(rest.takesByte, 0)) {
+            // The length byte comes after the code, so after the word the
+            // code crossed into; the words that may follow move one on.
             length += in[crossed ? kControlWordSize : 0];
             following = loadLittleEndian64(in + 2);
             in += 1;
@@ -574,16 +614,16 @@ constexpr std::size_t kEndCodeDistance = kEndCodeValue + 1;
         if (crossed)
             in += kControlWordSize;
 
-        // With a crossing, what is left of the word `ahead` becomes the
-        // valid bits and the word after it the lookahead; without one, the
-        // new lookahead takes the old one's place behind the valid bits.
-        // Both candidates are shifts of values known before `used` is.
+        // With a crossing, what is left of `ahead` becomes the valid bits
+        // and the word after it the lookahead; without one, the new
+        // lookahead takes the old one's place behind the valid bits. Both
+        // are one shift of values known before `used` is.
         const std::uint32_t nextIfCrossed = std::uint32_t(following >> 32);
         const std::uint32_t nextIfNot = std::uint32_t(following);
         const std::uint64_t pair = (std::uint64_t(ahead) << 32) | nextIfCrossed;
         const std::uint64_t swapped = view ^ (std::uint64_t(nextIfNot ^ ahead) << (32 - count));
         const unsigned over = used - count;
-        view = crossed ? pair << (over & 63) : swapped << used;
+        view = crossed ? pair << over : swapped << used;
         ahead = crossed ? nextIfCrossed : nextIfNot;
         count = crossed ? 32 - over : count - used;
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "sample_data.h"
 #include "stream_decoder.h"
 #include "stream_encoder.h"
 #include "stream_test_support.h"
@@ -47,6 +48,12 @@ std::vector<WorkedExample> workedExamples()
     };
 }
 
+// Bytes after the stream and spare output that let the decoder's wide
+// steps, which need room beyond what a token itself reads and writes, run
+// up to the end code.
+constexpr std::size_t kRoomAfterStream = 256;
+constexpr std::size_t kSpareOutput = 2 * kLongestMatch;
+
 // Decodes twice: with the output exactly as large as expected and nothing
 // after the stream (the checked path near the ends), and with room to
 // spare and bytes after the stream (the unchecked path). Both must agree
@@ -58,8 +65,8 @@ void expectDecodesTo(const Bytes& stream, const Bytes& expected)
     EXPECT_EQ(tight.output, expected);
     EXPECT_EQ(tight.result.consumed, stream.size());
 
-    Bytes padded = concat(stream, Bytes(16, 0x00));
-    Decoded roomy = decodeExact(padded, expected.size() + 2 * kLongestMatch);
+    Bytes padded = concat(stream, Bytes(kRoomAfterStream, 0x00));
+    Decoded roomy = decodeExact(padded, expected.size() + kSpareOutput);
     ASSERT_TRUE(roomy.ok) << "status " << int(roomy.result.status);
     EXPECT_EQ(roomy.output, expected);
     EXPECT_EQ(roomy.result.consumed, stream.size());
@@ -166,9 +173,28 @@ TEST_P(MatchToken, CopiesFromItsDistanceAndRefusesToReachBeforeTheOutput)
     expectDecodesTo(streamWithToken(prefix, c.pieces), copyByteByByte(prefix, c.distance, c.length));
 
     prefix.pop_back();
-    Decoded early = decodeExact(streamWithToken(prefix, c.pieces), prefix.size() + c.length);
+    const Bytes stream = streamWithToken(prefix, c.pieces);
+    Decoded early = decodeExact(stream, prefix.size() + c.length);
     EXPECT_FALSE(early.ok);
     EXPECT_EQ(early.result.status, DecodeStatus::distanceTooFar);
+    Decoded earlyRoomy = decodeExact(concat(stream, Bytes(kRoomAfterStream, 0x00)),
+                                     prefix.size() + c.length + kSpareOutput);
+    EXPECT_EQ(earlyRoomy.result.status, DecodeStatus::distanceTooFar);
+}
+
+// The same token after 0 to 31 more literals of one bit each, so that it
+// starts at every bit of a control word and runs into the next word at
+// every point of its bits and between its bytes.
+TEST_P(MatchToken, DecodesAtEveryBitOfTheControlWord)
+{
+    const MatchCase& c = GetParam();
+    for (std::size_t more = 0; more < 32; ++more) {
+        SCOPED_TRACE(std::to_string(more) + " more literals");
+        const Bytes prefix = history(c.distance + more);
+        expectDecodesTo(streamWithToken(prefix, c.pieces), copyByteByByte(prefix, c.distance, c.length));
+        if (HasFatalFailure())
+            return;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(TokenTable, MatchToken, ::testing::ValuesIn(kMatchCases),
@@ -238,10 +264,12 @@ TEST(StreamDecoder, ControlWordsLieWhereTheirFirstBitIsNeeded)
     }
 }
 
+// Every period shorter than the decoder's 16-byte pieces, and the first
+// that is not, at every length.
 TEST(StreamDecoder, ShortPeriodMatchesRepeatTheirPatternAtEveryLength)
 {
-    const Bytes seedBytes = ascii("XYZ");
-    for (std::uint16_t distance = 1; distance <= 3; ++distance) {
+    const Bytes seedBytes = ascii("XYZABCDEFGHIJKLMN");
+    for (std::uint16_t distance = 1; distance <= seedBytes.size(); ++distance) {
         for (std::uint16_t length = 2; length <= kLongestMatch; ++length) {
             SCOPED_TRACE("distance " + std::to_string(distance) + " length " + std::to_string(length));
             std::vector<StreamToken> tokens(distance, StreamToken{1, 0});
@@ -290,6 +318,92 @@ TEST(StreamDecoder, RandomTokenListsMatchTheByteByByteCopy)
     }
 }
 
+// A match token is decoded in two parts, its first bits and the rest of
+// its length code, which split differently for every row of the distance
+// code and every row of the length code; each pair, at every bit offset.
+TEST(StreamDecoder, EveryDistanceRowWithEveryLengthRowAtEveryBitOffset)
+{
+    std::vector<StreamToken> matches;
+    for (std::uint16_t distance : {1, 2, 511, 512, 513, 1024, 1025, 2048, 2049, 4096, 4097, 8192})
+        for (std::uint16_t length : {3, 4, 5, 6, 7, 10, 11, 26, 27, 282})
+            matches.push_back(StreamToken{length, distance});
+    for (std::uint16_t distance : {1, 256, 257, 2303})
+        matches.push_back(StreamToken{2, distance});
+    const Bytes literals = history(kWindowSize + 32);
+    for (const StreamToken& match : matches) {
+        for (std::size_t more = 0; more < 32; ++more) {
+            SCOPED_TRACE("length " + std::to_string(match.length) + " distance " +
+                         std::to_string(match.distance) + " after " + std::to_string(more));
+            std::vector<StreamToken> tokens(match.distance + more, StreamToken{1, 0});
+            tokens.push_back(match);
+            tokens.push_back(StreamToken{1, 0});
+            const Bytes expected = expandTokens(tokens, literals);
+            const Bytes stream = writeStream(expected.data(), expected.size(), tokens);
+            ASSERT_FALSE(stream.empty());
+            expectDecodesTo(stream, expected);
+            if (HasFatalFailure())
+                return;
+        }
+    }
+}
+
+// Runs of literals that end anywhere around the ends of control words: in
+// one word, exactly at its end, in the next one or several words on. The
+// two-byte matches in front move the run's first bit through the word.
+TEST(StreamDecoder, LiteralRunsAroundTheEndsOfControlWords)
+{
+    const Bytes literals = history(200);
+    for (std::size_t shift = 0; shift <= 10; ++shift) {
+        for (std::size_t run = 1; run <= 70; ++run) {
+            SCOPED_TRACE("run " + std::to_string(run) + " after " + std::to_string(shift) + " matches");
+            std::vector<StreamToken> tokens(1, StreamToken{1, 0});
+            tokens.insert(tokens.end(), shift, StreamToken{2, 1});
+            tokens.insert(tokens.end(), run, StreamToken{1, 0});
+            tokens.push_back(StreamToken{5, 2});
+            tokens.insert(tokens.end(), 3, StreamToken{1, 0});
+            const Bytes expected = expandTokens(tokens, literals);
+            const Bytes stream = writeStream(expected.data(), expected.size(), tokens);
+            ASSERT_FALSE(stream.empty());
+            expectDecodesTo(stream, expected);
+            if (HasFatalFailure())
+                return;
+        }
+    }
+}
+
+// A match that ends in the last bytes of an output of exactly its size,
+// with bytes after the stream, so that the decoder's widest copies run as
+// close to the output's end as they may: nothing is written past it.
+TEST(StreamDecoder, WideCopiesNearTheOutputEndStayInside)
+{
+    const Bytes literals = history(400);
+    const std::uint8_t sentinel = 0xA5;
+    for (std::uint16_t distance : {1, 2, 3, 7, 8, 15, 16, 17, 100}) {
+        for (std::uint16_t length : {2, 17, 33, 282}) {
+            if (length == 2 && distance > 1)
+                continue;
+            for (std::size_t tail = 0; tail <= 40; ++tail) {
+                SCOPED_TRACE("distance " + std::to_string(distance) + " length " +
+                             std::to_string(length) + " tail " + std::to_string(tail));
+                std::vector<StreamToken> tokens(std::size_t(distance) + 20, StreamToken{1, 0});
+                tokens.push_back(StreamToken{length, distance});
+                tokens.insert(tokens.end(), tail, StreamToken{1, 0});
+                const Bytes expected = expandTokens(tokens, literals);
+                const Bytes stream = concat(writeStream(expected.data(), expected.size(), tokens),
+                                            Bytes(kRoomAfterStream, 0x00));
+                Bytes output(expected.size() + kLongestMatch, sentinel);
+                DecodeResult result;
+                ASSERT_TRUE(decompressBlock(output.data(), expected.size(), stream.data(), stream.size(),
+                                            &result));
+                EXPECT_EQ(result.produced, expected.size());
+                EXPECT_TRUE(std::equal(expected.begin(), expected.end(), output.begin()));
+                for (std::size_t i = expected.size(); i < output.size(); ++i)
+                    ASSERT_EQ(output[i], sentinel) << "byte " << i << " written";
+            }
+        }
+    }
+}
+
 std::vector<std::pair<Bytes, Bytes>> boundsSamples()
 {
     std::vector<std::pair<Bytes, Bytes>> samples;
@@ -301,6 +415,11 @@ std::vector<std::pair<Bytes, Bytes>> boundsSamples()
         Bytes data = ascii(text);
         samples.emplace_back(compressStream(data.data(), data.size()), data);
     }
+    // Long enough that the unchecked path runs and hands over near the ends.
+    Bytes mixed = makeJapaneseText(1500, 7);
+    const Bytes game = makeGameData(1500, 8);
+    mixed.insert(mixed.end(), game.begin(), game.end());
+    samples.emplace_back(compressStream(mixed.data(), mixed.size()), mixed);
     return samples;
 }
 
@@ -310,7 +429,7 @@ std::vector<std::pair<Bytes, Bytes>> boundsSamples()
 TEST(StreamDecoder, OutputBoundsAreExact)
 {
     for (const auto& [stream, expected] : boundsSamples()) {
-        SCOPED_TRACE(std::string(expected.begin(), expected.end()));
+        SCOPED_TRACE(std::string(expected.begin(), expected.begin() + std::min<std::size_t>(expected.size(), 40)));
         for (std::uint8_t sentinel : {std::uint8_t(0xA5), std::uint8_t(0x5A)}) {
             for (std::size_t shortBy = 0; shortBy <= std::min<std::size_t>(expected.size(), 2); ++shortBy) {
                 const std::size_t capacity = expected.size() - shortBy;
@@ -331,7 +450,7 @@ TEST(StreamDecoder, OutputBoundsAreExact)
 TEST(StreamDecoder, EveryTruncatedStreamFails)
 {
     for (const auto& [stream, expected] : boundsSamples()) {
-        SCOPED_TRACE(std::string(expected.begin(), expected.end()));
+        SCOPED_TRACE(std::string(expected.begin(), expected.begin() + std::min<std::size_t>(expected.size(), 40)));
         for (std::size_t length = 0; length < stream.size(); ++length) {
             Decoded d = decodeExact(Bytes(stream.begin(), stream.begin() + length),
                                     expected.size() + kLongestMatch);
