@@ -28,6 +28,7 @@ struct DataSet {
     std::vector<std::uint8_t> original;
     std::vector<std::uint8_t> greedy;   // our stream, greedy parse
     std::vector<std::uint8_t> optimal;  // our stream, optimal parse (decoded below)
+    std::size_t optimalTokens = 0;      // tokens of that parse
     std::vector<char> lz4;              // LZ4 default
     std::size_t lz4HcSize = 0;          // LZ4 HC at its highest level, for the ratio only
 };
@@ -45,7 +46,11 @@ DataSet makeDataSet(const std::string& name, std::vector<std::uint8_t> original)
     set.name = name;
     set.original = std::move(original);
     set.greedy = encode(set.original, ParseStrategy::greedy);
-    set.optimal = encode(set.original, ParseStrategy::optimal);
+    EncoderOptions options;
+    options.strategy = ParseStrategy::optimal;
+    const std::vector<StreamToken> tokens = parseStream(set.original.data(), set.original.size(), options);
+    set.optimal = writeStream(set.original.data(), set.original.size(), tokens);
+    set.optimalTokens = tokens.size();
 
     const int size = int(set.original.size());
     const char* source = reinterpret_cast<const char*>(set.original.data());
@@ -155,9 +160,11 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
+    // Time per token shows what the format costs: each token's control bits
+    // must be decoded before the next token's position is known.
     std::printf("\nDecoder output throughput (MB/s) and ratios, same run\n");
-    std::printf("%-14s %10s %10s %10s %16s %14s\n", "data", "decoder", "memcpy", "lz4", "decoder/memcpy",
-                "decoder/lz4");
+    std::printf("%-14s %10s %10s %10s %16s %14s %14s\n", "data", "decoder", "memcpy", "lz4", "decoder/memcpy",
+                "decoder/lz4", "ns per token");
     for (const DataSet& set : sets) {
         auto& t = reporter.secondsPerIteration;
         auto found = [&](const std::string& kind) {
@@ -168,9 +175,9 @@ int main(int argc, char** argv)
         if (ours == 0 || copy == 0 || lz4 == 0)
             continue;  // filtered out by --benchmark_filter
         std::size_t n = set.original.size();
-        std::printf("%-14s %10.0f %10.0f %10.0f %16.3f %14.3f\n", set.name.c_str(),
+        std::printf("%-14s %10.0f %10.0f %10.0f %16.3f %14.3f %14.2f\n", set.name.c_str(),
                     megabytesPerSecond(n, ours), megabytesPerSecond(n, copy), megabytesPerSecond(n, lz4),
-                    copy / ours, lz4 / ours);
+                    copy / ours, lz4 / ours, ours * 1e9 / double(set.optimalTokens));
     }
 
     std::printf("\nCompressed size / original size (smaller is better)\n");

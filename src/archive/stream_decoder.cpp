@@ -278,19 +278,6 @@ constexpr unsigned kHeadKeyBits = 10;
 // first key, 5 selecting bits and 4 extra bits.
 constexpr unsigned kRestKeyBits = 9;
 
-// What the first kHeadKeyBits bits of a match token (first bit 0) say.
-struct HeadEntry {
-    std::uint16_t addend;     // distance = addend + (byte << byteShift)
-    std::uint16_t rest;       // where the part of the second table begins
-    std::uint8_t shifts;      // byteShift, and bitsBeforeByte above kBitsBeforeByteAt
-    std::uint8_t bits;        // control bits the entry accounts for
-    std::uint8_t length;      // the length, or what the first key tells of it
-    std::uint8_t restShift;   // (view << kHeadKeyBits) >> restShift is the second key
-};
-
-constexpr unsigned kBitsBeforeByteAt = 4;
-constexpr unsigned kByteShiftMask = (1u << kBitsBeforeByteAt) - 1;
-
 // What the bits after the first key add to the length code.
 struct RestEntry {
     std::uint8_t bits;
@@ -309,6 +296,21 @@ constexpr unsigned kRestByteRow = 2;
 constexpr unsigned kRestExtraBits = 4;                              // parts of 2, 4, 8, 16
 constexpr unsigned kRestOpenRow = kRestExtraBits + 2 + 4 + 8 + 16;  // parts of 512, 256, ... 32
 constexpr unsigned kRestEntries = kRestOpenRow + 512 + 256 + 128 + 64 + 32;
+
+// What the first kHeadKeyBits bits of a match token (first bit 0) say. The
+// second key is (view << kHeadKeyBits) >> restShift, one bit for the parts
+// that need none.
+struct HeadEntry {
+    std::uint16_t addend = 0;            // distance = addend + (byte << byteShift)
+    std::uint16_t rest = kRestComplete;  // where its part of the second table begins
+    std::uint8_t shifts = 0;             // byteShift, and bitsBeforeByte above kBitsBeforeByteAt
+    std::uint8_t bits = 0;               // control bits the entry accounts for
+    std::uint8_t length = 0;             // the length, or what the first key tells of it
+    std::uint8_t restShift = 63;
+};
+
+constexpr unsigned kBitsBeforeByteAt = 4;
+constexpr unsigned kByteShiftMask = (1u << kBitsBeforeByteAt) - 1;
 
 constexpr unsigned restExtraBitsPart(unsigned missing)
 {
@@ -407,8 +409,6 @@ constexpr HeadEntry twoByteHead(unsigned key)
     HeadEntry e{};
     e.length = kTwoByteMatchLength;
     e.shifts = 3 << kBitsBeforeByteAt;
-    e.rest = kRestComplete;
-    e.restShift = 63;
     if (keyBit(key, kHeadKeyBits, 2) == 0) {
         e.addend = 1;
         e.bits = 3;
@@ -433,8 +433,6 @@ constexpr HeadEntry generalHead(unsigned key)
     e.shifts = std::uint8_t(extra | ((2 + selecting) << kBitsBeforeByteAt));
     const LengthParse p = parseLength(key, kHeadKeyBits, distanceBits, kHeadKeyBits - distanceBits);
     e.bits = std::uint8_t(distanceBits + p.bits);
-    e.rest = kRestComplete;
-    e.restShift = 63;
     if (!p.rowKnown) {
         e.rest = std::uint16_t(restOpenRowPart(p.zeros));
         e.restShift = std::uint8_t(64 - (kRestKeyBits - p.zeros));
@@ -567,7 +565,7 @@ constexpr std::size_t kEndCodeDistance = kEndCodeValue + 1;
             in += kControlWordSize;
             count = 32;
         }
-        if (std::int64_t(view) < 0) {
+        if (view >> 63) {
             // The literals flagged at the head of the word are consecutive
             // bytes (no word can lie between them). The run stops at the
             // word's end, not in the lookahead.
