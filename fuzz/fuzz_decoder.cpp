@@ -2,6 +2,11 @@
 // literal reference decoder: same success, same bytes, same input
 // consumed. The input and output blocks are exactly as large as stated,
 // so AddressSanitizer sees any access outside them.
+//
+// The same bytes are also read as a list of tokens, written as a valid
+// stream and decoded with the output exactly as large as the tokens make
+// it and with room and bytes to spare, so that long valid streams with
+// every kind of token reach the decoder's fast path.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -9,11 +14,12 @@
 
 #include "reference_decoder.h"
 #include "stream_decoder.h"
+#include "stream_encoder.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+namespace {
+
+void checkArbitraryBytes(const std::uint8_t* data, std::size_t size)
 {
-    if (size < 2)
-        return 0;
     // The first two bytes choose the output capacity.
     const std::size_t capacity = std::size_t(data[0]) | (std::size_t(data[1]) << 8);
     std::vector<std::uint8_t> input(data + 2, data + size);
@@ -31,5 +37,85 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
     }
     delete[] output;
+}
+
+// The copy rule, byte by byte. Left out of the coverage feedback: its loop
+// says nothing about the decoder and would slow every run.
+__attribute__((no_sanitize("coverage"))) void appendMatch(std::vector<std::uint8_t>& out, std::size_t distance,
+                                                          std::size_t length)
+{
+    const std::size_t start = out.size();
+    out.resize(start + length);
+    for (std::size_t i = start; i < start + length; ++i)
+        out[i] = out[i - distance];
+}
+
+// Output of the token lists, at most: enough for many control words and
+// every window distance, small enough to keep each run quick.
+constexpr std::size_t kMostTokenOutput = 16 * 1024;
+
+// A byte below 0x80 is a literal of that value. Any other byte is a match:
+// bit 6 set, a length of 27 plus the next byte; clear, 2 plus its low six
+// bits. The next two bytes pick the distance within the reach of the match
+// kind and the output so far.
+std::vector<StreamToken> readTokens(const std::uint8_t* data, std::size_t size,
+                                    std::vector<std::uint8_t>& expected)
+{
+    std::vector<StreamToken> tokens;
+    std::size_t at = 0;
+    while (at < size && expected.size() < kMostTokenOutput) {
+        const std::uint8_t kind = data[at++];
+        if (kind < 0x80 || expected.empty() || size - at < 3) {
+            tokens.push_back(StreamToken{1, 0});
+            expected.push_back(kind);
+            continue;
+        }
+        const std::size_t length = kind & 0x40 ? (kLongestMatch - 0xFF) + data[at++] : 2 + (kind & 0x3F);
+        const std::size_t reach = length == kTwoByteMatchLength ? kTwoByteMatchFarthest : kWindowSize;
+        const std::size_t limit = expected.size() < reach ? expected.size() : reach;
+        const std::size_t distance = 1 + (std::size_t(data[at]) | (std::size_t(data[at + 1]) << 8)) % limit;
+        at += 2;
+        tokens.push_back(StreamToken{std::uint16_t(length), std::uint16_t(distance)});
+        appendMatch(expected, distance, length);
+    }
+    return tokens;
+}
+
+void expectDecodes(const std::vector<std::uint8_t>& input, std::size_t streamSize,
+                   const std::vector<std::uint8_t>& expected, std::size_t capacity)
+{
+    std::uint8_t* output = new std::uint8_t[capacity ? capacity : 1];
+    DecodeResult result;
+    if (!decompressBlock(output, capacity, input.data(), input.size(), &result) ||
+        result.produced != expected.size() || result.consumed != streamSize ||
+        (result.produced > 0 && std::memcmp(output, expected.data(), result.produced) != 0))
+        std::abort();
+    delete[] output;
+}
+
+void checkTokenStream(const std::uint8_t* data, std::size_t size)
+{
+    std::vector<std::uint8_t> expected;
+    const std::vector<StreamToken> tokens = readTokens(data, size, expected);
+    std::vector<std::uint8_t> stream = writeStream(expected.data(), expected.size(), tokens);
+    if (stream.empty())
+        std::abort();
+    const std::size_t streamSize = stream.size();
+    expectDecodes(stream, streamSize, expected, expected.size());
+    // Bytes after the end code, never read as the stream's.
+    const std::size_t after = 256;
+    stream.resize(streamSize + after, 0xFF);
+    std::memcpy(stream.data() + streamSize, data, size < after ? size : after);
+    expectDecodes(stream, streamSize, expected, expected.size() + 2 * kLongestMatch);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size < 2)
+        return 0;
+    checkArbitraryBytes(data, size);
+    checkTokenStream(data, size);
     return 0;
 }
