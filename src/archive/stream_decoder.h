@@ -82,7 +82,8 @@ struct DecodeResult {
 // receives the status and the numbers of bytes produced and consumed (on a
 // failure, how far the decoder got). Nothing is written past
 // output + outputCapacity nor read past input + inputLength, whatever the
-// stream holds. Keeps no state between calls.
+// stream holds; the bytes between output + produced and that end may have
+// been written over. Keeps no state between calls.
 bool decompressBlock(std::uint8_t* output, std::size_t outputCapacity,
                      const std::uint8_t* input, std::size_t inputLength,
                      DecodeResult* result);
