@@ -1,7 +1,8 @@
 // Decoder throughput, measured in one run against two peers on the same
 // output: memcpy of the same number of bytes, and LZ4_decompress_safe on
-// the same data compressed by LZ4. Prints the ratios, and the compression
-// ratios of the archive writer (greedy and optimal) and of LZ4.
+// the same data compressed by LZ4. Prints the ratios and the decoder's
+// time per token, and the compression ratios of the archive writer (greedy
+// and optimal) and of LZ4.
 //
 //   decoder_bench [--benchmark_min_time=...] [other Google Benchmark flags]
 #include <benchmark/benchmark.h>
