@@ -18,14 +18,19 @@ TEST(SecondStart, BringsTheOpenWizardToTheFrontAndEndsWithOne) {
     ASSERT_TRUE(startSetup(first, ""));
     HWND wizard = waitForWizard(first);
     ASSERT_NE(nullptr, wizard);
-    // Hidden, the wizard can only come back through the second start.
+    // Hidden, the wizard can only come back through the second start. The
+    // wizard's own thread carries the hiding out, so wait until it has.
     ShowWindow(wizard, SW_HIDE);
+    for (int i = 0; i < 250 && IsWindowVisible(wizard); ++i) Sleep(20);
     ASSERT_FALSE(IsWindowVisible(wizard));
 
     SetupProcess second;
     ASSERT_TRUE(startSetup(second, ""));
     EXPECT_EQ(1, waitForExit(second));
 
+    // Showing and activating another process's window completes on that
+    // window's thread, so give it a moment on a busy machine.
+    for (int i = 0; i < 250 && !(IsWindowVisible(wizard) && GetForegroundWindow() == wizard); ++i) Sleep(20);
     EXPECT_TRUE(IsWindowVisible(wizard));
     EXPECT_EQ(wizard, GetForegroundWindow());
     EXPECT_TRUE(isRunning(first));

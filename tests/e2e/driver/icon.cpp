@@ -73,22 +73,9 @@ double difference(const IconPicture& a, const IconPicture& b) {
     return a.pixels.empty() ? 1.0 : (double)differing / a.pixels.size();
 }
 
-}  // namespace
-
-BoxIcon messageBoxIcon(HWND box) {
-    HWND iconStatic = findIconStatic(box);
-    if (iconStatic == NULL || !IsWindowVisible(iconStatic)) return BoxIcon::None;
-    DWORD_PTR handle = 0;
-    SendMessageTimeoutA(iconStatic, STM_GETICON, 0, 0, SMTO_ABORTIFHUNG, 5000, &handle);
-    if (handle == 0) return BoxIcon::None;
-
-    RECT rect;
-    GetWindowRect(iconStatic, &rect);
-    int width = rect.right - rect.left, height = rect.bottom - rect.top;
-    if (width <= 0 || height <= 0) return BoxIcon::Other;
-    // The box may still be painting when it is first found.
-    UpdateWindow(box);
-    Sleep(50);
+// Compares what the icon control shows on screen with each system icon
+// drawn the same way; Other when none matches clearly.
+BoxIcon matchSystemIcon(const RECT& rect, int width, int height) {
     HDC screen = GetDC(NULL);
     IconPicture shown = readPixels(screen, rect.left, rect.top, width, height);
     ReleaseDC(NULL, screen);
@@ -118,6 +105,32 @@ BoxIcon messageBoxIcon(HWND box) {
             }
         }
     }
+    return best;
+}
+
+}  // namespace
+
+BoxIcon messageBoxIcon(HWND box) {
+    HWND iconStatic = findIconStatic(box);
+    if (iconStatic == NULL || !IsWindowVisible(iconStatic)) return BoxIcon::None;
+    DWORD_PTR handle = 0;
+    SendMessageTimeoutA(iconStatic, STM_GETICON, 0, 0, SMTO_ABORTIFHUNG, 5000, &handle);
+    if (handle == 0) return BoxIcon::None;
+
+    RECT rect;
+    GetWindowRect(iconStatic, &rect);
+    int width = rect.right - rect.left, height = rect.bottom - rect.top;
+    if (width <= 0 || height <= 0) return BoxIcon::Other;
+    // The box may still be painting when it is first found, and on a busy
+    // machine for a while after: look again until a system icon matches or
+    // the painting has had time enough.
+    BoxIcon best = BoxIcon::Other;
+    DWORD start = GetTickCount();
+    do {
+        UpdateWindow(box);
+        Sleep(50);
+        best = matchSystemIcon(rect, width, height);
+    } while (best == BoxIcon::Other && GetTickCount() - start < 3000);
     return best;
 }
 
