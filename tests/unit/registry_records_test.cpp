@@ -215,7 +215,13 @@ TEST_F(DefaultInstallRoot, FallsBackToProgramFilesThenToTheDriveRoot) {
     findDefaultInstallRoot();
     EXPECT_EQ(driveRoot + "Program Files", g_state.defaultInstallRoot);
 
-    ASSERT_TRUE(MoveFileA((driveRoot + "Program Files").c_str(), parkedFolder().c_str()));
+    // Wine's own services may be busy in the folder for a moment after start.
+    bool parked = false;
+    for (int i = 0; i < 100 && !parked; ++i) {
+        parked = MoveFileA((driveRoot + "Program Files").c_str(), parkedFolder().c_str());
+        if (!parked) Sleep(50);
+    }
+    ASSERT_TRUE(parked) << GetLastError();
     findDefaultInstallRoot();
     EXPECT_EQ(driveRoot, g_state.defaultInstallRoot);
 }
