@@ -69,6 +69,9 @@ display_reachable() {
 
 if display_reachable; then
   echo "Running the setup on $DISPLAY with the sample disc in drive D: ..."
+  # The template keeps windows away from a window manager, which the test
+  # displays lack; on the user's display the window manager takes them.
+  wine reg delete 'HKCU\Software\Wine\X11 Driver' /v Managed /f >/dev/null 2>&1 || true
   set +e
   wine "$setup" "$@"
   code=$?
