@@ -373,24 +373,8 @@ TEST(WizardBanner, AnOddWidthBitmapAppearsOnScreenWithoutShear) {
 
     // The screen under the control, read back bottom-up like the file.
     Sleep(500);
-    HDC screen = GetDC(NULL);
-    HDC memory = CreateCompatibleDC(screen);
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 24;
-    void* bits = NULL;
-    HBITMAP capture = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, NULL, 0);
-    HGDIOBJ old = SelectObject(memory, capture);
-    BitBlt(memory, 0, 0, width, height, screen, banner.left, banner.top, SRCCOPY);
-    GdiFlush();
-    SelectObject(memory, old);
-    std::string shown(static_cast<const char*>(bits), bitmap.size() - 54);
-    DeleteObject(capture);
-    DeleteDC(memory);
-    ReleaseDC(NULL, screen);
+    std::string shown = captureScreenRows(banner);
+    ASSERT_EQ(bitmap.size() - 54, shown.size());
 
     int stride = (width * 3 + 3) & ~3;
     int wrongRows = 0;

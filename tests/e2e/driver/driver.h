@@ -198,7 +198,11 @@ bool readShortcut(const std::string& path, ShortcutInfo& info);
 // The address of a .url, through IUniformResourceLocatorA.
 bool readUrlShortcut(const std::string& path, std::string& url);
 
-// The whole screen as a 24-bit BMP file.
-bool saveScreenshot(const std::string& path);
+// The screen's pixels in the area (default: the whole screen) as 24-bit
+// rows, bottom-up and padded to 4 bytes as a BMP file stores them; empty
+// when they cannot be read.
+std::string captureScreenRows(const RECT& area);
+// The area (default: the whole screen) as a 24-bit BMP file.
+bool saveScreenshot(const std::string& path, const RECT* area = nullptr);
 
 }  // namespace e2e

@@ -229,8 +229,9 @@ bool readUrlShortcut(const std::string& path, std::string& url) {
     return ok;
 }
 
-bool saveScreenshot(const std::string& path) {
-    int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+std::string captureScreenRows(const RECT& area) {
+    int width = area.right - area.left, height = area.bottom - area.top;
+    if (width <= 0 || height <= 0) return "";
     HDC screen = GetDC(NULL);
     HDC memory = CreateCompatibleDC(screen);
     BITMAPINFO info = {};
@@ -242,29 +243,42 @@ bool saveScreenshot(const std::string& path) {
     info.bmiHeader.biCompression = BI_RGB;
     void* bits = NULL;
     HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, NULL, 0);
-    bool ok = bitmap != NULL;
-    if (ok) {
+    std::string rows;
+    if (bitmap != NULL) {
         HGDIOBJ old = SelectObject(memory, bitmap);
-        ok = BitBlt(memory, 0, 0, width, height, screen, 0, 0, SRCCOPY);
+        bool copied = BitBlt(memory, 0, 0, width, height, screen, area.left, area.top, SRCCOPY);
         GdiFlush();
         SelectObject(memory, old);
+        size_t stride = ((size_t)width * 3 + 3) & ~(size_t)3;
+        if (copied) rows.assign(static_cast<const char*>(bits), stride * height);
+        DeleteObject(bitmap);
     }
-    if (ok) {
-        DWORD stride = ((DWORD)width * 3 + 3) & ~3u;
-        BITMAPFILEHEADER file = {};
-        file.bfType = 0x4D42;
-        file.bfOffBits = sizeof file + sizeof info.bmiHeader;
-        file.bfSize = file.bfOffBits + stride * height;
-        info.bmiHeader.biSizeImage = stride * height;
-        std::string bytes(reinterpret_cast<const char*>(&file), sizeof file);
-        bytes.append(reinterpret_cast<const char*>(&info.bmiHeader), sizeof info.bmiHeader);
-        bytes.append(static_cast<const char*>(bits), stride * height);
-        ok = writeFileBytes(path, bytes);
-    }
-    if (bitmap != NULL) DeleteObject(bitmap);
     DeleteDC(memory);
     ReleaseDC(NULL, screen);
-    return ok;
+    return rows;
+}
+
+bool saveScreenshot(const std::string& path, const RECT* area) {
+    RECT whole = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    if (area == NULL) area = &whole;
+    std::string rows = captureScreenRows(*area);
+    if (rows.empty()) return false;
+    BITMAPINFOHEADER header = {};
+    header.biSize = sizeof header;
+    header.biWidth = area->right - area->left;
+    header.biHeight = area->bottom - area->top;
+    header.biPlanes = 1;
+    header.biBitCount = 24;
+    header.biCompression = BI_RGB;
+    header.biSizeImage = (DWORD)rows.size();
+    BITMAPFILEHEADER file = {};
+    file.bfType = 0x4D42;
+    file.bfOffBits = sizeof file + sizeof header;
+    file.bfSize = file.bfOffBits + header.biSizeImage;
+    std::string bytes(reinterpret_cast<const char*>(&file), sizeof file);
+    bytes.append(reinterpret_cast<const char*>(&header), sizeof header);
+    bytes += rows;
+    return writeFileBytes(path, bytes);
 }
 
 }  // namespace e2e

@@ -20,40 +20,7 @@ namespace {
 // The window's screen rectangle, caption and frame included.
 bool saveWindowPicture(HWND window, const std::string& path) {
     RECT rect;
-    if (!GetWindowRect(window, &rect)) return false;
-    int width = rect.right - rect.left, height = rect.bottom - rect.top;
-    HDC screen = GetDC(NULL);
-    HDC memory = CreateCompatibleDC(screen);
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 24;
-    void* bits = NULL;
-    HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, NULL, 0);
-    bool ok = bitmap != NULL;
-    if (ok) {
-        HGDIOBJ old = SelectObject(memory, bitmap);
-        ok = BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY) != FALSE;
-        GdiFlush();
-        SelectObject(memory, old);
-    }
-    if (ok) {
-        DWORD pixelBytes = (((DWORD)width * 3 + 3) & ~3u) * height;
-        BITMAPFILEHEADER file = {};
-        file.bfType = 0x4D42;
-        file.bfOffBits = sizeof file + sizeof info.bmiHeader;
-        file.bfSize = file.bfOffBits + pixelBytes;
-        std::string bytes(reinterpret_cast<const char*>(&file), sizeof file);
-        bytes.append(reinterpret_cast<const char*>(&info.bmiHeader), sizeof info.bmiHeader);
-        bytes.append(static_cast<const char*>(bits), pixelBytes);
-        ok = writeFileBytes(path, bytes);
-    }
-    if (bitmap != NULL) DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(NULL, screen);
-    return ok;
+    return GetWindowRect(window, &rect) && saveScreenshot(path, &rect);
 }
 
 bool copyDisc(const std::string& from, const std::string& to) {
