@@ -47,9 +47,7 @@ void startFollowUpProgram() {
     // command itself comes from the disc and is split by the system.
     char commandLine[kPathSize];
     char target[kPathSize];
-    if (!copyText(target, g_state.installRoot) || !joinPath(target, config.CompanyName) ||
-        !joinPath(target, config.GameDir) || !joinPath(target, config.execAppArgument))
-        return;
+    if (!composeInstallDir(target) || !joinPath(target, config.execAppArgument)) return;
     if (!formatText(commandLine, "%s \"%s\"", config.execAppCommand, target)) return;
     startProcess(NULL, commandLine);
 }

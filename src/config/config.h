@@ -28,5 +28,9 @@ uint64_t parseUint64(const char* text);
 
 bool loadSetupConfig();
 
+// installDir: installRoot joined with CompanyName and GameDir. It is never
+// stored; false when it would not fit a path buffer.
+bool composeInstallDir(char (&installDir)[kPathSize]);
+
 bool measureInstallSizes();
 void directorySize(const char* folder, uint64_t* total);

@@ -69,9 +69,7 @@ bool overwriteOnlyIsOn() {
 
 // installDir joined with the item's path; false when it would not fit.
 static bool composeDestination(char (&destination)[kPathSize], const UpdateItem& item) {
-    const SetupConfig& config = g_state.config;
-    return item.nameOffset != kUpdateItemTooLong && copyText(destination, g_state.installRoot) &&
-           joinPath(destination, config.CompanyName) && joinPath(destination, config.GameDir) &&
+    return item.nameOffset != kUpdateItemTooLong && composeInstallDir(destination) &&
            joinPath(destination, item.path);
 }
 

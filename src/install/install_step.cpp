@@ -1,7 +1,7 @@
 #include "install/install.h"
 
 #include "common/common.h"
-#include "config/setup_state.h"
+#include "config/config.h"
 #include "resource_ids.h"
 #include "wizard/wizard.h"
 
@@ -19,11 +19,6 @@ static void stopOnPage(const char* message) {
     setInfoText(message);
     setCursorShape(IDC_ARROW);
     g_state.autoAdvance = false;
-}
-
-static bool composeInstallDir(char (&installDir)[kPathSize]) {
-    return copyText(installDir, g_state.installRoot) && joinPath(installDir, g_state.config.CompanyName) &&
-           joinPath(installDir, g_state.config.GameDir);
 }
 
 static bool isFolderPath(const char* path) {

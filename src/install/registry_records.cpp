@@ -1,18 +1,12 @@
 #include "install/install.h"
 
 #include "common/common.h"
-#include "config/setup_state.h"
+#include "config/config.h"
 
 #include <string.h>
 
 static const char kUninstallKeyFormat[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\%s";
 static const char kCurrentVersionKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
-
-// installRoot\CompanyName\GameDir, refused when it would not fit.
-static bool composeInstallDir(char (&installDir)[kPathSize]) {
-    return copyText(installDir, g_state.installRoot) && joinPath(installDir, g_state.config.CompanyName) &&
-           joinPath(installDir, g_state.config.GameDir);
-}
 
 static bool createKey(HKEY root, const char* subkey, HKEY* key) {
     return RegCreateKeyExA(root, subkey, 0, NULL, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, NULL, key, NULL) ==

@@ -1,7 +1,7 @@
 #include "install/install.h"
 
 #include "common/common.h"
-#include "config/setup_state.h"
+#include "config/config.h"
 
 #include <shellapi.h>
 
@@ -35,9 +35,7 @@ void removeInstallDirectory() {
     // that in installDirCreatedByCopy.
     if (!g_state.installDirCreatedByCopy) return;
     char installDir[kPathSize];
-    if (!copyText(installDir, g_state.installRoot) || !joinPath(installDir, g_state.config.CompanyName) ||
-        !joinPath(installDir, g_state.config.GameDir))
-        return;
+    if (!composeInstallDir(installDir)) return;
     SHFILEOPSTRUCTA operation = {};
     operation.wFunc = FO_DELETE;
     operation.pFrom = installDir;

@@ -1,7 +1,7 @@
 #include "install/install.h"
 
 #include "common/common.h"
-#include "config/setup_state.h"
+#include "config/config.h"
 #include "wizard/wizard.h"
 
 #include <intshcut.h>
@@ -93,7 +93,6 @@ HRESULT createUrlShortcut(const char* linkPath, const char* address) {
 // Writes one shortcut of the configuration. A path that would not fit its
 // buffer leaves that shortcut out, as a failed save would.
 static void createShortcut(const ShortcutSpec& shortcut) {
-    const SetupConfig& config = g_state.config;
     char linkPath[kPathSize];
     if (!copyText(linkPath, g_state.startMenuFolder) || !joinPath(linkPath, shortcut.name)) return;
     // Only the lower-case scheme counts as a web address; HTTP:// and
@@ -106,8 +105,7 @@ static void createShortcut(const ShortcutSpec& shortcut) {
     }
     char installDir[kPathSize];
     char targetPath[kPathSize];
-    if (!copyText(installDir, g_state.installRoot) || !joinPath(installDir, config.CompanyName) ||
-        !joinPath(installDir, config.GameDir) || !copyText(targetPath, installDir) ||
+    if (!composeInstallDir(installDir) || !copyText(targetPath, installDir) ||
         !joinPath(targetPath, shortcut.target) || !appendText(linkPath, ".lnk"))
         return;
     if (shortcut.icon[0] == '\0') {
