@@ -86,7 +86,7 @@ TEST(InstallDestination, TooLittleSpaceStopsAutoAdvanceAndAnotherTypeFits) {
     ASSERT_NE(nullptr, wizard);
     ASSERT_NO_FATAL_FAILURE(expectStoppedOnPage(wizard, kNoSpace));
     // Nothing presses Next by itself any more.
-    EXPECT_TRUE(noMessageBoxWithin(setup, 1000));
+    expectNoBoxOnceSettled(setup, wizard);
     EXPECT_EQ(kNoSpace, controlText(wizard, IDC_INFO));
     EXPECT_FALSE(folderExists(defaultInstallDir()));
 

@@ -67,7 +67,7 @@ TEST(Installation, PressedThroughWithTheDefaultTypeAndDestination) {
     ASSERT_TRUE(GetGUIThreadInfo(GetWindowThreadProcessId(wizard, NULL), &thread));
     EXPECT_EQ(GetDlgItem(wizard, IDOK), thread.hwndFocus);
     // The finish page waits for the user.
-    EXPECT_TRUE(noMessageBoxWithin(setup, 500));
+    expectNoBoxOnceSettled(setup, wizard);
     EXPECT_TRUE(isRunning(setup));
 
     pressButton(wizard, IDOK);

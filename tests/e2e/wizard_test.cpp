@@ -138,8 +138,7 @@ TEST(WizardWelcome, DirectXBoxIsOfferedOnlyWhenConfiguredAndTogglesPerClick) {
     const int expected[] = {BST_CHECKED, BST_UNCHECKED, BST_CHECKED};
     for (int state : expected) {
         pressButton(run.wizard, IDC_DIRECTX);
-        DWORD start = GetTickCount();
-        while (checkState(run.wizard, IDC_DIRECTX) != state && GetTickCount() - start < 5000) Sleep(20);
+        ASSERT_TRUE(settleDialog(run.wizard));
         EXPECT_EQ(state, checkState(run.wizard, IDC_DIRECTX));
     }
     // The choice is made here alone: the type page hides the box for good.
@@ -309,22 +308,25 @@ BOOL CALLBACK collectChildText(HWND child, LPARAM texts) {
 TEST(WizardDestination, BrowseOpensTheFolderBrowserOnlyOnTheDestinationPage) {
     WizardRun run;
     startWizard(run, defaultSetupIni());
+    // A folder browser would be open before the wizard handles what was
+    // posted after the press.
     pressButton(run.wizard, IDC_BROWSE);
-    Sleep(1500);
+    ASSERT_TRUE(settleDialog(run.wizard));
     EXPECT_TRUE(otherWindows(run).empty()) << "browse reacted on the welcome page";
     next(run.wizard, "インストール方法を選択して下さい");
     pressButton(run.wizard, IDC_BROWSE);
-    Sleep(1500);
+    ASSERT_TRUE(settleDialog(run.wizard));
     EXPECT_TRUE(otherWindows(run).empty()) << "browse reacted on the type page";
 
     next(run.wizard, kDestinationText);
     std::string before = controlText(run.wizard, IDC_DEST_EDIT);
     pressButton(run.wizard, IDC_BROWSE);
     HWND browser = NULL;
-    for (DWORD start = GetTickCount(); browser == NULL && GetTickCount() - start < 10000; Sleep(50)) {
+    waitUntil([&] {
         std::vector<HWND> others = otherWindows(run);
         if (!others.empty()) browser = others.front();
-    }
+        return browser != NULL;
+    });
     ASSERT_NE(nullptr, browser) << "no folder browser on the destination page";
     EXPECT_EQ(run.wizard, GetWindow(browser, GW_OWNER));
     std::vector<std::string> texts;
@@ -333,8 +335,7 @@ TEST(WizardDestination, BrowseOpensTheFolderBrowserOnlyOnTheDestinationPage) {
 
     // Cancelling the browser changes nothing.
     PostMessageA(browser, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-    for (DWORD start = GetTickCount(); IsWindow(browser) && GetTickCount() - start < 10000;) Sleep(50);
-    EXPECT_FALSE(IsWindow(browser));
+    EXPECT_TRUE(waitUntil([&] { return !IsWindow(browser); }));
     EXPECT_EQ(before, controlText(run.wizard, IDC_DEST_EDIT));
     EXPECT_EQ(kDestinationText, controlText(run.wizard, IDC_INFO));
     cancelWizard(run);
@@ -371,15 +372,20 @@ TEST(WizardBanner, AnOddWidthBitmapAppearsOnScreenWithoutShear) {
     MapWindowPoints(run.wizard, NULL, (POINT*)&client, 2);
     EXPECT_EQ(client.left + 16, banner.left);  // 8 dialog units
 
-    // The screen under the control, read back bottom-up like the file.
-    Sleep(500);
-    std::string shown = captureScreenRows(banner);
-    ASSERT_EQ(bitmap.size() - 54, shown.size());
-
+    // The screen under the control, read back bottom-up like the file, until
+    // the banner has been painted there.
     int stride = (width * 3 + 3) & ~3;
-    int wrongRows = 0;
-    for (int y = 0; y < height; ++y)
-        if (shown.compare(y * stride, width * 3, bitmap, 54 + y * stride, width * 3) != 0) ++wrongRows;
+    std::string shown;
+    int wrongRows = -1;
+    waitUntil([&] {
+        shown = captureScreenRows(banner);
+        if (shown.size() != bitmap.size() - 54) return false;
+        wrongRows = 0;
+        for (int y = 0; y < height; ++y)
+            if (shown.compare(y * stride, width * 3, bitmap, 54 + y * stride, width * 3) != 0) ++wrongRows;
+        return wrongRows == 0;
+    });
+    ASSERT_EQ(bitmap.size() - 54, shown.size());
     EXPECT_EQ(0, wrongRows);
     cancelWizard(run);
 }
@@ -460,8 +466,8 @@ TEST(WizardSizes, AMissingListedFileEndsTheRunBeforeTheWizard) {
     EXPECT_EQ(wizardCaption(), box.caption);
     EXPECT_EQ(BoxIcon::Error, box.icon) << boxIconName(box.icon);
     answerMessageBox(box, IDOK);
-    EXPECT_TRUE(noMessageBoxWithin(setup, 1000, &box)) << "then: " << box.text;
-    EXPECT_EQ(NULL, findWizard(setup.id));
+    std::string then;
+    EXPECT_TRUE(endsWithoutWindow(setup, &then)) << "then: " << then;
     EXPECT_EQ(0, waitForExit(setup));
 }
 
@@ -469,10 +475,10 @@ TEST(WizardAuto, WalksToTheInstallStepAndStopsWhereItFails) {
     // More than any drive holds: the install step stops on its page.
     WizardRun run;
     startWizard(run, defaultSetupIni().set("InstallSize0", "18000000000000000000"), "/a");
-    ASSERT_TRUE(waitForControlText(run.wizard, IDC_INFO, "ディスク容量が足りません", 15000))
+    ASSERT_TRUE(waitForControlText(run.wizard, IDC_INFO, "ディスク容量が足りません"))
         << controlText(run.wizard, IDC_INFO);
-    Sleep(1000);
     // It waits there for the user.
+    ASSERT_TRUE(settleDialog(run.wizard));
     EXPECT_EQ("ディスク容量が足りません", controlText(run.wizard, IDC_INFO));
     EXPECT_FALSE(controlEnabled(run.wizard, IDOK));
     EXPECT_TRUE(controlEnabled(run.wizard, IDC_BACK));
@@ -483,7 +489,7 @@ TEST(WizardAuto, WalksToTheInstallStepAndStopsWhereItFails) {
     back(run.wizard, kDestinationText);
     EXPECT_EQ(defaultRoot(), controlText(run.wizard, IDC_DEST_EDIT));
     EXPECT_TRUE(destinationControlsVisible(run.wizard));
-    Sleep(1000);
+    ASSERT_TRUE(settleDialog(run.wizard));
     EXPECT_EQ(kDestinationText, controlText(run.wizard, IDC_INFO)) << "auto-advance went on";
     cancelWizard(run);
 }
@@ -492,9 +498,9 @@ TEST(WizardAuto, FinishesByItselfWithExitCodeOne) {
     ASSERT_TRUE(writeDisc('D', defaultSetupIni()));
     SetupProcess setup;
     ASSERT_TRUE(startSetup(setup, "/a"));
-    MessageBoxInfo box;
-    EXPECT_TRUE(noMessageBoxWithin(setup, 20000, &box)) << box.text;
-    EXPECT_EQ(1, waitForExit(setup, 30000));
+    std::string box;
+    EXPECT_TRUE(endsWithoutAnotherWindow(setup, &box)) << box;
+    EXPECT_EQ(1, waitForExit(setup));
     std::string installed;
     EXPECT_TRUE(readRegistryString(HKEY_CURRENT_USER, "Software\\Maker\\Game", "InstPath", installed));
     EXPECT_EQ(defaultRoot() + "\\Maker\\Game", installed);
@@ -514,7 +520,8 @@ TEST(WizardBusy, NextBackAndCancelDoNothingWhileTheInstallStepRuns) {
 
     const int presses[] = {IDC_BACK, IDOK, IDCANCEL};
     for (int id : presses) pressButton(run.wizard, id);
-    Sleep(1500);
+    // The presses reach the wizard through the prompt's message loop.
+    ASSERT_TRUE(settleDialog(run.wizard));
     EXPECT_TRUE(IsWindowVisible(run.wizard));
     EXPECT_EQ(during, controlText(run.wizard, IDC_INFO));
     EXPECT_EQ(0, visibleTypeCount(run.wizard)) << "Back set up the type page";

@@ -1,5 +1,7 @@
 #include "driver/driver.h"
 
+#include <algorithm>
+
 namespace e2e {
 
 namespace {
@@ -147,6 +149,53 @@ std::string waitForControlTextChange(HWND dialog, int id, const std::string& bef
     }
 }
 
+bool waitUntil(bool (*condition)(void*), void* context, DWORD timeoutMs) {
+    DWORD start = GetTickCount();
+    for (;;) {
+        if (condition(context)) return true;
+        if (GetTickCount() - start > timeoutMs) return false;
+        Sleep(kPollMs);
+    }
+}
+
+// The marker is the edit control's modified flag: the setup never reads
+// it, a posted EM_SETMODIFY queues behind everything posted before it, and
+// EM_GETMODIFY (sent) shows whether it has been handled. A sent message
+// would not do: the thread answers those before its posted messages.
+static bool postMarkerAndWait(HWND edit, DWORD timeoutMs) {
+    DWORD_PTR modified = 0;
+    if (!SendMessageTimeoutA(edit, EM_GETMODIFY, 0, 0, SMTO_ABORTIFHUNG, timeoutMs, &modified)) return false;
+    WPARAM flipped = modified ? FALSE : TRUE;
+    if (!PostMessageA(edit, EM_SETMODIFY, flipped, 0)) return false;
+    return waitUntil(
+        [&] {
+            DWORD_PTR now = 0;
+            return SendMessageTimeoutA(edit, EM_GETMODIFY, 0, 0, SMTO_ABORTIFHUNG, kSendTimeoutMs, &now) &&
+                   (now != 0) == (flipped != FALSE);
+        },
+        timeoutMs);
+}
+
+bool settleDialog(HWND dialog, DWORD timeoutMs) {
+    HWND edit = NULL;
+    for (HWND child = GetWindow(dialog, GW_CHILD); child != NULL && edit == NULL;
+         child = GetWindow(child, GW_HWNDNEXT))
+        if (windowClass(child) == "Edit") edit = child;
+    if (edit == NULL) {
+        reportDriverFailure("settleDialog: the dialog has no edit control to carry the marker");
+        return false;
+    }
+    // Twice: what the first round's messages posted in turn (the wizard's
+    // automatic Next) lies behind the first marker, not behind the second.
+    for (int round = 0; round < 2; ++round) {
+        if (!postMarkerAndWait(edit, timeoutMs)) {
+            reportDriverFailure("the dialog did not handle its queued messages in time");
+            return false;
+        }
+    }
+    return true;
+}
+
 bool MessageBoxInfo::hasButtons(std::vector<int> expected) const { return buttons == expected; }
 
 const char* boxIconName(BoxIcon icon) {
@@ -200,7 +249,7 @@ void answerMessageBox(const MessageBoxInfo& box, int buttonId) {
                  reinterpret_cast<LPARAM>(GetDlgItem(box.window, buttonId)));
     DWORD start = GetTickCount();
     while (IsWindow(box.window) && IsWindowVisible(box.window)) {
-        if (GetTickCount() - start > 10000) {
+        if (GetTickCount() - start > kEventTimeoutMs) {
             reportDriverFailure("the message box did not close after button " + std::to_string(buttonId));
             return;
         }
@@ -208,11 +257,42 @@ void answerMessageBox(const MessageBoxInfo& box, int buttonId) {
     }
 }
 
-bool noMessageBoxWithin(const SetupProcess& setup, DWORD ms, MessageBoxInfo* box) {
-    MessageBoxInfo found;
-    if (!waitForMessageBox(setup, found, ms)) return true;
-    if (box != nullptr) *box = found;
-    return false;
+static bool endsWithout(const SetupProcess& setup, bool wizardAllowed, std::string* what, DWORD timeoutMs) {
+    DWORD start = GetTickCount();
+    for (;;) {
+        // Looked at before the windows: a window seen after the end was
+        // there before it.
+        bool ended = !isRunning(setup);
+        std::vector<HWND> windows = topLevelWindows(setup.id);
+        if (wizardAllowed) {
+            HWND wizard = findWizard(setup.id);
+            windows.erase(std::remove(windows.begin(), windows.end(), wizard), windows.end());
+        }
+        if (!windows.empty()) {
+            if (what != nullptr) {
+                MessageBoxInfo box;
+                if (findMessageBox(setup.id, box))
+                    *what = "a box: " + box.text;
+                else
+                    *what = "a window: " + windowText(windows.front());
+            }
+            return false;
+        }
+        if (ended) return true;
+        if (GetTickCount() - start > timeoutMs) {
+            reportDriverFailure("the setup did not end within " + std::to_string(timeoutMs) + " ms");
+            return false;
+        }
+        Sleep(kPollMs);
+    }
+}
+
+bool endsWithoutWindow(const SetupProcess& setup, std::string* what, DWORD timeoutMs) {
+    return endsWithout(setup, false, what, timeoutMs);
+}
+
+bool endsWithoutAnotherWindow(const SetupProcess& setup, std::string* what, DWORD timeoutMs) {
+    return endsWithout(setup, true, what, timeoutMs);
 }
 
 }  // namespace e2e
