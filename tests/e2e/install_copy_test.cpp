@@ -102,7 +102,14 @@ TEST(InstallCopy, CancelAtTheDiscPromptRollsBackWithoutAMessageOfItsOwn) {
     EXPECT_TRUE(fileExists(joinWindowsPath(defaultInstallDir(), "README.TXT")));
     answerMessageBox(box, IDCANCEL);
 
-    expectInterruptedRun(setup);
+    // The copied files are removed only after the user has read the
+    // interruption message.
+    MessageBoxInfo interrupted;
+    ASSERT_TRUE(waitForMessageBox(setup, interrupted));
+    EXPECT_EQ(kInterrupted, interrupted.text);
+    EXPECT_TRUE(fileExists(joinWindowsPath(defaultInstallDir(), "README.TXT")));
+    answerMessageBox(interrupted, IDOK);
+    EXPECT_EQ(0, waitForExit(setup));
     EXPECT_FALSE(folderExists(defaultInstallDir()));
     expectRecordsGone();
 }
