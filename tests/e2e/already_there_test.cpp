@@ -156,6 +156,25 @@ TEST(InstalledGame, IsStartedFromAFolderWithBlanksInsteadOfTheWizard) {
     for (const std::string& decoy : decoys) EXPECT_FALSE(fileExists(decoy + ".ran")) << decoy << " was started";
 }
 
+TEST(InstalledGame, IsStartedBeforeTheSizesAreMeasured) {
+    // A listed folder that is missing from the disc would end the
+    // measurement with a message; the game is started before it.
+    ASSERT_TRUE(writeDisc('D', defaultSetupIni()));
+    ASSERT_TRUE(writeFileBytes(joinWindowsPath(discFolder('D'), "SETUP.INI"),
+                               defaultSetupIni().set("InstallFiles0", "GAME,MISSING").text()));
+    std::string folder = "C:\\Program Files\\Maker\\Installed";
+    std::string game = folder + "\\GAME.EXE";
+    ASSERT_TRUE(installMarker(game));
+    ASSERT_TRUE(writeRegistryString(HKEY_CURRENT_USER, kGameKey, "InstPath", folder));
+
+    SetupProcess setup;
+    ASSERT_TRUE(startSetup(setup, ""));
+    std::string window;
+    EXPECT_TRUE(endsWithoutWindow(setup, &window)) << window;
+    EXPECT_EQ(1, waitForExit(setup));
+    EXPECT_TRUE(waitForFile(game + ".ran")) << "the game was not started";
+}
+
 TEST(InstalledGame, RecordedButGoneStillEndsWithOneAndNoWizard) {
     ASSERT_TRUE(writeDisc('D', defaultSetupIni()));
     ASSERT_TRUE(writeRegistryString(HKEY_CURRENT_USER, kGameKey, "InstPath", "C:\\Program Files\\Maker\\Gone"));
