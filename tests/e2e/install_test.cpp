@@ -2,6 +2,8 @@
 // with /a, checked by what the user saw and what the run left behind.
 #include "install_helpers.h"
 
+#include <shlobj.h>
+
 #include <algorithm>
 
 using namespace e2e;
@@ -38,9 +40,14 @@ void expectShortcutsOf(const std::string& installDir) {
 }
 
 void expectRecordsOf(const std::string& installDir) {
-    std::string instPath, displayName;
+    std::string instPath, dataPath, displayName;
     EXPECT_TRUE(readRegistryString(HKEY_CURRENT_USER, kGameKey, "InstPath", instPath));
     EXPECT_EQ(installDir, instPath);
+    // The user's local application-data folder, with one trailing backslash.
+    char localAppData[MAX_PATH] = {};
+    ASSERT_TRUE(SHGetSpecialFolderPathA(NULL, localAppData, CSIDL_LOCAL_APPDATA, FALSE));
+    EXPECT_TRUE(readRegistryString(HKEY_CURRENT_USER, kGameKey, "DataPath", dataPath));
+    EXPECT_EQ(std::string(localAppData) + "\\", dataPath);
     EXPECT_TRUE(readRegistryString(HKEY_LOCAL_MACHINE, kUninstallKey, "DisplayName", displayName));
     EXPECT_EQ(expectedGameTitle(), displayName);
 }
@@ -69,6 +76,13 @@ TEST(Installation, PressedThroughWithTheDefaultTypeAndDestination) {
     // The finish page waits for the user.
     expectNoBoxOnceSettled(setup, wizard);
     EXPECT_TRUE(isRunning(setup));
+    // The Explorer window on the Start-menu folder, its path quoted.
+    char windows[MAX_PATH] = {};
+    GetWindowsDirectoryA(windows, sizeof windows);
+    std::string explorer = std::string(windows) + "\\explorer.exe \"" + startMenuFolder() + "\"";
+    std::vector<std::string> started = childCommandLines(setup);
+    EXPECT_NE(started.end(), std::find(started.begin(), started.end(), explorer))
+        << "started: " << ::testing::PrintToString(started);
 
     pressButton(wizard, IDOK);
     EXPECT_EQ(1, waitForExit(setup));

@@ -356,6 +356,31 @@ std::string patternBitmap(int width, int height) {
     return bytes;
 }
 
+TEST(WizardBanner, IsDrawnFromAllTheNamedBitmaps) {
+    // Twenty banners told apart by their widths, which the control takes.
+    const int kBanners = 20;
+    std::string names;
+    for (int i = 0; i < kBanners; ++i) {
+        std::string name = "B" + std::to_string(i) + ".BMP";
+        names += (i ? "," : "") + name;
+        ASSERT_TRUE(writeBitmap(joinWindowsPath(discFolder('D'), name), 100 + i, 50, 0x336699));
+    }
+    // A run shows the first banner with a chance of 1 in 20, so four runs
+    // that all show it would point at a draw that always picks it.
+    std::vector<int> widths;
+    for (int run = 0; run < 4; ++run) {
+        WizardRun wizardRun;
+        startWizard(wizardRun, defaultSetupIni().set("SetupBmp", names));
+        RECT banner = controlRect(wizardRun.wizard, IDC_BANNER);
+        widths.push_back(banner.right - banner.left);
+        EXPECT_GE(widths.back(), 100);
+        EXPECT_LT(widths.back(), 100 + kBanners);
+        cancelWizard(wizardRun);
+    }
+    EXPECT_TRUE(std::any_of(widths.begin(), widths.end(), [](int width) { return width != 100; }))
+        << "every run showed the first banner";
+}
+
 TEST(WizardBanner, AnOddWidthBitmapAppearsOnScreenWithoutShear) {
     const int width = 199, height = 61;
     SetupIni ini = defaultSetupIni().set("SetupBmp", "ODD.BMP");

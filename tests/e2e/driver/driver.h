@@ -70,6 +70,9 @@ bool startSetup(SetupProcess& setup, const SetupStart& start);
 bool startSetup(SetupProcess& setup, const std::string& arguments);
 void resumeSetup(SetupProcess& setup);
 bool isRunning(const SetupProcess& setup);
+// The command lines (code page 932) of the running processes that the
+// setup started itself, as those processes received them.
+std::vector<std::string> childCommandLines(const SetupProcess& setup);
 // Ends the setup and every process of its job.
 void terminateSetup(SetupProcess& setup);
 enum : int { kExitTimedOut = -1000 };
