@@ -5,6 +5,8 @@
 #include "resource_ids.h"
 
 #include <gtest/gtest.h>
+#include <commctrl.h>
+#include <shlobj.h>
 
 #include <string.h>
 
@@ -338,6 +340,43 @@ TEST(WizardDestination, BrowseOpensTheFolderBrowserOnlyOnTheDestinationPage) {
     EXPECT_TRUE(waitUntil([&] { return !IsWindow(browser); }));
     EXPECT_EQ(before, controlText(run.wizard, IDC_DEST_EDIT));
     EXPECT_EQ(kDestinationText, controlText(run.wizard, IDC_INFO));
+    cancelWizard(run);
+}
+
+BOOL CALLBACK findTreeView(HWND child, LPARAM found) {
+    if (windowClass(child) != "SysTreeView32") return TRUE;
+    *reinterpret_cast<HWND*>(found) = child;
+    return FALSE;
+}
+
+TEST(WizardDestination, AFolderChosenInTheBrowserReachesTheEditBoxAndThePreview) {
+    WizardRun run;
+    startWizard(run, defaultSetupIni());
+    next(run.wizard, "インストール方法を選択して下さい");
+    next(run.wizard, kDestinationText);
+    pressButton(run.wizard, IDC_BROWSE);
+    HWND browser = NULL;
+    ASSERT_TRUE(waitUntil([&] {
+        std::vector<HWND> others = otherWindows(run);
+        if (!others.empty()) browser = others.front();
+        return browser != NULL;
+    })) << "no folder browser";
+    HWND tree = NULL;
+    ASSERT_TRUE(waitUntil([&] {
+        EnumChildWindows(browser, findTreeView, reinterpret_cast<LPARAM>(&tree));
+        return tree != NULL && SendMessageA(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0) != 0;
+    })) << "no folder tree";
+    // The tree's root is the desktop, a folder with a path of its own.
+    LRESULT root = SendMessageA(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0);
+    SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, root);
+    PostMessageA(browser, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+
+    char desktop[MAX_PATH] = {};
+    ASSERT_TRUE(SHGetSpecialFolderPathA(NULL, desktop, CSIDL_DESKTOPDIRECTORY, FALSE));
+    EXPECT_TRUE(waitForControlText(run.wizard, IDC_DEST_EDIT, desktop)) << controlText(run.wizard, IDC_DEST_EDIT);
+    EXPECT_TRUE(waitForControlText(run.wizard, IDC_DEST_PREVIEW, std::string(desktop) + "\\Maker\\Game"))
+        << controlText(run.wizard, IDC_DEST_PREVIEW);
+    EXPECT_FALSE(IsWindow(browser));
     cancelWizard(run);
 }
 
