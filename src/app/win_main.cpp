@@ -7,7 +7,6 @@
 #include "resource_ids.h"
 #include "wizard/wizard.h"
 
-#include <mmsystem.h>
 #include <string.h>
 
 enum { kExitStopped = 0, kExitDone = 1 };
@@ -30,7 +29,7 @@ int runSetup(HINSTANCE instance, const char* arguments) {
     resetSetupState();
     g_state.hInstance = instance;
     CoInitialize(NULL);
-    seedRandom(timeGetTime());
+    seedRandom(readSystemTimer());
     int directXResult = 0;
 
     CommandLineOptions options = {};
@@ -89,5 +88,6 @@ static const char* argumentText() {
 }
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+    restrictLibrarySearch();
     return runSetup(instance, argumentText());
 }
