@@ -42,8 +42,11 @@ int runSetup(HINSTANCE instance, const char* arguments) {
 
     while (!findSourceDisc()) {
         char prompt[kMessageSize];
-        formatText(prompt, "DVD-ROMドライブに「%s」ゲームディスクを入れて下さい", kExpectedGameTitle);
-        if (MessageBoxA(NULL, prompt, g_state.setupCaption, MB_OKCANCEL) != IDOK)
+        // The build refuses a title too long for the prompt; were one to get
+        // through, the run ends as after Cancel rather than show a text that
+        // was never written.
+        if (!formatText(prompt, "DVD-ROMドライブに「%s」ゲームディスクを入れて下さい", kExpectedGameTitle) ||
+            MessageBoxA(NULL, prompt, g_state.setupCaption, MB_OKCANCEL) != IDOK)
             return endRun(kExitStopped, directXResult);
     }
 
