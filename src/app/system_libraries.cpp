@@ -32,7 +32,8 @@ DWORD readSystemTimer() {
     // winmm.dll is not one of the system's known DLLs, so a static import
     // of timeGetTime would take a winmm.dll lying next to the setup.
     HMODULE winmm = loadSystemLibrary("winmm.dll");
-    TimeGetTimeProc timeGetTimeProc = winmm != NULL ? (TimeGetTimeProc)(void*)GetProcAddress(winmm, "timeGetTime") : NULL;
+    TimeGetTimeProc timeGetTimeProc =
+        winmm != NULL ? (TimeGetTimeProc)(void*)GetProcAddress(winmm, "timeGetTime") : NULL;
     DWORD milliseconds = timeGetTimeProc != NULL ? timeGetTimeProc() : GetTickCount();
     if (winmm != NULL) FreeLibrary(winmm);
     return milliseconds;

@@ -225,9 +225,9 @@ TEST(SetupImports, TheImportTableNamesOnlyKnownDlls) {
     // The system's known DLLs (Session Manager\KnownDLLs) common to Windows
     // 7 and later: these are always taken from the system folder.
     const std::set<std::string> known = {
-        "advapi32.dll", "clbcatq.dll", "comdlg32.dll", "gdi32.dll",  "imagehlp.dll", "imm32.dll",
-        "kernel32.dll", "msctf.dll",   "msvcrt.dll",   "normaliz.dll", "nsi.dll",    "ole32.dll",
-        "oleaut32.dll", "psapi.dll",   "rpcrt4.dll",   "sechost.dll", "setupapi.dll", "shell32.dll",
+        "advapi32.dll", "clbcatq.dll", "comdlg32.dll", "gdi32.dll",    "imagehlp.dll", "imm32.dll",
+        "kernel32.dll", "msctf.dll",   "msvcrt.dll",   "normaliz.dll", "nsi.dll",      "ole32.dll",
+        "oleaut32.dll", "psapi.dll",   "rpcrt4.dll",   "sechost.dll",  "setupapi.dll", "shell32.dll",
         "shlwapi.dll",  "user32.dll",  "wldap32.dll",  "ws2_32.dll",
     };
     PeImage image;
