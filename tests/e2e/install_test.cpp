@@ -113,8 +113,8 @@ TEST(Installation, EscAndTheCloseCommandOnTheFinishPageLeaveOnlyFinish) {
     // Finish is queued behind the key and the cancel that the close command
     // posted, so both have been handled when it arrives.
     pressButton(wizard, IDOK);
-    MessageBoxInfo box;
-    EXPECT_TRUE(noMessageBoxWithin(setup, 20000, &box)) << box.text;
+    std::string box;
+    EXPECT_TRUE(endsWithoutAnotherWindow(setup, &box)) << box;
     EXPECT_EQ(1, waitForExit(setup));
 
     std::string installDir = defaultInstallDir();

@@ -122,15 +122,15 @@ BoxIcon messageBoxIcon(HWND box) {
     int width = rect.right - rect.left, height = rect.bottom - rect.top;
     if (width <= 0 || height <= 0) return BoxIcon::Other;
     // The box may still be painting when it is first found, and on a busy
-    // machine for a while after: look again until a system icon matches or
-    // the painting has had time enough.
+    // machine for a while after: look again until a system icon matches.
+    // Only a box with an icon of its own waits out the whole bound.
     BoxIcon best = BoxIcon::Other;
     DWORD start = GetTickCount();
     do {
         UpdateWindow(box);
         Sleep(50);
         best = matchSystemIcon(rect, width, height);
-    } while (best == BoxIcon::Other && GetTickCount() - start < 3000);
+    } while (best == BoxIcon::Other && GetTickCount() - start < kEventTimeoutMs);
     return best;
 }
 

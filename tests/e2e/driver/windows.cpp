@@ -1,7 +1,5 @@
 #include "driver/driver.h"
 
-#include <algorithm>
-
 namespace e2e {
 
 namespace {
@@ -263,10 +261,13 @@ static bool endsWithout(const SetupProcess& setup, bool wizardAllowed, std::stri
         // Looked at before the windows: a window seen after the end was
         // there before it.
         bool ended = !isRunning(setup);
-        std::vector<HWND> windows = topLevelWindows(setup.id);
-        if (wizardAllowed) {
-            HWND wizard = findWizard(setup.id);
-            windows.erase(std::remove(windows.begin(), windows.end(), wizard), windows.end());
+        std::vector<HWND> windows;
+        for (HWND window : topLevelWindows(setup.id)) {
+            // One that has gone meanwhile (the wizard as it ends) is no
+            // window the user could still see.
+            if (!IsWindow(window) || !IsWindowVisible(window)) continue;
+            if (wizardAllowed && isDialog(window) && GetDlgItem(window, 1001) != NULL) continue;
+            windows.push_back(window);
         }
         if (!windows.empty()) {
             if (what != nullptr) {
