@@ -61,7 +61,7 @@ TEST(Installation, PressedThroughWithTheDefaultTypeAndDestination) {
     EXPECT_EQ(programFilesFolder(), controlText(wizard, IDC_DEST_EDIT));
 
     pressButton(wizard, IDOK);
-    ASSERT_TRUE(waitForControlText(wizard, IDC_INFO, finishedText(), 30000)) << controlText(wizard, IDC_INFO);
+    ASSERT_TRUE(waitForControlText(wizard, IDC_INFO, finishedText())) << controlText(wizard, IDC_INFO);
     EXPECT_EQ("完了", controlText(wizard, IDOK));
     EXPECT_TRUE(controlEnabled(wizard, IDOK));
     EXPECT_FALSE(controlEnabled(wizard, IDC_BACK));
@@ -105,7 +105,7 @@ TEST(Installation, EscAndTheCloseCommandOnTheFinishPageLeaveOnlyFinish) {
     HWND wizard = walkToDestinationPage(setup);
     ASSERT_NE(nullptr, wizard);
     pressButton(wizard, IDOK);
-    ASSERT_TRUE(waitForControlText(wizard, IDC_INFO, finishedText(), 30000)) << controlText(wizard, IDC_INFO);
+    ASSERT_TRUE(waitForControlText(wizard, IDC_INFO, finishedText())) << controlText(wizard, IDC_INFO);
     ASSERT_FALSE(controlEnabled(wizard, IDCANCEL));
 
     pressKey(wizard, VK_ESCAPE);
@@ -128,7 +128,7 @@ TEST(Installation, AutoAdvanceFinishesByItself) {
     ASSERT_TRUE(writeDisc('D', discWithShortcuts()));
     SetupProcess setup;
     ASSERT_TRUE(startSetup(setup, "/a"));
-    EXPECT_EQ(1, waitForExit(setup, 60000));
+    EXPECT_EQ(1, waitForExit(setup));
 
     std::string installDir = defaultInstallDir();
     EXPECT_EQ(1000, fileSize(joinWindowsPath(installDir, "README.TXT")));

@@ -315,7 +315,7 @@ TEST(WizardDestination, PreviewFollowsEveryKeystroke) {
         ASSERT_TRUE(waitForControlText(run.wizard, IDC_DEST_PREVIEW, "\\Maker\\Game"));
         for (const Typed& typed : keystrokes) {
             typeText(run.wizard, IDC_DEST_EDIT, typed.text);
-            EXPECT_TRUE(waitForControlText(run.wizard, IDC_DEST_PREVIEW, typed.preview, 5000))
+            EXPECT_TRUE(waitForControlText(run.wizard, IDC_DEST_PREVIEW, typed.preview))
                 << typed.text << " gave " << controlText(run.wizard, IDC_DEST_PREVIEW);
         }
     }

@@ -114,7 +114,7 @@ BoxIcon messageBoxIcon(HWND box) {
     HWND iconStatic = findIconStatic(box);
     if (iconStatic == NULL || !IsWindowVisible(iconStatic)) return BoxIcon::None;
     DWORD_PTR handle = 0;
-    SendMessageTimeoutA(iconStatic, STM_GETICON, 0, 0, SMTO_ABORTIFHUNG, 5000, &handle);
+    SendMessageTimeoutA(iconStatic, STM_GETICON, 0, 0, SMTO_NORMAL, kEventTimeoutMs, &handle);
     if (handle == 0) return BoxIcon::None;
 
     RECT rect;

@@ -95,7 +95,7 @@ void terminateSetup(SetupProcess& setup) {
     if (setup.job != NULL) TerminateJobObject(setup.job, 1);
     if (isRunning(setup)) {
         TerminateProcess(setup.process, 1);
-        WaitForSingleObject(setup.process, 5000);
+        WaitForSingleObject(setup.process, kEventTimeoutMs);
     }
 }
 

@@ -5,7 +5,9 @@ namespace e2e {
 namespace {
 
 const DWORD kPollMs = 20;
-const DWORD kSendTimeoutMs = 5000;
+// Not SMTO_ABORTIFHUNG: Wine counts a thread that has not asked for a message
+// for five seconds as hung, which a starved machine reaches with nothing wrong.
+const DWORD kSendTimeoutMs = kEventTimeoutMs;
 const int kMessageBoxTextId = 0xFFFF;
 
 struct WindowSearch {
@@ -39,7 +41,7 @@ std::string windowClass(HWND window) {
 
 std::string windowText(HWND window) {
     DWORD_PTR length = 0;
-    if (!SendMessageTimeoutA(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, kSendTimeoutMs, &length)) {
+    if (!SendMessageTimeoutA(window, WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, kSendTimeoutMs, &length)) {
         reportDriverFailure("the window does not answer WM_GETTEXTLENGTH");
         return "";
     }
@@ -48,7 +50,7 @@ std::string windowText(HWND window) {
     std::vector<char> text(length + 2, '\0');
     DWORD_PTR copied = 0;
     if (!SendMessageTimeoutA(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()),
-                             SMTO_ABORTIFHUNG, kSendTimeoutMs, &copied)) {
+                             SMTO_NORMAL, kSendTimeoutMs, &copied)) {
         reportDriverFailure("the window does not answer WM_GETTEXT");
         return "";
     }
@@ -94,7 +96,7 @@ int checkState(HWND dialog, int id) {
     HWND control = GetDlgItem(dialog, id);
     DWORD_PTR state = 0;
     if (control == NULL ||
-        !SendMessageTimeoutA(control, BM_GETCHECK, 0, 0, SMTO_ABORTIFHUNG, kSendTimeoutMs, &state))
+        !SendMessageTimeoutA(control, BM_GETCHECK, 0, 0, SMTO_NORMAL, kSendTimeoutMs, &state))
         return -1;
     return (int)state;
 }
@@ -106,7 +108,7 @@ void pressButton(HWND dialog, int id) {
 void setEditText(HWND dialog, int id, const std::string& text) {
     DWORD_PTR result = 0;
     if (!SendMessageTimeoutA(GetDlgItem(dialog, id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()),
-                             SMTO_ABORTIFHUNG, kSendTimeoutMs, &result))
+                             SMTO_NORMAL, kSendTimeoutMs, &result))
         reportDriverFailure("the edit control does not answer WM_SETTEXT");
 }
 
@@ -119,7 +121,7 @@ void typeText(HWND dialog, int id, const std::string& text) {
     MultiByteToWideChar(CP_ACP, 0, text.data(), (int)text.size(), wide.data(), count);
     for (int i = 0; i < count; ++i) {
         DWORD_PTR result = 0;
-        if (!SendMessageTimeoutW(edit, WM_CHAR, wide[i], 1, SMTO_ABORTIFHUNG, kSendTimeoutMs, &result)) {
+        if (!SendMessageTimeoutW(edit, WM_CHAR, wide[i], 1, SMTO_NORMAL, kSendTimeoutMs, &result)) {
             reportDriverFailure("the edit control does not answer WM_CHAR");
             return;
         }
@@ -162,13 +164,13 @@ bool waitUntil(bool (*condition)(void*), void* context, DWORD timeoutMs) {
 // would not do: the thread answers those before its posted messages.
 static bool postMarkerAndWait(HWND edit, DWORD timeoutMs) {
     DWORD_PTR modified = 0;
-    if (!SendMessageTimeoutA(edit, EM_GETMODIFY, 0, 0, SMTO_ABORTIFHUNG, timeoutMs, &modified)) return false;
+    if (!SendMessageTimeoutA(edit, EM_GETMODIFY, 0, 0, SMTO_NORMAL, timeoutMs, &modified)) return false;
     WPARAM flipped = modified ? FALSE : TRUE;
     if (!PostMessageA(edit, EM_SETMODIFY, flipped, 0)) return false;
     return waitUntil(
         [&] {
             DWORD_PTR now = 0;
-            return SendMessageTimeoutA(edit, EM_GETMODIFY, 0, 0, SMTO_ABORTIFHUNG, kSendTimeoutMs, &now) &&
+            return SendMessageTimeoutA(edit, EM_GETMODIFY, 0, 0, SMTO_NORMAL, kSendTimeoutMs, &now) &&
                    (now != 0) == (flipped != FALSE);
         },
         timeoutMs);
