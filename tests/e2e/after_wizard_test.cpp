@@ -28,6 +28,7 @@ struct DirectXRun {
     std::string gameDir = "Game";
     bool tick = true;                        // tick the DirectX box
     std::string workingFolder;
+    std::string arguments;
 };
 
 std::string folderOf(const std::string& path) { return path.substr(0, path.find_last_of('\\')); }
@@ -48,6 +49,7 @@ bool finishWizard(SetupProcess& setup, const DirectXRun& run, const SetupIni& in
     SetupStart start;
     start.copyTo = run.setupPath;
     start.workingFolder = run.workingFolder;
+    start.arguments = run.arguments;
     if (!startSetup(setup, start)) return false;
     HWND wizard = waitForWizard(setup);
     if (wizard == NULL) return false;
@@ -261,6 +263,26 @@ TEST_P(RestartQuestion, IsAskedAfterASetupThatNeedsARestart) {
     expectRestartQuestion(setup, question);
     answerMessageBox(question, GetParam());
     expectQuietEnd(setup);
+}
+
+// The self-removal script is started first: the setup raises its own
+// priority once the script runs, so that it ends before the script's next
+// try, and waits for the answer at that priority.
+TEST(RestartQuestion, FollowsTheStartOfTheSelfRemovalScript) {
+    DirectXRun run;
+    run.result = 1;
+    run.arguments = "/d\"\"";
+    SetupProcess setup;
+    ASSERT_TRUE(finishWizard(setup, run));
+    expectResultBox(setup, std::string(kSucceeded) + "DirectX のセットアップが成功しました。再起動して下さい。",
+                    BoxIcon::None);
+    MessageBoxInfo question;
+    expectRestartQuestion(setup, question);
+    EXPECT_EQ((DWORD)HIGH_PRIORITY_CLASS, GetPriorityClass(setup.process));
+    answerMessageBox(question, IDNO);
+    expectQuietEnd(setup);
+    for (int i = 0; i < 600 && fileExists(run.setupPath); ++i) Sleep(50);
+    EXPECT_FALSE(fileExists(run.setupPath));
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, RestartQuestion, ::testing::Values(IDYES, IDNO),

@@ -55,4 +55,42 @@ inline bool waitForJobToEnd(const SetupProcess& setup, DWORD timeoutMs) {
     return runningInJob(setup) == 0;
 }
 
+// The processes of the setup's job that run a program of this name (the
+// last part of its path, compared without case).
+inline std::vector<HANDLE> jobProcessesNamed(const SetupProcess& setup, const std::string& name) {
+    std::vector<HANDLE> found;
+    struct {
+        JOBOBJECT_BASIC_PROCESS_ID_LIST list;
+        ULONG_PTR more[63];
+    } ids = {};
+    ids.list.NumberOfAssignedProcesses = 64;
+    if (!QueryInformationJobObject(setup.job, JobObjectBasicProcessIdList, &ids, sizeof ids, NULL)) return found;
+    for (DWORD i = 0; i < ids.list.NumberOfProcessIdsInList; ++i) {
+        HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, (DWORD)ids.list.ProcessIdList[i]);
+        if (process == NULL) continue;
+        char image[MAX_PATH] = {};
+        DWORD size = sizeof image;
+        std::string path = QueryFullProcessImageNameA(process, 0, image, &size) ? image : "";
+        size_t slash = path.find_last_of('\\');
+        if (lstrcmpiA(path.substr(slash == std::string::npos ? 0 : slash + 1).c_str(), name.c_str()) == 0)
+            found.push_back(process);
+        else
+            CloseHandle(process);
+    }
+    return found;
+}
+
+// Keeps a file from being deleted while it is held, as a running program
+// or a read-only medium would; the setup can still be started from it.
+struct HeldFile {
+    HANDLE handle;
+    explicit HeldFile(const std::string& path)
+        : handle(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL)) {}
+    void release() {
+        if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+        handle = INVALID_HANDLE_VALUE;
+    }
+    ~HeldFile() { release(); }
+};
+
 }  // namespace e2e
