@@ -187,6 +187,8 @@ SetupIni defaultSetupIni() {
     return ini;
 }
 
+std::string gameDefinitionPath() { return windowsPathOf(GAME_DEFINITION_PATH); }
+
 bool writeDisc(const std::string& folder, const SetupIni& ini) {
     if (!makeFolders(folder) || !writeFileBytes(joinWindowsPath(folder, "SETUP.INI"), ini.text())) return false;
     for (const std::string& name : listItems(ini.value("SetupBmp"))) {
@@ -197,10 +199,14 @@ bool writeDisc(const std::string& folder, const SetupIni& ini) {
         for (const std::string& item : listItems(ini.value("InstallFiles" + std::to_string(type)))) {
             std::string path = joinWindowsPath(folder, item);
             if (fileExists(path) || folderExists(path)) continue;
-            bool ok = lastComponent(item).find('.') != std::string::npos
-                          ? makeFolderWithFiles(folder, {{item, 1000}})
-                          : makeFolderWithFiles(path, {{"README.TXT", 1000}, {"DATA\\DATA.BIN", 4096}});
+            bool isFile = lastComponent(item).find('.') != std::string::npos;
+            bool ok = isFile ? makeFolderWithFiles(folder, {{item, 1000}})
+                             : makeFolderWithFiles(path, {{"README.TXT", 1000}, {"DATA\\DATA.BIN", 4096}});
             if (!ok) return false;
+            if (!isFile && !CopyFileA(gameDefinitionPath().c_str(), joinWindowsPath(path, "setup.dll").c_str(), FALSE)) {
+                reportDriverFailure("cannot copy the game definition binary to " + path);
+                return false;
+            }
         }
     }
     return true;

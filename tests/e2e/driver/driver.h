@@ -152,11 +152,15 @@ std::string expectedGameTitle();
 // The caption of the wizard for the edition's title.
 std::string wizardCaption();
 
+// The built game definition binary, setup.dll (Z:\ form).
+std::string gameDefinitionPath();
+
 // Writes SETUP.INI into the folder and whatever files it names that are
 // not there yet: each SetupBmp name as a 120x160 bitmap and each item of
-// each InstallFiles%i as a folder with two small files (a name with a dot
-// in its last part becomes a file of 1000 bytes instead). Disc prefixes
-// are honoured only as far as they are stripped.
+// each InstallFiles%i as a folder with two small files and the game
+// definition binary setup.dll, with which Game Explorer registers the game
+// (a name with a dot in its last part becomes a file of 1000 bytes
+// instead). Disc prefixes are honoured only as far as they are stripped.
 bool writeDisc(const std::string& folder, const SetupIni& ini);
 bool writeDisc(char drive, const SetupIni& ini);
 // Takes the disc out of the drive: its folder moves aside and the drive
