@@ -189,6 +189,15 @@ SetupIni defaultSetupIni() {
 
 std::string gameDefinitionPath() { return windowsPathOf(GAME_DEFINITION_PATH); }
 
+static bool copyGameDefinition(const std::string& path) {
+    std::string bytes;
+    if (!readFileBytes(gameDefinitionPath(), bytes)) {
+        reportDriverFailure("cannot read the game definition binary " + gameDefinitionPath());
+        return false;
+    }
+    return writeFileBytes(path, bytes);
+}
+
 bool writeDisc(const std::string& folder, const SetupIni& ini) {
     if (!makeFolders(folder) || !writeFileBytes(joinWindowsPath(folder, "SETUP.INI"), ini.text())) return false;
     for (const std::string& name : listItems(ini.value("SetupBmp"))) {
@@ -199,14 +208,16 @@ bool writeDisc(const std::string& folder, const SetupIni& ini) {
         for (const std::string& item : listItems(ini.value("InstallFiles" + std::to_string(type)))) {
             std::string path = joinWindowsPath(folder, item);
             if (fileExists(path) || folderExists(path)) continue;
-            bool isFile = lastComponent(item).find('.') != std::string::npos;
-            bool ok = isFile ? makeFolderWithFiles(folder, {{item, 1000}})
-                             : makeFolderWithFiles(path, {{"README.TXT", 1000}, {"DATA\\DATA.BIN", 4096}});
+            std::string name = lastComponent(item);
+            bool ok;
+            if (lstrcmpiA(name.c_str(), "setup.dll") == 0)
+                ok = copyGameDefinition(path);
+            else if (name.find('.') != std::string::npos)
+                ok = makeFolderWithFiles(folder, {{item, 1000}});
+            else
+                ok = makeFolderWithFiles(path, {{"README.TXT", 1000}, {"DATA\\DATA.BIN", 4096}}) &&
+                     copyGameDefinition(joinWindowsPath(path, "setup.dll"));
             if (!ok) return false;
-            if (!isFile && !CopyFileA(gameDefinitionPath().c_str(), joinWindowsPath(path, "setup.dll").c_str(), FALSE)) {
-                reportDriverFailure("cannot copy the game definition binary to " + path);
-                return false;
-            }
         }
     }
     return true;
