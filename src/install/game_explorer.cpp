@@ -61,8 +61,9 @@ HRESULT addGameToExplorer(GUID* instanceId) {
         if (installDirString == NULL || definitionString == NULL) result = E_OUTOFMEMORY;
     }
     if (SUCCEEDED(result)) {
-        // The id is handed over only from a successful call, so that a
-        // failed one cannot leave a half-made id for the lookup to trust.
+        // The id is handed over only from a successful call: Wine's AddGame
+        // writes a new id before it reads the game's definition and leaves it
+        // there when that fails, and such an id names no registered game.
         GUID given = *instanceId;
         result = explorer->AddGame(definitionString, installDirString, GIS_CURRENT_USER, &given);
         if (SUCCEEDED(result)) *instanceId = given;
