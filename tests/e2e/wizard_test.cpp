@@ -223,6 +223,26 @@ INSTANTIATE_TEST_SUITE_P(Cases, WizardTypeCount,
                                            TypeCountCase{"0", "0", 0, ""},
                                            TypeCountCase{"0", "2", 0, ""}));
 
+// Esc and the close command go through the dialog manager as the user
+// gives them; while Cancel is enabled they cancel as the button does.
+TEST(WizardCancel, EscAndTheCloseCommandCancelWhileCancelIsEnabled) {
+    {
+        WizardRun run;
+        startWizard(run, defaultSetupIni());
+        next(run.wizard, "インストール方法を選択して下さい");
+        pressKey(run.wizard, VK_ESCAPE);
+        expectInterruptedRun(run.setup);
+    }
+    {
+        WizardRun run;
+        startWizard(run, defaultSetupIni());
+        next(run.wizard, "インストール方法を選択して下さい");
+        next(run.wizard, kDestinationText);
+        sendCloseCommand(run.wizard);
+        expectInterruptedRun(run.setup);
+    }
+}
+
 TEST(WizardNavigation, NextAndBackKeepTheTypeChosenLastAndResetTheDestination) {
     SetupIni ini = defaultSetupIni()
                        .set("InstallSelects", "3")
