@@ -73,7 +73,7 @@ void expectPlayTask(const std::string& id) {
     EXPECT_EQ("", play.arguments);
 }
 
-bool startDebugged(SetupProcess& setup, const char* program = nullptr) {
+bool startUnderDebugger(SetupProcess& setup, const char* program = nullptr) {
     SetupStart start;
     if (program != nullptr) start.program = windowsPathOf(program);
     start.arguments = "/a";
@@ -88,7 +88,7 @@ bool removeGameDefinitionFromDisc() {
 TEST(GameExplorer, FreshInstallationRegistersTheGameAndWritesItsPlayTask) {
     ASSERT_TRUE(writeDisc('D', defaultSetupIni()));
     SetupProcess setup;
-    ASSERT_TRUE(startDebugged(setup));
+    ASSERT_TRUE(startUnderDebugger(setup));
     EXPECT_EQ(1, waitForExit(setup, 60000));
 
     std::string bytes;
@@ -105,7 +105,7 @@ TEST(GameExplorer, FailureAfterTheRegistrationRemovesIt) {
     ASSERT_TRUE(writeDisc('D', defaultSetupIni()));
     SetupProcess setup;
     // The update step fails after the registry records were written.
-    ASSERT_TRUE(startDebugged(setup, DAMAGED_ARCHIVE_EDITION_PATH));
+    ASSERT_TRUE(startUnderDebugger(setup, DAMAGED_ARCHIVE_EDITION_PATH));
     MessageBoxInfo box;
     ASSERT_TRUE(waitForMessageBox(setup, box, 30000));
     EXPECT_EQ("RESOURCE READ ERROR", box.text);
@@ -125,7 +125,7 @@ TEST(GameExplorer, FailureBeforeTheRegistrationLeavesGameExplorerUntouched) {
     // The second item asks for disc 2, and the prompt is cancelled.
     ASSERT_TRUE(writeDisc('D', defaultSetupIni().set("InstallFiles0", "GAME,2:DATA2").set("DiskCheckFile2", "DISC2.TAG")));
     SetupProcess setup;
-    ASSERT_TRUE(startDebugged(setup));
+    ASSERT_TRUE(startUnderDebugger(setup));
     MessageBoxInfo box;
     ASSERT_TRUE(waitForMessageBox(setup, box, 30000));
     EXPECT_EQ("「" + expectedGameTitle() + "」ディスク 2 を入れて下さい", box.text);
@@ -140,7 +140,7 @@ TEST(GameExplorer, WithoutTheGameDefinitionTheBoxAppearsOnceAndTheInstallationGo
     ASSERT_TRUE(writeDisc('D', defaultSetupIni()));
     ASSERT_TRUE(removeGameDefinitionFromDisc());
     SetupProcess setup;
-    ASSERT_TRUE(startDebugged(setup));
+    ASSERT_TRUE(startUnderDebugger(setup));
     expectErrorBox(setup, kSkipped);
     EXPECT_EQ(1, waitForExit(setup, 60000));
 
@@ -211,7 +211,7 @@ void runLookupCase(const LookupCase& c) {
     ASSERT_TRUE(writeDisc('D', defaultSetupIni()));
     ASSERT_TRUE(removeGameDefinitionFromDisc());
     SetupProcess setup;
-    ASSERT_TRUE(startDebugged(setup));
+    ASSERT_TRUE(startUnderDebugger(setup));
     if (c.expectedId.empty()) expectErrorBox(setup, kSkipped);
     EXPECT_EQ(1, waitForExit(setup, 60000));
 
