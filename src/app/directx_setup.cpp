@@ -25,17 +25,17 @@ static bool executableFolder(char (&folder)[kPathSize]) {
     return true;
 }
 
-// The library beside the executable first, then by its name in the system
-// folder alone. A dsetup.dll planted in the current folder or on the PATH
-// would run with the setup's administrator rights, so neither is ever
-// searched; a system without the restricted search refuses the second load.
+// The library beside the executable first, then the one of the system
+// folder. A dsetup.dll planted in the current folder or on the PATH would
+// run with the setup's administrator rights, so neither is ever searched,
+// also on a system whose loader cannot restrict the search by itself.
 static HMODULE loadDirectXLibrary() {
     char path[kPathSize];
     if (executableFolder(path) && joinPath(path, kDirectXLibrary)) {
         HMODULE library = LoadLibraryA(path);
         if (library != NULL) return library;
     }
-    return LoadLibraryExA(kDirectXLibrary, NULL, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    return loadSystemLibrary(kDirectXLibrary);
 }
 
 int runDirectXSetup(HWND owner, char* rootPath, DWORD flags) {
