@@ -9,8 +9,9 @@
 //   decoder_bench [--benchmark_min_time=...] [--benchmark_repetitions=N]
 //                 [other Google Benchmark flags]
 //
-// With repetitions, the ratio table is printed for every repetition (each
-// one measures all peers once, in the same order), then for the medians.
+// With repetitions (run in rounds of every benchmark once, in random
+// order), the table gives medians, and a second table the spread of the
+// ratios of repetitions that ran in the same round.
 #include <benchmark/benchmark.h>
 #include <libdeflate.h>
 #include <lz4.h>
@@ -268,8 +269,22 @@ double ratio(std::size_t part, std::size_t whole)
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    // Repetitions run in rounds, every benchmark once a round, unless the
+    // command line says otherwise; so the i-th repetitions of two
+    // benchmarks ran close together and their ratio is a fair one.
+    std::vector<char*> args(argv, argv + argc);
+    bool interleavingGiven = false;
+    for (int i = 1; i < argc; ++i)
+        interleavingGiven = interleavingGiven ||
+                            std::strncmp(argv[i], "--benchmark_enable_random_interleaving",
+                                         std::strlen("--benchmark_enable_random_interleaving")) == 0;
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    if (!interleavingGiven)
+        args.insert(args.begin() + 1, interleave);
+    int count = int(args.size());
+    args.push_back(nullptr);
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
         return 1;
 
     std::vector<DataSet> sets;
@@ -320,9 +335,9 @@ int main(int argc, char** argv)
         std::printf(" %7.2f\n", oursTime * 1e9 / double(set.optimalTokens));
     }
 
-    // Each repetition runs every benchmark once, so the i-th repetitions of
-    // the decoder and of a peer form one pair; the spread of the pairs'
-    // ratios shows how far a single figure can be trusted.
+    // The i-th repetitions of the decoder and of a peer ran in the same
+    // round; the spread of their ratios shows how far one figure can be
+    // trusted.
     bool repeated = false;
     for (const auto& entry : reporter.secondsPerIteration)
         repeated = repeated || entry.second.size() > 1;
