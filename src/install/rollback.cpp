@@ -41,5 +41,5 @@ void removeInstallDirectory() {
     operation.pFrom = installDir;
     // Deleted for good (no FOF_ALLOWUNDO), without progress, question or error box.
     operation.fFlags = FOF_SILENT | FOF_NOCONFIRMATION | FOF_NOERRORUI;
-    SHFileOperationA(&operation);
+    runShellFileOperation(&operation);
 }

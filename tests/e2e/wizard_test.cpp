@@ -218,6 +218,40 @@ INSTANTIATE_TEST_SUITE_P(Cases, WizardTypeCount,
                                            TypeCountCase{"0", "0", 0, ""},
                                            TypeCountCase{"0", "2", 0, ""}));
 
+// Esc and the close command go through the dialog manager as the user
+// gives them; on every page where Cancel is enabled they cancel as the
+// button does.
+enum class CancelGesture { Escape, CloseCommand };
+struct CancelCase {
+    int nextPresses;  // 0 welcome, 1 type, 2 destination
+    CancelGesture gesture;
+};
+
+class WizardCancel : public ::testing::TestWithParam<CancelCase> {};
+
+TEST_P(WizardCancel, EscAndTheCloseCommandCancelWhileCancelIsEnabled) {
+    const CancelCase& c = GetParam();
+    const std::string pageTexts[] = {welcomeText(), "インストール方法を選択して下さい", kDestinationText};
+    WizardRun run;
+    startWizard(run, defaultSetupIni());
+    ASSERT_TRUE(waitForControlText(run.wizard, IDC_INFO, pageTexts[0]));
+    for (int i = 1; i <= c.nextPresses; ++i) next(run.wizard, pageTexts[i]);
+    ASSERT_TRUE(controlEnabled(run.wizard, IDCANCEL));
+    if (c.gesture == CancelGesture::Escape)
+        pressKey(run.wizard, VK_ESCAPE);
+    else
+        sendCloseCommand(run.wizard);
+    expectInterruptedRun(run.setup);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryPage, WizardCancel,
+                         ::testing::Values(CancelCase{0, CancelGesture::Escape},
+                                           CancelCase{0, CancelGesture::CloseCommand},
+                                           CancelCase{1, CancelGesture::Escape},
+                                           CancelCase{1, CancelGesture::CloseCommand},
+                                           CancelCase{2, CancelGesture::Escape},
+                                           CancelCase{2, CancelGesture::CloseCommand}));
+
 TEST(WizardNavigation, NextAndBackKeepTheTypeChosenLastAndResetTheDestination) {
     SetupIni ini = defaultSetupIni()
                        .set("InstallSelects", "3")

@@ -90,6 +90,13 @@ bool controlEnabled(HWND dialog, int id);
 int checkState(HWND dialog, int id);
 // Posts WM_COMMAND (id, BN_CLICKED) as a click on the control would.
 void pressButton(HWND dialog, int id);
+// A key pressed and released, posted to the control of the window's thread
+// that has the focus (the window itself when none has it), so that the
+// dialog manager handles it as it handles a real key.
+void pressKey(HWND window, UINT virtualKey);
+// WM_SYSCOMMAND SC_CLOSE, as the close box or Alt+F4 give it; returns when
+// the window has handled it (whatever it posted in turn is still queued).
+void sendCloseCommand(HWND window);
 // WM_SETTEXT on an edit control: one EN_CHANGE.
 void setEditText(HWND dialog, int id, const std::string& text);
 // One WM_CHAR per character (double-byte characters whole), so EN_CHANGE
