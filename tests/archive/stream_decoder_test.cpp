@@ -347,6 +347,20 @@ TEST(StreamDecoder, EveryDistanceRowWithEveryLengthRowAtEveryBitOffset)
     }
 }
 
+// Whether every match of tokens has its first control bit in one word and
+// its last in the next.
+bool everyMatchCrossesAWord(const std::vector<StreamToken>& tokens)
+{
+    std::size_t first = 0;
+    for (const StreamToken& t : tokens) {
+        const std::size_t last = first + tokenControlBits(t) - 1;
+        if (t.length > 1 && last / 32 != first / 32 + 1)
+            return false;
+        first = last + 1;
+    }
+    return true;
+}
+
 // Long streams in which every match runs into the next control word, each
 // split at a chosen point of its control bits, with only the literals
 // that place it between two matches: one stream per split point with
@@ -368,6 +382,7 @@ TEST(StreamDecoder, StreamsWhoseEveryMatchCrossesAWordBoundary)
         tokens.insert(tokens.end(), matches.begin(), matches.end());
         Bytes literals;
         tokens = layMatchesAcrossWords(tokens, prefix, literals, [&](const StreamToken&) { return split; }, filler);
+        ASSERT_TRUE(everyMatchCrossesAWord(tokens));
         const Bytes expected = expandTokens(tokens, literals);
         const Bytes stream = writeStream(expected.data(), expected.size(), tokens);
         ASSERT_FALSE(stream.empty());
@@ -394,6 +409,7 @@ TEST(StreamDecoder, StreamsWhoseEveryMatchCrossesAWordBoundary)
         Bytes allLiterals;
         tokens = layMatchesAcrossWords(tokens, literals, allLiterals, [&](const StreamToken&) { return unsigned(random()); },
                                        [&](std::size_t) { return std::uint8_t(random()); });
+        ASSERT_TRUE(everyMatchCrossesAWord(tokens));
         const Bytes expected = expandTokens(tokens, allLiterals);
         const Bytes stream = writeStream(expected.data(), expected.size(), tokens);
         ASSERT_FALSE(stream.empty());
