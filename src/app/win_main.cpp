@@ -60,6 +60,7 @@ int runSetup(HINSTANCE instance, const char* arguments) {
     if (!measureInstallSizes()) return endRun(kExitStopped, directXResult);
     memset(&g_state.gameInstanceId, 0, sizeof g_state.gameInstanceId);
     g_state.gameExplorerAvailable = false;
+    if (probeGameExplorer()) g_state.gameExplorerAvailable = true;
 
     INT_PTR result = DialogBoxParamA(instance, MAKEINTRESOURCEA(IDD_WIZARD), NULL, wizardDialogProc, 0);
     g_state.mainWindow = NULL;
