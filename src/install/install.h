@@ -34,6 +34,20 @@ HRESULT createLinkShortcut(const char* linkPath, const char* description, const 
                            const char* iconPath);
 HRESULT createUrlShortcut(const char* linkPath, const char* address);
 
+// Game Explorer: the probe at start-up, the registration with its Play
+// task in the install step, the removal in the rollback.
+bool probeGameExplorer();
+void registerWithGameExplorer(HWND dialog);
+HRESULT addGameToExplorer(GUID* instanceId);
+HRESULT removeGameFromExplorer(GUID instanceId);
+void createPlayTask(HWND dialog);
+// The WMI games list: takes the id of the last game named title. The
+// status is that of the last COM or WMI call.
+HRESULT lookUpGameInstanceId(const char* title, GUID* instanceId);
+// An InstanceID in the 38-unit registry form into the GUID's bytes; false,
+// leaving instanceId alone, for any other length or form.
+bool parseGameInstanceId(const WCHAR* text, UINT length, GUID* instanceId);
+
 // Registry records of the installed game.
 bool writeProductKey();
 bool writeUninstallKey();

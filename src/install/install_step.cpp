@@ -161,8 +161,9 @@ void runInstallStep(HWND dialog) {
         rollBackInstallation(dialog, "ショートカットの登録に失敗しました");
         return;
     }
-    // The Game Explorer registration belongs here; until it exists
-    // gameInstanceId stays GUID_NULL and nothing is registered.
+    // Never fails the installation; gameInstanceId is GUID_NULL after it
+    // unless Game Explorer knows the game.
+    registerWithGameExplorer(dialog);
     if (!writeProductKey()) {
         rollBackInstallation(dialog, "レジストリに対するインストール情報の書き込みに失敗しました");
         return;

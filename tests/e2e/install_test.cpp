@@ -89,7 +89,7 @@ TEST(Installation, PressedThroughWithTheDefaultTypeAndDestination) {
 
     // The folder GAME is the first item: its contents become installDir.
     std::string installDir = defaultInstallDir();
-    std::vector<std::string> expected = {"DATA\\DATA.BIN", "README.TXT"};
+    std::vector<std::string> expected = {"DATA\\DATA.BIN", "README.TXT", "setup.dll"};
     EXPECT_EQ(expected, listFiles(installDir));
     expectShortcutsOf(installDir);
     expectRecordsOf(installDir);
@@ -118,7 +118,7 @@ TEST(Installation, EscAndTheCloseCommandOnTheFinishPageLeaveOnlyFinish) {
     EXPECT_EQ(1, waitForExit(setup));
 
     std::string installDir = defaultInstallDir();
-    std::vector<std::string> expected = {"DATA\\DATA.BIN", "README.TXT"};
+    std::vector<std::string> expected = {"DATA\\DATA.BIN", "README.TXT", "setup.dll"};
     EXPECT_EQ(expected, listFiles(installDir));
     expectShortcutsOf(installDir);
     expectRecordsOf(installDir);

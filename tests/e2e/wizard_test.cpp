@@ -37,10 +37,14 @@ struct WizardRun {
     HWND wizard = NULL;
 };
 
-void startWizard(WizardRun& run, const SetupIni& ini, const std::string& arguments = "") {
+void startWizard(WizardRun& run, const SetupIni& ini, const std::string& arguments = "",
+                 bool withoutGameDefinition = false) {
     // An earlier installation in the same prefix would start the game instead.
     RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\Maker");
     ASSERT_TRUE(writeDisc('D', ini));
+    if (withoutGameDefinition) {
+        ASSERT_TRUE(DeleteFileA(joinWindowsPath(discFolder('D'), "GAME\\setup.dll").c_str()));
+    }
     ASSERT_TRUE(startSetup(run.setup, arguments));
     run.wizard = waitForWizard(run.setup);
     ASSERT_NE(nullptr, run.wizard);
@@ -152,7 +156,8 @@ TEST(WizardWelcome, DirectXBoxIsOfferedOnlyWhenConfiguredAndTogglesPerClick) {
 }
 
 TEST(WizardTypes, LabelsCarryTheSizesAndTheDefaultIsChecked) {
-    // GAME as writeDisc makes it holds 1000 + 4096 bytes.
+    // GAME as writeDisc makes it holds 1000 + 4096 bytes once the game
+    // definition binary is taken away.
     SetupIni ini = defaultSetupIni()
                        .set("InstallSelects", "3")
                        .set("InstallTitle1", "フル")
@@ -165,7 +170,7 @@ TEST(WizardTypes, LabelsCarryTheSizesAndTheDefaultIsChecked) {
                        // A percent sign in a configured text is shown as written.
                        .set("SelectSetupMessage", "方法を選んで下さい (100%s %i)");
     WizardRun run;
-    startWizard(run, ini);
+    startWizard(run, ini, "", true);
     next(run.wizard, "方法を選んで下さい (100%s %i)");
     EXPECT_EQ("標準  ( 約 4.97 KB )", controlText(run.wizard, IDC_TYPE0));
     EXPECT_EQ("フル  ( 約 1.46 GB )", controlText(run.wizard, IDC_TYPE1));

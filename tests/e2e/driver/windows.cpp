@@ -268,6 +268,10 @@ static bool endsWithout(const SetupProcess& setup, bool wizardAllowed, std::stri
             // One that has gone meanwhile (the wizard as it ends) is no
             // window the user could still see.
             if (!IsWindow(window) || !IsWindowVisible(window)) continue;
+            // Nor is one whose thread no longer answers: an ending process
+            // keeps its windows for a moment after its threads are gone.
+            DWORD_PTR result = 0;
+            if (!SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_NORMAL, kSendTimeoutMs, &result)) continue;
             if (wizardAllowed && isDialog(window) && GetDlgItem(window, 1001) != NULL) continue;
             windows.push_back(window);
         }
