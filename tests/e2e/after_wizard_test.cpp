@@ -99,10 +99,11 @@ void expectRestartQuestion(SetupProcess& setup, MessageBoxInfo& box) {
     EXPECT_TRUE(box.hasButtons({IDYES, IDNO}));
 }
 
-// The run ends with 1 and shows nothing more.
+// The run ends with 1 and shows nothing more (the wizard may still be
+// handling Finish).
 void expectQuietEnd(SetupProcess& setup) {
     std::string window;
-    EXPECT_TRUE(endsWithoutWindow(setup, &window)) << "unexpected " << window;
+    EXPECT_TRUE(endsWithoutAnotherWindow(setup, &window)) << "unexpected " << window;
     EXPECT_EQ(1, waitForExit(setup));
 }
 

@@ -281,7 +281,7 @@ static bool endsWithout(const SetupProcess& setup, bool wizardAllowed, std::stri
                 if (findMessageBox(setup.id, box))
                     *what = "a box: " + box.text;
                 else
-                    *what = "a window: " + windowText(windows.front());
+                    *what = "a window of class " + windowClass(windows.front());
             }
             return false;
         }
