@@ -54,6 +54,23 @@ std::vector<std::string> knownGames() {
     return games;
 }
 
+// What Wine's Game Explorer recorded for the instance id: the scope's key
+// (a user's SID for the current user, "Games" for all users) and the paths
+// that AddGame was given.
+struct GameRecord {
+    std::string scopeKey, installDir, definitionPath;
+};
+
+bool readGameRecord(const std::string& id, GameRecord& record) {
+    for (const std::string& user : subkeys(HKEY_LOCAL_MACHINE, kGameUxKey)) {
+        std::string game = std::string(kGameUxKey) + "\\" + user + "\\" + id;
+        if (!readRegistryString(HKEY_LOCAL_MACHINE, game, "ConfigApplicationPath", record.installDir)) continue;
+        record.scopeKey = user;
+        return readRegistryString(HKEY_LOCAL_MACHINE, game, "ConfigGDFBinaryPath", record.definitionPath);
+    }
+    return false;
+}
+
 std::string gameExplorerFolder() {
     char folder[MAX_PATH] = {};
     SHGetSpecialFolderPathA(NULL, folder, CSIDL_LOCAL_APPDATA, FALSE);
@@ -96,6 +113,11 @@ TEST(GameExplorer, FreshInstallationRegistersTheGameAndWritesItsPlayTask) {
     ASSERT_EQ(16u, bytes.size());
     std::string id = guidText(bytes);
     EXPECT_EQ(std::vector<std::string>{id}, knownGames());
+    GameRecord record;
+    ASSERT_TRUE(readGameRecord(id, record));
+    EXPECT_EQ(0u, record.scopeKey.find("S-1-")) << record.scopeKey;
+    EXPECT_EQ(defaultInstallDir(), record.installDir);
+    EXPECT_EQ(joinWindowsPath(defaultInstallDir(), "setup.dll"), record.definitionPath);
     expectPlayTask(id);
     // AddGame succeeded: the WMI lookup never ran.
     EXPECT_TRUE(debugOutput(setup).empty());
