@@ -20,8 +20,10 @@ static void writeDiagnostic(const WCHAR* format, ...) {
     OutputDebugStringW(line);
 }
 
+// Nothing is validated, but every character gives four bits: one below
+// '0' would otherwise be negative and spill into the other digit's half.
 static int hexDigitValue(WCHAR c) {
-    if (c <= L'9') return c - L'0';
+    if (c <= L'9') return (c - L'0') & 0x0F;
     return ((c | 0x20) - L'a' + 10) & 0x0F;
 }
 
