@@ -76,7 +76,10 @@ static HRESULT examineGame(IWbemClassObject* game, const WCHAR* title, GUID* ins
                 GUID parsed;
                 if (parseGameInstanceId(idText, SysStringLen(V_BSTR(&id)), &parsed)) *instanceId = parsed;
             }
-            writeDiagnostic(L"Game: %ls, %ls, %u\n", nameText, idText, V_UI4(&scope));
+            // WMI gives the unsigned scope as VT_I4; the data of a scope
+            // without a value (VT_NULL) or of another type means nothing.
+            ULONG scopeNumber = V_VT(&scope) == VT_I4 || V_VT(&scope) == VT_UI4 ? V_UI4(&scope) : 0;
+            writeDiagnostic(L"Game: %ls, %ls, %u\n", nameText, idText, scopeNumber);
         }
     }
     VariantClear(&scope);

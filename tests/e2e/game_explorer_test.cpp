@@ -202,6 +202,7 @@ std::vector<LookupCase> lookupCases() {
         {"Other\t{0F0E0D0C-0B0A-0908-0706-050403020100}\t2\n" +
              title + "\t{11223344-5566-7788-99AA-BBCCDDEEFF00}\t2\n" +
              title + "\t{a1b2c3d4-e5f6-0718-293a-4b5c6d7e8f90}\t3\n"
+             "Other\t{0F0E0D0C-0B0A-0908-0706-050403020100}\t~\n"
              "!\t{22222222-2222-2222-2222-222222222222}\t2\n" +
              title + "\t!\t2\n" +
              title + "\t{33333333-3333-3333-3333-333333333333}\t!\n"
@@ -213,6 +214,7 @@ std::vector<LookupCase> lookupCases() {
          {"Game: Other, {0F0E0D0C-0B0A-0908-0706-050403020100}, 2\n",
           "Game: " + title + ", {11223344-5566-7788-99AA-BBCCDDEEFF00}, 2\n",
           "Game: " + title + ", {a1b2c3d4-e5f6-0718-293a-4b5c6d7e8f90}, 3\n",
+          "Game: Other, {0F0E0D0C-0B0A-0908-0706-050403020100}, 0\n",
           "Failure getting game name for this game.\n", "Failure getting game instance ID for this game.\n",
           "Failure getting game install scope for this game.\n", "Failure in Enumerator: Error 0x80041001\n",
           "Game: " + title + ", {44444444-4444-4444-4444}, 2\n"}},
