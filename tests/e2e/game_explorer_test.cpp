@@ -17,6 +17,7 @@ namespace {
 
 const char kGameUxKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\GameUX";
 const char kSkipped[] = "ゲームエクスプローラへの登録に失敗したので処理をスキップします";
+const char kGameExplorerServer[] = "Software\\Classes\\CLSID\\{9A5EA990-3034-4D6F-9128-01F3C61022BC}\\InprocServer32";
 const char kWbemLocatorServer[] = "Software\\Classes\\CLSID\\{4590F811-1D3A-11D0-891F-00AA004B2E24}\\InprocServer32";
 
 std::string guidText(const std::string& bytes) {
@@ -120,6 +121,25 @@ TEST(GameExplorer, FreshInstallationRegistersTheGameAndWritesItsPlayTask) {
     EXPECT_EQ(joinWindowsPath(defaultInstallDir(), "setup.dll"), record.definitionPath);
     expectPlayTask(id);
     // AddGame succeeded: the WMI lookup never ran.
+    EXPECT_TRUE(debugOutput(setup).empty());
+}
+
+TEST(GameExplorer, WithoutGameExplorerNothingIsRegisteredAndNothingShown) {
+    // Game Explorer's class names a server that is not there, so the probe
+    // at start-up cannot create the object.
+    ASSERT_TRUE(writeRegistryString(HKEY_LOCAL_MACHINE, kGameExplorerServer, "", "C:\\nowhere\\none.dll"));
+    ASSERT_TRUE(writeDisc('D', defaultSetupIni()));
+    SetupProcess setup;
+    ASSERT_TRUE(startUnderDebugger(setup));
+    // With /a, any box would keep the run from ending.
+    EXPECT_EQ(1, waitForExit(setup, 60000));
+
+    std::string instPath, bytes;
+    EXPECT_TRUE(readRegistryString(HKEY_CURRENT_USER, kGameKey, "InstPath", instPath));
+    EXPECT_FALSE(readRegistryBinary(HKEY_CURRENT_USER, kGameKey, "GUIDGameExplorerInstall", bytes));
+    EXPECT_TRUE(knownGames().empty());
+    EXPECT_FALSE(folderExists(gameExplorerFolder()));
+    // The lookup never ran.
     EXPECT_TRUE(debugOutput(setup).empty());
 }
 
