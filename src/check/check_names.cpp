@@ -1,0 +1,72 @@
+#include "check/check.h"
+
+#include "common/common.h"
+#include "config/config.h"
+
+#include <stdio.h>
+
+const char* nameLeavesFolder(const char* name) {
+    if (name[0] == '\\' || name[0] == '/') return "starts at a root";
+    if (name[0] != '\0' && !IsDBCSLeadByte((BYTE)name[0]) && name[1] == ':') return "names a drive";
+    // Parts between separators; a trail byte of a double-byte character can
+    // equal the backslash, so the text is stepped through character by
+    // character.
+    const char* part = name;
+    for (const char* p = name;; p = CharNextA(p)) {
+        if (*p == '\0' || *p == '\\' || *p == '/') {
+            if (p - part == 2 && part[0] == '.' && part[1] == '.') return "climbs out of its folder with \"..\"";
+            if (*p == '\0') break;
+            part = p + 1;
+        }
+    }
+    return NULL;
+}
+
+namespace {
+
+void checkName(CheckRun& run, const char* key, const char* name, const char* effect) {
+    const char* reason = nameLeavesFolder(name);
+    if (reason != NULL) warning(run, std::string(key) + " \"" + name + "\" " + reason + ": " + effect);
+}
+
+}  // namespace
+
+// The setup joins these names below their folders as the disc asks; it does
+// not refuse one that reaches outside.
+void checkNames(CheckRun& run) {
+    section("Names that leave their folder");
+    const SetupConfig& config = g_state.config;
+    int before = run.warnings;
+    checkName(run, "CompanyName", config.CompanyName,
+              "the game would be installed, and its Start-menu folder made, outside the destination chosen");
+    checkName(run, "GameDir", config.GameDir,
+              "the game would be installed outside the destination chosen, and its Start-menu folder outside "
+              "Programs");
+    char key[32];
+    int types = config.InstallSelects < kMaxInstallTypes ? config.InstallSelects : kMaxInstallTypes;
+    for (int t = 0; t < types; ++t) {
+        snprintf(key, sizeof key, "InstallFiles%i", t);
+        for (int i = 0; i < kMaxInstallItems && config.installTypes[t].items[i].path[0] != '\0'; ++i)
+            checkName(run, key, config.installTypes[t].items[i].path, "read from outside the disc's root");
+    }
+    int shortcuts = config.Shortcuts < kMaxShortcuts ? config.Shortcuts : kMaxShortcuts;
+    for (int j = 0; j < shortcuts; ++j) {
+        snprintf(key, sizeof key, "Shortcut%i", j);
+        const ShortcutSpec& spec = config.shortcutSpecs[j];
+        checkName(run, key, spec.name, "the shortcut would be written outside the Start-menu folder");
+        checkName(run, key, spec.target, "the shortcut would point outside the installation");
+        if (spec.icon[0] != '\0') checkName(run, key, spec.icon, "the icon would be taken from outside the installation");
+    }
+    for (int i = 0; i <= config.lastSetupBmpIndex && i < kMaxSetupBmps; ++i)
+        checkName(run, "SetupBmp", config.setupBmps[i], "read from outside the disc's root");
+    for (int i = 0; i < kDiscCount; ++i) {
+        snprintf(key, sizeof key, "DiskCheckFile%i", i);
+        checkName(run, key, config.diskCheckFiles[i], "looked for outside the disc's root");
+    }
+    for (int i = 0; i < config.additionalUninstallFileCount; ++i)
+        checkName(run, "AdditionalUninstallFiles", config.additionalUninstallFiles[i],
+                  "the uninstaller would be told to remove a file outside the installation");
+    if (config.execAppCommand[0] != '\0')
+        checkName(run, "ExecApp", config.execAppArgument, "the follow-up program would open a file outside the installation");
+    if (run.warnings == before) say("  none");
+}
