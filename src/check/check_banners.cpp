@@ -61,8 +61,8 @@ void checkBanners(CheckRun& run) {
             say(std::string("  ") + config.setupBmps[i] + ": loads");
             continue;
         }
-        std::string shown = boxes.empty() ? "" : "the setup shows " + boxes.back() + " and ends: ";
-        fault(run, std::string("\"") + config.setupBmps[i] + "\" would not load: " + shown + reason);
+        std::string shown = boxes.empty() ? "" : ": the setup shows " + boxes.back() + " and ends";
+        fault(run, std::string("\"") + config.setupBmps[i] + "\" would not load (" + reason + ")" + shown);
     }
     if (holder != NULL) DestroyWindow(holder);
 }

@@ -7,6 +7,7 @@
 #include "resource_ids.h"
 
 #include <map>
+#include <set>
 
 namespace {
 
@@ -56,6 +57,7 @@ void checkUpdateArchive(CheckRun& run) {
 
     // Members per name, with the types that ask for them.
     std::map<std::string, std::string> missingMembers;
+    std::set<std::string> leavingItems;
     int types = g_state.config.InstallSelects < kMaxInstallTypes ? g_state.config.InstallSelects : kMaxInstallTypes;
     if (types < 1) types = 1;
     for (int t = 0; t < types; ++t) {
@@ -70,7 +72,7 @@ void checkUpdateArchive(CheckRun& run) {
                 continue;
             }
             const char* reason = nameLeavesFolder(item.path);
-            if (reason != NULL) warning(run, std::string("UPDATE.INI item \"") + item.path + "\" " + reason);
+            if (reason != NULL && leavingItems.insert(item.path).second) warning(run, std::string("UPDATE.INI item \"") + item.path + "\" " + reason);
             const char* member = item.path + item.nameOffset;
             char destination[kPathSize];
             bool extracted = copyText(destination, folder) && joinPath(destination, member) &&
