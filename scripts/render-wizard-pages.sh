@@ -1,14 +1,18 @@
 #!/bin/bash
 # Renders every page of the wizard, as the real SETUP.EXE shows it on the
 # sample disc under Xvfb, to PNG files in docs/wizard/: welcome, type,
-# destination, the refused destination and the finish page.
-#   scripts/render-wizard-pages.sh BUILD_DIR
+# destination, the refused destination, installing and the finish page,
+# and the boxes a player meets: the disc prompts, a configuration error,
+# the interruption and, given a DirectX setup library that asks for a
+# restart, the restart question.
+#   scripts/render-wizard-pages.sh BUILD_DIR [DSETUP_DLL]
 # BUILD_DIR is a configured and built tree (SETUP.EXE, the sample disc and
 # the template prefix). The helper program is built here from
 # tests/e2e/render/render_pages.cpp and the end-to-end driver.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=$(cd "${1:?usage: $0 BUILD_DIR}" && pwd)
+build=$(cd "${1:?usage: $0 BUILD_DIR [DSETUP_DLL]}" && pwd)
+dsetup=${2:-}
 setup_exe=$build/src/SETUP.EXE
 sample=$build/sample-disc
 template=$build/wine/template
@@ -28,7 +32,9 @@ i686-w64-mingw32-g++-posix -std=c++17 -O1 -finput-charset=UTF-8 -fexec-charset=C
 out=$(mktemp -d "${TMPDIR:-/tmp}/wizard-pages.XXXXXX")
 trap 'rm -rf "$out"' EXIT
 windows_path() { echo "Z:$(echo "$1" | tr / '\\')"; }
-"$root/tests/harness/wine-run.sh" "$template" "$helper" "$(windows_path "$sample")" "$(windows_path "$out")"
+extra=()
+[ -n "$dsetup" ] && extra+=("$(windows_path "$(cd "$(dirname "$dsetup")" && pwd)/$(basename "$dsetup")")")
+"$root/tests/harness/wine-run.sh" "$template" "$helper" "$(windows_path "$sample")" "$(windows_path "$out")" "${extra[@]}"
 
 mkdir -p "$root/docs/wizard"
 for bmp in "$out"/*.bmp; do
