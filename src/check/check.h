@@ -25,7 +25,6 @@ struct CheckRun {
     // Keys whose values the configuration check replaced so that the loader
     // could go on: whatever they held is not checked any further.
     std::vector<std::string> replacedKeys;
-    bool configurationLoaded = false;
 };
 
 // Report lines, printed at once. A fault or a warning is counted.

@@ -65,8 +65,8 @@ void checkConfiguration(CheckRun& run) {
         bool loaded = loadSetupConfig();
         std::vector<std::string> boxes = takeErrorBoxes();
         if (loaded && boxes.empty()) {
-            run.configurationLoaded = run.replacedKeys.empty();
-            if (run.configurationLoaded) say("  loads without a message");
+            say(run.replacedKeys.empty() ? "  loads without a message"
+                                         : "  with the keys above replaced, the rest of the file loads");
             break;
         }
         for (const std::string& box : boxes) fault(run, "the setup shows " + box + " and ends");

@@ -62,11 +62,13 @@ void checkInstallFiles(CheckRun& run) {
     int types = config.InstallSelects < kMaxInstallTypes ? config.InstallSelects : kMaxInstallTypes;
     std::vector<int> reportedDiscs;
     bool singleDiscItemMissing = false;
+    bool listReplaced = false;
     for (int t = 0; t < types; ++t) {
         char key[32];
         snprintf(key, sizeof key, "InstallFiles%i", t);
         const InstallType& type = config.installTypes[t];
         if (keyWasReplaced(run, key)) {
+            listReplaced = true;
             say(std::string("  ") + key + ": not checked (its value did not load)");
             continue;
         }
@@ -88,6 +90,10 @@ void checkInstallFiles(CheckRun& run) {
     }
 
     section("Sizes per installation type, as the wizard shows them");
+    if (listReplaced) {
+        say("  not measured: a list of files did not load");
+        return;
+    }
     // The measurement is the setup's own; it stops at the first missing
     // item with the box the setup would show before the wizard.
     bool measured = measureInstallSizes();
