@@ -69,7 +69,10 @@ void checkConfiguration(CheckRun& run) {
                                          : "  with the keys above replaced, the rest of the file loads");
             break;
         }
-        for (const std::string& box : boxes) fault(run, "the setup shows " + box + " and ends");
+        // The setup shows only the first of these; each later one is what it
+        // would show once the ones before are mended.
+        for (const std::string& box : boxes)
+            fault(run, (round == 0 ? "the setup shows " : "once that is mended, the setup shows ") + box + " and ends");
         std::string text = boxes.empty() ? "" : boxes.back().substr(boxes.back().find("] ") + 2);
         std::string key = keyOfMessage(text);
         if (key.empty() || keyWasReplaced(run, key)) {
