@@ -34,11 +34,17 @@ trap 'rm -rf "$out"' EXIT
 windows_path() { echo "Z:$(echo "$1" | tr / '\\')"; }
 extra=()
 [ -n "$dsetup" ] && extra+=("$(windows_path "$(cd "$(dirname "$dsetup")" && pwd)/$(basename "$dsetup")")")
-"$root/tests/harness/wine-run.sh" "$template" "$helper" "$(windows_path "$sample")" "$(windows_path "$out")" "${extra[@]}"
+status=0
+"$root/tests/harness/wine-run.sh" "$template" "$helper" "$(windows_path "$sample")" "$(windows_path "$out")" \
+  "${extra[@]}" || status=$?
 
+# The pictures that were made are kept even when another one failed.
 mkdir -p "$root/docs/wizard"
 for bmp in "$out"/*.bmp; do
+  [ -e "$bmp" ] || continue
   png=$root/docs/wizard/$(basename "${bmp%.bmp}").png
   convert "$bmp" -strip "$png"
   echo "$png"
 done
+[ -n "$dsetup" ] || echo "(no DSETUP_DLL given: the restart question was not rendered)"
+exit $status
