@@ -31,6 +31,7 @@ fi
 windows_path() { echo "Z:$(echo "$1" | tr / '\\')"; }
 for extra in "$@"; do
   [[ $extra =~ ^([0-9])=(.+)$ ]] || usage
+  [ -d "${BASH_REMATCH[2]}" ] || { echo "check-disc: ${BASH_REMATCH[2]} is not a folder" >&2; exit 2; }
   folder=$(cd "${BASH_REMATCH[2]}" && pwd)
   args+=("${BASH_REMATCH[1]}=$(windows_path "$folder")")
 done
