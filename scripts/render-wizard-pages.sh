@@ -6,13 +6,17 @@
 # the interruption and, given a DirectX setup library that asks for a
 # restart, the restart question.
 #   scripts/render-wizard-pages.sh BUILD_DIR [DSETUP_DLL]
+# DSETUP_DLL defaults to the stand-in the build makes for the tests
+# (BUILD_DIR/tests/dsetup_fixture.dll).
 # BUILD_DIR is a configured and built tree (SETUP.EXE, the sample disc and
 # the template prefix). The helper program is built here from
 # tests/e2e/render/render_pages.cpp and the end-to-end driver.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:?usage: $0 BUILD_DIR [DSETUP_DLL]}" && pwd)
+# The tests' stand-in for the DirectX setup library, when the build has one.
 dsetup=${2:-}
+[ -n "$dsetup" ] || [ ! -e "$build/tests/dsetup_fixture.dll" ] || dsetup=$build/tests/dsetup_fixture.dll
 setup_exe=$build/src/SETUP.EXE
 sample=$build/sample-disc
 template=$build/wine/template
@@ -46,5 +50,5 @@ for bmp in "$out"/*.bmp; do
   convert "$bmp" -strip "$png"
   echo "$png"
 done
-[ -n "$dsetup" ] || echo "(no DSETUP_DLL given: the restart question was not rendered)"
+[ -n "$dsetup" ] || echo "(no DirectX setup library: the restart question was not rendered)"
 exit $status

@@ -4,8 +4,9 @@
 // DirectX setup library at hand, the restart question), as 24-bit BMP
 // files. Run by scripts/render-wizard-pages.sh under the test harness.
 //   render_pages.exe SAMPLE_DISC_FOLDER OUTPUT_FOLDER [DSETUP_DLL]   (Windows paths)
-// DSETUP_DLL is a DirectX setup library that asks for a restart; it is put
-// next to a copy of SETUP.EXE for the restart question.
+// DSETUP_DLL is the tests' stand-in for the DirectX setup library; it is
+// put next to a copy of SETUP.EXE as dsetup.dll and told to report a
+// setup that asks for a restart.
 #include "driver/driver.h"
 #include "resource_ids.h"
 
@@ -230,7 +231,10 @@ int main(int argc, char** argv) {
         makeFolders(folder);
         std::string copy = joinWindowsPath(folder, "SETUP.EXE");
         CopyFileA(setupExePath().c_str(), copy.c_str(), FALSE);
-        CopyFileA(argv[3], joinWindowsPath(folder, "dsetup.dll").c_str(), FALSE);
+        std::string library = joinWindowsPath(folder, "dsetup.dll");
+        CopyFileA(argv[3], library.c_str(), FALSE);
+        // The stand-in returns the number in this file: 1, success with a restart.
+        writeFileBytes(library + ".result", "1");
         SetupStart start;
         start.program = copy;
         SetupProcess setup;
@@ -238,6 +242,7 @@ int main(int argc, char** argv) {
         HWND wizard = waitForWizard(setup);
         if (wizard == NULL) return 1;
         pressButton(wizard, IDC_DIRECTX);
+        for (int i = 0; i < 250 && checkState(wizard, IDC_DIRECTX) != BST_CHECKED; ++i) Sleep(20);
         pressButton(wizard, IDOK);
         waitForControlText(wizard, IDC_INFO, "インストール方法を選択して下さい");
         pressButton(wizard, IDOK);
@@ -251,7 +256,7 @@ int main(int argc, char** argv) {
             MessageBoxInfo box;
             if (!waitForMessageBox(setup, box, 60000)) break;
             asked = box.text == "Windows を再起動しますか？";
-            if (asked && !saveBoxPicture(box, output, "box-restart")) ++failures;
+            if (!saveBoxPicture(box, output, asked ? "box-restart" : "box-directx-" + std::to_string(i))) ++failures;
             answerMessageBox(box, asked ? IDNO : IDOK);
         }
         if (!asked) {
