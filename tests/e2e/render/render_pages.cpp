@@ -235,6 +235,9 @@ int main(int argc, char** argv) {
         CopyFileA(argv[3], library.c_str(), FALSE);
         // The stand-in returns the number in this file: 1, success with a restart.
         writeFileBytes(library + ".result", "1");
+        // Without a follow-up program, whose window would come up over the
+        // question.
+        setDiscKey("ExecApp", NULL);
         SetupStart start;
         start.program = copy;
         SetupProcess setup;
@@ -256,7 +259,7 @@ int main(int argc, char** argv) {
             MessageBoxInfo box;
             if (!waitForMessageBox(setup, box, 60000)) break;
             asked = box.text == "Windows を再起動しますか？";
-            if (!saveBoxPicture(box, output, asked ? "box-restart" : "box-directx-" + std::to_string(i))) ++failures;
+            if (!saveBoxPicture(box, output, asked ? "box-restart" : i == 0 ? std::string("box-directx-result") : "box-directx-" + std::to_string(i))) ++failures;
             answerMessageBox(box, asked ? IDNO : IDOK);
         }
         if (!asked) {
@@ -264,6 +267,7 @@ int main(int argc, char** argv) {
             ++failures;
         }
         waitForExit(setup, 30000);
+        writeFileBytes(joinWindowsPath(discFolder('D'), "SETUP.INI"), sampleIni);
     }
     return failures == 0 ? 0 : 1;
 }
