@@ -259,7 +259,8 @@ int main(int argc, char** argv) {
             MessageBoxInfo box;
             if (!waitForMessageBox(setup, box, 60000)) break;
             asked = box.text == "Windows を再起動しますか？";
-            if (!saveBoxPicture(box, output, asked ? "box-restart" : i == 0 ? std::string("box-directx-result") : "box-directx-" + std::to_string(i))) ++failures;
+            std::string name = asked ? "box-restart" : "box-directx-result" + (i == 0 ? "" : std::to_string(i));
+            if (!saveBoxPicture(box, output, name)) ++failures;
             answerMessageBox(box, asked ? IDNO : IDOK);
         }
         if (!asked) {
