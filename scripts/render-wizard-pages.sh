@@ -9,8 +9,8 @@
 # DSETUP_DLL defaults to the stand-in the build makes for the tests
 # (BUILD_DIR/tests/dsetup_fixture.dll).
 # BUILD_DIR is a configured and built tree (SETUP.EXE, the sample disc and
-# the template prefix). The helper program is built here from
-# tests/e2e/render/render_pages.cpp and the end-to-end driver.
+# the template prefix). The helper program, tests/e2e/render/render_pages.cpp
+# with the end-to-end driver, is a target of the build (render_pages).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:?usage: $0 BUILD_DIR [DSETUP_DLL]}" && pwd)
@@ -23,15 +23,8 @@ template=$build/wine/template
 for file in "$setup_exe" "$sample/SETUP.INI" "$template/system.reg"; do
   [ -e "$file" ] || { echo "missing $file: build the project first" >&2; exit 2; }
 done
-title=$(sed -n 's/^SETUP_EXPECTED_GAME_TITLE:STRING=//p' "$build/CMakeCache.txt")
-
-helper=$build/render_pages.exe
-i686-w64-mingw32-g++-posix -std=c++17 -O1 -finput-charset=UTF-8 -fexec-charset=CP932 \
-  -DWINVER=0x0601 -D_WIN32_WINNT=0x0601 \
-  -DSETUP_EXE_PATH="\"$setup_exe\"" -DSETUP_EXPECTED_GAME_TITLE="\"$title\"" -DMARKER_PROGRAM_PATH="\"\"" \
-  -I"$root/tests/e2e" -I"$root/res" \
-  "$root/tests/e2e/render/render_pages.cpp" "$root"/tests/e2e/driver/*.cpp \
-  -static -lshell32 -lole32 -loleaut32 -luuid -ladvapi32 -lgdi32 -luser32 -o "$helper"
+helper=$build/tests/render_pages.exe
+cmake --build "$build" --target render_pages >/dev/null
 
 out=$(mktemp -d "${TMPDIR:-/tmp}/wizard-pages.XXXXXX")
 trap 'rm -rf "$out"' EXIT
