@@ -25,6 +25,9 @@ const char* commandLineErrorText(CommandLineResult result);
 // Scans A: to Z: for a CD/DVD drive whose SETUP.INI names the expected
 // title; fills sourceRoot and setupIniPath. False when no drive has it.
 bool findSourceDisc();
+// True when the SETUP.INI at setupIniPath names exactly this GameTitle
+// (byte for byte, so case counts).
+bool discNamesTitle(const char* setupIniPath, const char* title);
 
 // Shows and brings to the front a running copy of this setup or the
 // running game. True when one was found.

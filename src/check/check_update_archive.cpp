@@ -1,0 +1,95 @@
+#include "check/check.h"
+
+#include "archive/archive_reader.h"
+#include "common/common.h"
+#include "config/config.h"
+#include "install/embedded_update.h"
+#include "resource_ids.h"
+
+#include <map>
+#include <set>
+
+namespace {
+
+// A scratch folder in the temporary folder for the extracted members.
+bool scratchFolder(char (&folder)[kPathSize]) {
+    DWORD length = GetTempPathA(sizeof folder, folder);
+    if (length == 0 || length >= sizeof folder || !joinPath(folder, "CHECKDISC.UPD")) return false;
+    CreateDirectoryA(folder, NULL);
+    return true;
+}
+
+}  // namespace
+
+// The update archive of the edition, read by the update step's own code:
+// UPDATE.INI is extracted, its items are collected for every type, and each
+// member they name is extracted into a scratch folder, which is where a
+// member the archive lacks shows.
+void checkUpdateArchive(CheckRun& run) {
+    section("Update archive (resource UPDATE 102 of the edition)");
+    HMODULE edition = LoadLibraryExA(run.setupExe.c_str(), NULL, LOAD_LIBRARY_AS_DATAFILE);
+    if (edition == NULL) {
+        say("  not checked: " + run.setupExe + " cannot be opened");
+        return;
+    }
+    g_state.updateResource = loadResourceBytes(edition, MAKEINTRESOURCEA(IDR_UPDATE_ARCHIVE), RT_UPDATE_ARCHIVE,
+                                               &g_state.updateResourceSize);
+    if (g_state.updateResource == NULL) {
+        fault(run, "the edition carries no update archive: the setup would show \"UPDATE.ZR4 not found\"");
+        return;
+    }
+    g_state.updateArchive = openArchive(g_state.updateResource, g_state.updateResourceSize);
+    if (g_state.updateArchive == NULL) {
+        fault(run, "the update archive cannot be opened: the setup would show \"RESOURCE READ ERROR\"");
+        return;
+    }
+    g_state.updateEntries = g_state.updateArchive + 16;
+
+    char folder[kPathSize];
+    if (!scratchFolder(folder) || !copyText(g_state.updateIniPath, folder) ||
+        !joinPath(g_state.updateIniPath, "UPDATE.INI") || !extractArchiveMember("UPDATE.INI", g_state.updateIniPath)) {
+        for (const std::string& box : takeErrorBoxes()) say("  the setup shows " + box);
+        fault(run, "the update archive holds no UPDATE.INI: the setup would show \"UPDATE.INI not found at "
+                   "UPDATE.ZR4\" and roll back every installation");
+        return;
+    }
+    say(std::string("  OverwriteOnly is ") + (overwriteOnlyIsOn() ? "on" : "off"));
+
+    // Members per name, with the types that ask for them.
+    std::map<std::string, std::string> missingMembers;
+    std::set<std::string> leavingItems;
+    int types = g_state.config.InstallSelects < kMaxInstallTypes ? g_state.config.InstallSelects : kMaxInstallTypes;
+    if (types < 1) types = 1;
+    for (int t = 0; t < types; ++t) {
+        g_state.selectedType = t;
+        collectUpdateItems();
+        say("  type " + std::to_string(t) + ": " + std::to_string(g_state.updateItemCount) + " corrected file(s)");
+        for (int i = 0; i < g_state.updateItemCount; ++i) {
+            const UpdateItem& item = g_state.updateItems[i];
+            if (item.nameOffset == kUpdateItemTooLong) {
+                fault(run, "type " + std::to_string(t) + ": an UpdateFile value is too long for a path: the setup "
+                           "would show \"ファイルの書き込みに失敗しました\" and roll back");
+                continue;
+            }
+            const char* reason = nameLeavesFolder(item.path);
+            if (reason != NULL && leavingItems.insert(item.path).second) warning(run, std::string("UPDATE.INI item \"") + item.path + "\" " + reason);
+            const char* member = item.path + item.nameOffset;
+            char destination[kPathSize];
+            bool extracted = copyText(destination, folder) && joinPath(destination, member) &&
+                             extractArchiveMember(member, destination);
+            std::vector<std::string> boxes = takeErrorBoxes();
+            if (extracted) {
+                DeleteFileA(destination);
+                continue;
+            }
+            std::string& entry = missingMembers[member];
+            if (entry.empty()) entry = boxes.empty() ? std::string("it cannot be extracted") : "the setup shows " + boxes.back();
+            entry += ", type " + std::to_string(t) + " (" + item.path + ")";
+        }
+    }
+    for (const auto& member : missingMembers)
+        fault(run, "UPDATE.INI names the member \"" + member.first + "\", which the archive does not give: " +
+                       member.second);
+    DeleteFileA(g_state.updateIniPath);
+    RemoveDirectoryA(folder);
+}
