@@ -103,7 +103,7 @@ void expectRestartQuestion(SetupProcess& setup, MessageBoxInfo& box) {
 // handling Finish).
 void expectQuietEnd(SetupProcess& setup) {
     std::string window;
-    EXPECT_TRUE(endsWithoutAnotherWindow(setup, &window)) << "unexpected " << window;
+    EXPECT_TRUE(endsWithoutMessageBox(setup, &window)) << "unexpected " << window;
     EXPECT_EQ(1, waitForExit(setup));
 }
 

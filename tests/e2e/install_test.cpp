@@ -114,7 +114,7 @@ TEST(Installation, EscAndTheCloseCommandOnTheFinishPageLeaveOnlyFinish) {
     // posted, so both have been handled when it arrives.
     pressButton(wizard, IDOK);
     std::string box;
-    EXPECT_TRUE(endsWithoutAnotherWindow(setup, &box)) << box;
+    EXPECT_TRUE(endsWithoutMessageBox(setup, &box)) << box;
     EXPECT_EQ(1, waitForExit(setup));
 
     std::string installDir = defaultInstallDir();

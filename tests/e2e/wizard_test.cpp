@@ -602,7 +602,7 @@ TEST(WizardAuto, FinishesByItselfWithExitCodeOne) {
     SetupProcess setup;
     ASSERT_TRUE(startSetup(setup, "/a"));
     std::string box;
-    EXPECT_TRUE(endsWithoutAnotherWindow(setup, &box)) << box;
+    EXPECT_TRUE(endsWithoutMessageBox(setup, &box)) << box;
     EXPECT_EQ(1, waitForExit(setup));
     std::string installed;
     EXPECT_TRUE(readRegistryString(HKEY_CURRENT_USER, "Software\\Maker\\Game", "InstPath", installed));

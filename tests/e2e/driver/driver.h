@@ -165,9 +165,10 @@ void answerMessageBox(const MessageBoxInfo& box, int buttonId);
 // setup is not ended; waitForExit gives its exit code afterwards.
 bool endsWithoutWindow(const SetupProcess& setup, std::string* what = nullptr,
                        DWORD timeoutMs = 2 * kEventTimeoutMs);
-// The same, while the wizard may be open (a run that walks on by itself).
-bool endsWithoutAnotherWindow(const SetupProcess& setup, std::string* what = nullptr,
-                              DWORD timeoutMs = 2 * kEventTimeoutMs);
+// The same for message boxes alone, while the wizard, the shell's copy
+// progress and the like may come and go (a run that walks on by itself).
+bool endsWithoutMessageBox(const SetupProcess& setup, std::string* what = nullptr,
+                           DWORD timeoutMs = 2 * kEventTimeoutMs);
 
 // ------------------------------------------------------------ fixture discs
 // Writes the bytes, creating missing folders above the file.

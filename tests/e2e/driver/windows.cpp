@@ -257,7 +257,7 @@ void answerMessageBox(const MessageBoxInfo& box, int buttonId) {
     }
 }
 
-static bool endsWithout(const SetupProcess& setup, bool wizardAllowed, std::string* what, DWORD timeoutMs) {
+static bool endsWithout(const SetupProcess& setup, bool boxesOnly, std::string* what, DWORD timeoutMs) {
     DWORD start = GetTickCount();
     for (;;) {
         // Looked at before the windows: a window seen after the end was
@@ -272,7 +272,7 @@ static bool endsWithout(const SetupProcess& setup, bool wizardAllowed, std::stri
             // keeps its windows for a moment after its threads are gone.
             DWORD_PTR result = 0;
             if (!SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_NORMAL, kSendTimeoutMs, &result)) continue;
-            if (wizardAllowed && isDialog(window) && GetDlgItem(window, 1001) != NULL) continue;
+            if (boxesOnly && !(isDialog(window) && GetDlgItem(window, kMessageBoxTextId) != NULL)) continue;
             windows.push_back(window);
         }
         if (!windows.empty()) {
@@ -298,7 +298,7 @@ bool endsWithoutWindow(const SetupProcess& setup, std::string* what, DWORD timeo
     return endsWithout(setup, false, what, timeoutMs);
 }
 
-bool endsWithoutAnotherWindow(const SetupProcess& setup, std::string* what, DWORD timeoutMs) {
+bool endsWithoutMessageBox(const SetupProcess& setup, std::string* what, DWORD timeoutMs) {
     return endsWithout(setup, true, what, timeoutMs);
 }
 
