@@ -147,4 +147,20 @@ TEST(CheckDisc, ReportsEveryFaultOfADiscInOneRun) {
     EXPECT_EQ(10, countOf(check.output, "FAULT:")) << check.output;
 }
 
+TEST(CheckDisc, ASingleDiscTypeIsLookedForOnTheDiscWithSetupIni) {
+    // The setup measures such a type on the disc it started from before the
+    // wizard opens, whatever other folder is given for disc 0.
+    SetupIni ini = defaultSetupIni().set("InstallFiles0", "GAME,EXTRA");
+    ASSERT_TRUE(writeDisc('D', defaultSetupIni()));
+    ASSERT_TRUE(writeFileBytes(joinWindowsPath(discFolder('D'), "SETUP.INI"), ini.text()));
+    ASSERT_TRUE(writeDisc('E', ini));
+
+    CheckResult check = runChecker("D:\\ 0=E:\\");
+    EXPECT_EQ(1, check.exitCode) << check.output;
+    EXPECT_NE(std::string::npos, check.output.find(" 修正セットアップ] SETUP.INI : InstallFiles0 : \"EXTRA\" "
+                                                   "ファイルが見つかりません and ends"))
+        << check.output;
+    EXPECT_EQ(1, countOf(check.output, "FAULT:")) << check.output;
+}
+
 }  // namespace
