@@ -132,7 +132,7 @@ TEST(GameExplorer, WithoutGameExplorerNothingIsRegisteredAndNothingShown) {
     SetupProcess setup;
     ASSERT_TRUE(startUnderDebugger(setup));
     // With /a, any box would keep the run from ending.
-    EXPECT_EQ(1, waitForExit(setup, 60000));
+    EXPECT_EQ(1, waitForExit(setup));
 
     std::string instPath, bytes;
     EXPECT_TRUE(readRegistryString(HKEY_CURRENT_USER, kGameKey, "InstPath", instPath));
