@@ -42,5 +42,10 @@ for needed in "$checker" "$build/src/SETUP.EXE" "$template/system.reg"; do
   [ -e "$needed" ] || { echo "check-disc: $needed is missing; build first (scripts/prepare.sh)" >&2; exit 2; }
 done
 # A fresh prefix and a display of its own: the banners are loaded into a
-# hidden window, as the wizard loads them.
-exec "$root/tests/harness/wine-run.sh" "$template" "$checker" "${args[@]}" "$(windows_path "$disc")"
+# hidden window, as the wizard loads them. The disc is drive D:, a CD drive,
+# so that its paths are as long as the setup's, which reads it from a drive
+# root: a name that fits below D:\ can be too long below the folder's own
+# path.
+echo "check-disc: $disc is drive D:"
+export SETUP_TEST_DISC_D=$disc
+exec "$root/tests/harness/wine-run.sh" "$template" "$checker" "${args[@]}" 'D:\'

@@ -57,7 +57,7 @@ DiscPlace placeOfDisc(CheckRun& run, int number, std::vector<int>& reported) {
 }  // namespace
 
 void checkInstallFiles(CheckRun& run) {
-    section("Listed files and folders (InstallFiles%i), per disc");
+    section("Listed files and folders (InstallFiles0 to 2), per disc");
     SetupConfig& config = g_state.config;
     int types = config.InstallSelects < kMaxInstallTypes ? config.InstallSelects : kMaxInstallTypes;
     std::vector<int> reportedDiscs;
@@ -95,9 +95,16 @@ void checkInstallFiles(CheckRun& run) {
         return;
     }
     // The measurement is the setup's own; it stops at the first missing
-    // item with the box the setup would show before the wizard.
+    // item with the box the setup would show before the wizard. It looks
+    // in the disc with SETUP.INI whatever folder was given for disc 0, so
+    // it can stop where the check above found every item.
     bool measured = measureInstallSizes();
-    for (const std::string& box : takeErrorBoxes()) say("  the setup shows " + box + " and ends");
+    std::vector<std::string> boxes = takeErrorBoxes();
+    if (boxes.empty() && !measured) boxes.push_back("no box");
+    for (const std::string& box : boxes) {
+        if (singleDiscItemMissing) say("  the setup shows " + box + " and ends");
+        else fault(run, "the setup shows " + box + " and ends");
+    }
     if (!measured || singleDiscItemMissing) {
         say("  not measured: the setup stops at a missing item before the wizard opens");
         return;

@@ -19,6 +19,76 @@ bool scratchFolder(char (&folder)[kPathSize]) {
     return true;
 }
 
+// Where the items of disc `number` can be read, as the check of the listed
+// files decides it; false for a disc whose folder was not given.
+bool discRootOf(const CheckRun& run, int number, std::string* root) {
+    *root = run.discRoot;
+    for (const ExtraDisc& extra : run.extraDiscs)
+        if (extra.number == number) *root = extra.root;
+    const char* checkFile = g_state.config.diskCheckFiles[number];
+    if (checkFile[0] == '\0') return true;
+    char path[kPathSize];
+    return copyText(path, root->c_str()) && joinPath(path, checkFile) &&
+           GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool isFolderAt(const std::string& root, const char* relative, bool wantFolder) {
+    char path[kPathSize];
+    if (!copyText(path, root.c_str()) || !joinPath(path, relative)) return false;
+    DWORD attributes = GetFileAttributesA(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) == wantFolder;
+}
+
+// `prefix` followed by a backslash starts `path`: the rest, or NULL.
+const char* below(const char* path, const char* prefix) {
+    size_t length = lstrlenA(prefix);
+    if (length == 0 || (size_t)lstrlenA(path) <= length || path[length] != '\\') return NULL;
+    std::string head(path, length);
+    return lstrcmpiA(head.c_str(), prefix) == 0 ? path + length + 1 : NULL;
+}
+
+enum Presence { kAbsent, kPresent, kUnknown };
+
+// Whether a fresh installation of type `t` holds `relative` (a folder or a
+// file), as the shell copies the items: a folder copied while the
+// installation folder does not exist yet becomes that folder, later folders
+// land in it under their own names, a file goes to its own path.
+Presence installationHolds(const CheckRun& run, int t, const char* relative, bool wantFolder) {
+    const InstallType& type = g_state.config.installTypes[t];
+    bool installDirMade = false;
+    Presence result = kAbsent;
+    for (int i = 0; i < kMaxInstallItems && type.items[i].path[0] != '\0'; ++i) {
+        const InstallFileItem& item = type.items[i];
+        std::string root;
+        DWORD attributes = INVALID_FILE_ATTRIBUTES;
+        char source[kPathSize];
+        if (discRootOf(run, item.disc, &root) && copyText(source, root.c_str()) && joinPath(source, item.path))
+            attributes = GetFileAttributesA(source);
+        if (attributes == INVALID_FILE_ATTRIBUTES) {
+            // An item that cannot be looked at, or that is missing and
+            // reported as such already.
+            result = kUnknown;
+            installDirMade = true;
+            continue;
+        }
+        if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+            installDirMade = true;
+            if (wantFolder ? below(item.path, relative) != NULL : lstrcmpiA(item.path, relative) == 0) return kPresent;
+            continue;
+        }
+        if (!installDirMade) {
+            installDirMade = true;
+            if (isFolderAt(source, relative, wantFolder)) return kPresent;
+            continue;
+        }
+        const char* name = item.path + memberNameOffset(item.path);
+        if (wantFolder && lstrcmpiA(name, relative) == 0) return kPresent;
+        const char* rest = below(relative, name);
+        if (rest != NULL && isFolderAt(source, rest, wantFolder)) return kPresent;
+    }
+    return result;
+}
+
 }  // namespace
 
 // The update archive of the edition, read by the update step's own code:
@@ -53,7 +123,8 @@ void checkUpdateArchive(CheckRun& run) {
                    "UPDATE.ZR4\" and roll back every installation");
         return;
     }
-    say(std::string("  OverwriteOnly is ") + (overwriteOnlyIsOn() ? "on" : "off"));
+    bool overwriteOnly = overwriteOnlyIsOn();
+    say(std::string("  OverwriteOnly is ") + (overwriteOnly ? "on" : "off"));
 
     // Members per name, with the types that ask for them.
     std::map<std::string, std::string> missingMembers;
@@ -67,6 +138,12 @@ void checkUpdateArchive(CheckRun& run) {
         for (int i = 0; i < g_state.updateItemCount; ++i) {
             const UpdateItem& item = g_state.updateItems[i];
             if (item.nameOffset == kUpdateItemTooLong) {
+                // Such a value names no file of an installation, which is
+                // all that OverwriteOnly writes to.
+                if (overwriteOnly) {
+                    say("  type " + std::to_string(t) + ": an UpdateFile value too long for a path is not written");
+                    continue;
+                }
                 fault(run, "type " + std::to_string(t) + ": an UpdateFile value is too long for a path: the setup "
                            "would show \"ファイルの書き込みに失敗しました\" and roll back");
                 continue;
@@ -74,6 +151,22 @@ void checkUpdateArchive(CheckRun& run) {
             const char* reason = nameLeavesFolder(item.path);
             if (reason != NULL && leavingItems.insert(item.path).second) warning(run, std::string("UPDATE.INI item \"") + item.path + "\" " + reason);
             const char* member = item.path + item.nameOffset;
+            // Where the names stay inside the installation, a type that
+            // lies on the given discs tells what the installation holds.
+            bool knowable = reason == NULL && t < g_state.config.InstallSelects;
+            if (knowable && overwriteOnly &&
+                installationHolds(run, t, item.path, false) == kAbsent) {
+                say("  type " + std::to_string(t) + ": " + item.path + " is not in the installation and is not written");
+                continue;
+            }
+            if (knowable && !overwriteOnly && item.nameOffset > 0) {
+                std::string folderPart(item.path, item.nameOffset - 1);
+                if (installationHolds(run, t, folderPart.c_str(), true) == kAbsent)
+                    fault(run, "type " + std::to_string(t) + ": UPDATE.INI item \"" + std::string(item.path) +
+                                   "\" goes into the folder \"" + folderPart +
+                                   "\", which the installation does not have: the setup would show "
+                                   "\"ファイルの書き込みに失敗しました\" and roll back");
+            }
             char destination[kPathSize];
             bool extracted = copyText(destination, folder) && joinPath(destination, member) &&
                              extractArchiveMember(member, destination);

@@ -147,4 +147,46 @@ TEST(CheckDisc, ReportsEveryFaultOfADiscInOneRun) {
     EXPECT_EQ(10, countOf(check.output, "FAULT:")) << check.output;
 }
 
+TEST(CheckDisc, ASingleDiscTypeIsLookedForOnTheDiscWithSetupIni) {
+    // The setup measures such a type on the disc it started from before the
+    // wizard opens, whatever other folder is given for disc 0.
+    SetupIni ini = defaultSetupIni().set("InstallFiles0", "GAME,EXTRA");
+    ASSERT_TRUE(writeDisc('D', defaultSetupIni()));
+    ASSERT_TRUE(writeFileBytes(joinWindowsPath(discFolder('D'), "SETUP.INI"), ini.text()));
+    ASSERT_TRUE(writeDisc('E', ini));
+
+    CheckResult check = runChecker("D:\\ 0=E:\\");
+    EXPECT_EQ(1, check.exitCode) << check.output;
+    EXPECT_NE(std::string::npos, check.output.find(" 修正セットアップ] SETUP.INI : InstallFiles0 : \"EXTRA\" "
+                                                   "ファイルが見つかりません and ends"))
+        << check.output;
+    EXPECT_EQ(1, countOf(check.output, "FAULT:")) << check.output;
+}
+
+// The corrected files against what the disc's types install, on the discs
+// where the real setup's runs are known (update_test.cpp): a folder no type
+// holds fails the write; with OverwriteOnly an item the installation does
+// not hold, a folder among them, or one too long for a path is left alone.
+TEST(CheckDisc, UpdateItemsAreJudgedByWhatTheTypeInstalls) {
+    SetupIni threeTypes = defaultSetupIni()
+                              .set("InstallSelects", "3")
+                              .set("InstallTitle1", "フル")
+                              .set("InstallFiles1", "FULL")
+                              .set("InstallTitle2", "最小")
+                              .set("InstallFiles2", "LITE");
+    ASSERT_TRUE(writeDisc('D', threeTypes));
+    ASSERT_TRUE(writeFileBytes(joinWindowsPath(discFolder('D'), "GAME\\ソフト\\OLD.TXT"), "old manual\r\n"));
+    CheckResult check = runChecker("--setup \"" + windowsPathOf(UPDATE_TEST_EDITION_PATH) + "\" D:\\");
+    EXPECT_EQ(1, check.exitCode) << check.output;
+    EXPECT_NE(std::string::npos,
+              check.output.find("FAULT: type 2: UPDATE.INI item \"MISSING\\README.TXT\" goes into the folder \"MISSING\""))
+        << check.output;
+    EXPECT_EQ(1, countOf(check.output, "FAULT:")) << check.output;
+
+    ASSERT_TRUE(writeDisc('D', defaultSetupIni()));
+    check = runChecker("--setup \"" + windowsPathOf(OVERWRITE_ONLY_EDITION_PATH) + "\" D:\\");
+    EXPECT_EQ(0, check.exitCode) << check.output;
+    EXPECT_EQ(0, countOf(check.output, "FAULT:")) << check.output;
+}
+
 }  // namespace
