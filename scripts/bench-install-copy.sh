@@ -11,7 +11,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
-rounds=${2:-5}
+rounds=${2:-10}
 setup_exe=$build/src/SETUP.EXE
 bench_exe=$build/tests/bench_install_copy.exe
 bare_exe=$build/tests/bench_bare_install.exe

@@ -12,6 +12,7 @@
 // disc holds the one listed folder DATA.
 #include <windows.h>
 #include <tlhelp32.h>
+#include <math.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -215,8 +216,8 @@ int main(int argc, char** argv) {
     const char* discs[2] = {argv[4], argv[3]};
     const char* discNames[2] = {"tiny", "large"};
     std::vector<double> times[2][2];  // [disc][setup]
-    // A warm-up round comes first and is not counted: the first large copy
-    // in a fresh prefix runs slower, whichever program makes it.
+    // A warm-up round comes first and is not counted: the first runs in a
+    // fresh prefix pay for what Wine sets up once.
     for (int round = -1; round < rounds; ++round) {
         for (int d = 0; d < 2; ++d) {
             RemoveDirectoryA(bench.drive.c_str());
@@ -224,6 +225,10 @@ int main(int argc, char** argv) {
                 fprintf(stderr, "cannot move %s into drive D: (%lu)\n", discs[d], GetLastError());
                 return 2;
             }
+            // The first copy after a disc has been put into the drive runs
+            // slower, whichever program makes it (by a fifth to a half
+            // here): the floor's untimed run takes that place.
+            if (runOnce(bench, false, bench.drive) < 0) return 1;
             // Ours first in even rounds, the floor first in odd ones.
             double ms[2];
             for (int k = 0; k < 2; ++k) {
@@ -257,8 +262,10 @@ int main(int argc, char** argv) {
     printf("ratio SETUP.EXE / bare, whole run on the large disc: %.2f\n", median(times[1][1]) / median(times[1][0]));
     printf("ratio SETUP.EXE / bare, large disc beyond the tiny one: %.2f\n",
            median(increments[1]) / median(increments[0]));
-    printf("ratio SETUP.EXE / bare within each round, large disc: median %.2f (range %.2f to %.2f)\n",
-           median(pairedRatios), *std::min_element(pairedRatios.begin(), pairedRatios.end()),
+    double logSum = 0;
+    for (double ratio : pairedRatios) logSum += log(ratio);
+    printf("ratio SETUP.EXE / bare within each round, large disc: geometric mean %.2f, median %.2f (range %.2f to %.2f)\n",
+           exp(logSum / (double)pairedRatios.size()), median(pairedRatios), *std::min_element(pairedRatios.begin(), pairedRatios.end()),
            *std::max_element(pairedRatios.begin(), pairedRatios.end()));
     return 0;
 }
