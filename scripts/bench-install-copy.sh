@@ -60,8 +60,8 @@ INI
 }
 make_disc "$bench/large" $((512 << 20)) 2000 200
 make_disc "$bench/tiny" 4096 1 1
-# The new discs' writes reach the disk first: a copy that reads a disc
-# while its own pages are still being written back runs much slower.
+# The new discs reach the disk first, so that their write-back does not
+# fall into the timed runs.
 sync
 
 now_ms() { date +%s%N | cut -c1-13; }
