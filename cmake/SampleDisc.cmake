@@ -13,6 +13,19 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${SAMPLE_DISC_SOURCE} ${SAMPLE_DISC_DIR}
   COMMAND ${CMAKE_COMMAND} -E rm -f ${SAMPLE_DISC_DIR}/make_sample_disc.py
   COMMAND ${Python3_EXECUTABLE} ${SAMPLE_DISC_SOURCE}/make_sample_disc.py ${SAMPLE_DISC_DIR}
-  DEPENDS ${SAMPLE_DISC_FILES}
+  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:game_definition> ${SAMPLE_DISC_DIR}/GAME/setup.dll
+  DEPENDS ${SAMPLE_DISC_FILES} game_definition
   COMMENT "Making the sample disc")
 add_custom_target(sample_disc ALL DEPENDS ${SAMPLE_DISC_DIR}/SETUP.INI)
+
+# The game definition binary setup.dll that the game's files carry: Game
+# Explorer registers the game from the document in its resources. The
+# sample disc holds it in GAME, the folder that becomes installDir; the
+# end-to-end tests put it on their discs too.
+add_library(game_definition SHARED
+  ${CMAKE_SOURCE_DIR}/res/game-definition/game_definition.c
+  ${CMAKE_SOURCE_DIR}/res/game-definition/game_definition.rc)
+set_target_properties(game_definition PROPERTIES PREFIX "" OUTPUT_NAME setup)
+set_source_files_properties(${CMAKE_SOURCE_DIR}/res/game-definition/game_definition.rc PROPERTIES
+  OBJECT_DEPENDS ${CMAKE_SOURCE_DIR}/res/game-definition/GDF.xml)
+target_link_libraries(game_definition PRIVATE -static)

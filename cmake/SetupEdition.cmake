@@ -12,9 +12,35 @@
 # takes the first include folder that holds a file of that name; each
 # edition's archive therefore lies in a folder of its own that comes first.
 
+# Fails the configuration when the title does not fit the insert-disc prompt
+# "DVD-ROMドライブに「%s」ゲームディスクを入れて下さい" (src/app/win_main.cpp),
+# which the program formats into a 1024-byte message buffer, NUL included.
+# Both are counted in code page 932, as the program holds them; scratch is a
+# folder for the conversion's files.
+function(check_edition_title_fits title scratch)
+  set(message_buffer_size 1024)
+  set(prompt_without_title "DVD-ROMドライブに「」ゲームディスクを入れて下さい")
+  file(MAKE_DIRECTORY ${scratch})
+  foreach(part title prompt_without_title)
+    file(WRITE ${scratch}/${part}.utf8 "${${part}}")
+    execute_process(COMMAND iconv -f UTF-8 -t CP932 ${scratch}/${part}.utf8
+                    OUTPUT_FILE ${scratch}/${part}.cp932 RESULT_VARIABLE failed ERROR_QUIET)
+    if(failed)
+      message(FATAL_ERROR "The edition title \"${title}\" cannot be written in code page 932")
+    endif()
+    file(SIZE ${scratch}/${part}.cp932 ${part}_bytes)
+  endforeach()
+  math(EXPR room "${message_buffer_size} - 1 - ${prompt_without_title_bytes}")
+  if(title_bytes GREATER room)
+    message(FATAL_ERROR "The edition title \"${title}\" takes ${title_bytes} bytes in code page 932; "
+                        "the insert-disc prompt has room for ${room}")
+  endif()
+endfunction()
+
 # Writes the source that defines kExpectedGameTitle (UTF-8 here, code page
 # 932 once compiled) into folder and returns its path in out_var.
 function(edition_title_source out_var folder title)
+  check_edition_title_fits("${title}" ${folder}/title-check)
   string(REPLACE "\\" "\\\\" EDITION_TITLE_LITERAL "${title}")
   string(REPLACE "\"" "\\\"" EDITION_TITLE_LITERAL "${EDITION_TITLE_LITERAL}")
   configure_file(${PROJECT_SOURCE_DIR}/res/edition_title.cpp.in ${folder}/edition_title.cpp @ONLY)

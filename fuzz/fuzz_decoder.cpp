@@ -6,7 +6,9 @@
 // The same bytes are also read as a list of tokens, written as a valid
 // stream and decoded with the output exactly as large as the tokens make
 // it and with room and bytes to spare, so that long valid streams with
-// every kind of token reach the decoder's fast path.
+// every kind of token reach the decoder's fast path. The same tokens are
+// decoded once more with literals put in front of every match so that
+// each match runs into the next control word, at a point the input picks.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +17,7 @@
 #include "reference_decoder.h"
 #include "stream_decoder.h"
 #include "stream_encoder.h"
+#include "stream_test_support.h"
 
 namespace {
 
@@ -93,10 +96,23 @@ void expectDecodes(const std::vector<std::uint8_t>& input, std::size_t streamSiz
     delete[] output;
 }
 
-void checkTokenStream(const std::uint8_t* data, std::size_t size)
+// The output of tokens, by the copy rule; literals in order.
+std::vector<std::uint8_t> replay(const std::vector<StreamToken>& tokens, const std::vector<std::uint8_t>& literals)
 {
-    std::vector<std::uint8_t> expected;
-    const std::vector<StreamToken> tokens = readTokens(data, size, expected);
+    std::vector<std::uint8_t> out;
+    std::size_t next = 0;
+    for (const StreamToken& t : tokens) {
+        if (t.length == 1)
+            out.push_back(literals[next++]);
+        else
+            appendMatch(out, t.distance, t.length);
+    }
+    return out;
+}
+
+void checkTokens(const std::uint8_t* data, std::size_t size, const std::vector<StreamToken>& tokens,
+                 const std::vector<std::uint8_t>& expected)
+{
     std::vector<std::uint8_t> stream = writeStream(expected.data(), expected.size(), tokens);
     if (stream.empty())
         std::abort();
@@ -107,6 +123,24 @@ void checkTokenStream(const std::uint8_t* data, std::size_t size)
     stream.resize(streamSize + after, 0xFF);
     std::memcpy(stream.data() + streamSize, data, size < after ? size : after);
     expectDecodes(stream, streamSize, expected, expected.size() + 2 * kLongestMatch);
+}
+
+void checkTokenStream(const std::uint8_t* data, std::size_t size)
+{
+    std::vector<std::uint8_t> expected;
+    const std::vector<StreamToken> tokens = readTokens(data, size, expected);
+    checkTokens(data, size, tokens, expected);
+
+    std::vector<std::uint8_t> literals;
+    for (std::size_t i = 0, at = 0; i < tokens.size(); at += tokens[i].length, ++i)
+        if (tokens[i].length == 1)
+            literals.push_back(expected[at]);
+    std::vector<std::uint8_t> allLiterals;
+    std::size_t matchIndex = 0;
+    const std::vector<StreamToken> crossing = layMatchesAcrossWords(
+        tokens, literals, allLiterals, [&](const StreamToken&) { return unsigned(data[matchIndex++ % size]); },
+        [&](std::size_t i) { return data[(i * 7) % size]; });
+    checkTokens(data, size, crossing, replay(crossing, allLiterals));
 }
 
 }  // namespace

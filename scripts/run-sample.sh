@@ -33,8 +33,10 @@ done
 prefix=$build/wine/sample
 export WINEPREFIX=$prefix WINEARCH=win32 WINEDEBUG=${WINEDEBUG:--all}
 export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
-# No network: keep Wine from offering to download Mono and Gecko.
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# No network: keep Wine from offering to download Mono. mshtml stays
+# loadable: Game Explorer reads the game's definition through its res:
+# protocol; the template prefix was made without Gecko.
+export WINEDLLOVERRIDES="mscoree="
 
 # End whatever a previous run left running in the sample prefix before
 # replacing it.

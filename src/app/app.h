@@ -35,4 +35,13 @@ bool launchInstalledGame();
 // Starts the follow-up program named by ExecApp, if any.
 void startFollowUpProgram();
 
+// Restricts the search for libraries loaded later to the system folder;
+// called first thing, before anything loads one.
+void restrictLibrarySearch();
+// A library of the system folder, loaded by its full path; NULL when it
+// cannot be loaded.
+HMODULE loadSystemLibrary(const char* name);
+// The system timer's millisecond count (timeGetTime).
+DWORD readSystemTimer();
+
 int runSetup(HINSTANCE instance, const char* arguments);

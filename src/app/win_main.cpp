@@ -7,7 +7,6 @@
 #include "resource_ids.h"
 #include "wizard/wizard.h"
 
-#include <mmsystem.h>
 #include <string.h>
 
 enum { kExitStopped = 0, kExitDone = 1 };
@@ -30,7 +29,7 @@ int runSetup(HINSTANCE instance, const char* arguments) {
     resetSetupState();
     g_state.hInstance = instance;
     CoInitialize(NULL);
-    seedRandom(timeGetTime());
+    seedRandom(readSystemTimer());
     int directXResult = 0;
 
     CommandLineOptions options = {};
@@ -43,8 +42,11 @@ int runSetup(HINSTANCE instance, const char* arguments) {
 
     while (!findSourceDisc()) {
         char prompt[kMessageSize];
-        formatText(prompt, "DVD-ROMドライブに「%s」ゲームディスクを入れて下さい", kExpectedGameTitle);
-        if (MessageBoxA(NULL, prompt, g_state.setupCaption, MB_OKCANCEL) != IDOK)
+        // The build refuses a title too long for the prompt; were one to get
+        // through, the run ends as after Cancel rather than show a text that
+        // was never written.
+        if (!formatText(prompt, "DVD-ROMドライブに「%s」ゲームディスクを入れて下さい", kExpectedGameTitle) ||
+            MessageBoxA(NULL, prompt, g_state.setupCaption, MB_OKCANCEL) != IDOK)
             return endRun(kExitStopped, directXResult);
     }
 
@@ -58,6 +60,7 @@ int runSetup(HINSTANCE instance, const char* arguments) {
     if (!measureInstallSizes()) return endRun(kExitStopped, directXResult);
     memset(&g_state.gameInstanceId, 0, sizeof g_state.gameInstanceId);
     g_state.gameExplorerAvailable = false;
+    if (probeGameExplorer()) g_state.gameExplorerAvailable = true;
 
     INT_PTR result = DialogBoxParamA(instance, MAKEINTRESOURCEA(IDD_WIZARD), NULL, wizardDialogProc, 0);
     g_state.mainWindow = NULL;
@@ -89,5 +92,6 @@ static const char* argumentText() {
 }
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+    restrictLibrarySearch();
     return runSetup(instance, argumentText());
 }

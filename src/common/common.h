@@ -16,6 +16,15 @@ bool joinPath(char (&path)[N], const char* component) {
     return joinPathInBuffer(path, N, component);
 }
 
+// Copies path as a shell path list of one entry: the path, its NUL and the
+// list's second NUL. Returns false, leaving dest unchanged, when that would
+// not fit the buffer.
+bool copyPathInBuffer(char* dest, size_t size, const char* path);
+template <size_t N>
+bool copyPath(char (&dest)[N], const char* path) {
+    return copyPathInBuffer(dest, N, path);
+}
+
 // Creates path and every missing folder above it. Returns ERROR_BAD_PATHNAME
 // for an empty (or over-long) path, ERROR_ALREADY_EXISTS for an existing
 // folder, ERROR_FILE_EXISTS for an existing file, else 0.

@@ -24,6 +24,15 @@ bool joinPathInBuffer(char* path, size_t size, const char* component) {
     return true;
 }
 
+bool copyPathInBuffer(char* dest, size_t size, const char* path) {
+    size_t length = strlen(path);
+    if (length + 2 > size) return false;
+    memmove(dest, path, length);
+    dest[length] = '\0';
+    dest[length + 1] = '\0';
+    return true;
+}
+
 int makeDirectoryTree(const char* path) {
     char prefix[MAX_PATH];
     if (path[0] == '\0' || strlen(path) >= sizeof prefix) return ERROR_BAD_PATHNAME;

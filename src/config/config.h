@@ -23,6 +23,7 @@ bool readIniString(const char* section, const char* key, char* buffer, size_t si
 
 // Decimal conversions as the INI values are read: leading blanks, an
 // optional sign, digits up to the first non-digit; no digits gives 0.
+// parseInt32 saturates at the ends of the signed 32-bit range.
 int32_t parseInt32(const char* text);
 uint64_t parseUint64(const char* text);
 

@@ -68,9 +68,16 @@ static const char* skipBlanksAndSign(const char* text, bool* negative) {
 int32_t parseInt32(const char* text) {
     bool negative;
     const char* p = skipBlanksAndSign(text, &negative);
+    // Beyond the 32-bit range the value saturates instead of wrapping, so
+    // that 4294967299 stays too large for a count's range check instead of
+    // becoming 3.
+    const uint32_t limit = negative ? 0x80000000u : 0x7FFFFFFFu;
     uint32_t value = 0;
-    for (; *p >= '0' && *p <= '9'; ++p) value = value * 10u + (uint32_t)(*p - '0');
-    return (int32_t)(negative ? 0u - value : value);
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        uint32_t digit = (uint32_t)(*p - '0');
+        value = value > (limit - digit) / 10u ? limit : value * 10u + digit;
+    }
+    return negative ? (int32_t)(0u - value) : (int32_t)value;
 }
 
 uint64_t parseUint64(const char* text) {

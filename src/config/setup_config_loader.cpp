@@ -122,6 +122,10 @@ static bool readOptionalSettings(SetupConfig* config) {
         while (config->additionalUninstallFileCount < kMaxAdditionalUninstallFiles &&
                readListItem(config->additionalUninstallFiles[config->additionalUninstallFileCount], &cursor))
             ++config->additionalUninstallFileCount;
+        if (cursor.itemTooLong) {
+            showKeyError("AdditionalUninstallFiles");
+            return false;
+        }
     }
     return true;
 }

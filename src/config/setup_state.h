@@ -72,6 +72,7 @@ struct UpdateItem {
     int32_t nameOffset;     // where the member name begins in path
 };
 
+typedef int(WINAPI* ShellFileOperationProc)(LPSHFILEOPSTRUCTA);
 typedef BOOL(WINAPI* GetDiskFreeSpaceExAProc)(LPCSTR, PULARGE_INTEGER, PULARGE_INTEGER, PULARGE_INTEGER);
 
 struct SetupState {
@@ -107,6 +108,10 @@ struct SetupState {
     // Found once per run by queryFreeSpace; kept for the rest of the run.
     GetDiskFreeSpaceExAProc getDiskFreeSpaceEx;
     bool getDiskFreeSpaceExLookedUp;
+    // What runs every shell file operation; NULL is SHFileOperationA itself.
+    // Tests observe the flags and path lists here, since Wine shows neither
+    // the shell's error boxes nor a Recycle Bin.
+    ShellFileOperationProc shellFileOperation;
     // Set when this run's copying created installDir, so that only a folder
     // the setup made itself is ever deleted again.
     bool installDirCreatedByCopy;

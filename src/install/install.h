@@ -4,13 +4,25 @@
 #include <windows.h>
 #include <stdint.h>
 
+#include "config/setup_state.h"
+
 // The wizard's third Next: checks the destination, copies the chosen type
 // and runs the sub-steps below; ends on the finish page, on the page with a
 // message, or with the dialog ended after a rollback.
 void runInstallStep(HWND dialog);
 
 // One shell copy with the program's flags: 0 success, 1 error, 2 aborted.
+// source and destination are path lists of one entry (double-NUL ended).
 int copyWithShell(HWND owner, const char* source, const char* destination, bool isFolder);
+// SHFileOperationA, or the stand-in a test put into shellFileOperation.
+int runShellFileOperation(SHFILEOPSTRUCTA* operation);
+// The two path lists of one item's copy, each double-NUL terminated: the
+// item on the disc, and installDir for a folder (which the shell copies as
+// installDir, or into it once it exists) or installDir joined with the
+// item for a file. isFolder tells which the source is; a source that cannot
+// be found counts as a folder. False when a path would not fit.
+bool composeCopyPaths(const char* itemPath, const char* installDir, char (&source)[kPathSize],
+                      char (&destination)[kPathSize], bool* isFolder);
 
 bool queryFreeSpace(const char* root, uint64_t* freeAvailable, uint64_t* totalBytes, uint64_t* totalFree);
 
@@ -21,6 +33,20 @@ void openFolderWindow(const char* folder);
 HRESULT createLinkShortcut(const char* linkPath, const char* description, const char* targetPath,
                            const char* iconPath);
 HRESULT createUrlShortcut(const char* linkPath, const char* address);
+
+// Game Explorer: the probe at start-up, the registration with its Play
+// task in the install step, the removal in the rollback.
+bool probeGameExplorer();
+void registerWithGameExplorer(HWND dialog);
+HRESULT addGameToExplorer(GUID* instanceId);
+HRESULT removeGameFromExplorer(GUID instanceId);
+void createPlayTask(HWND dialog);
+// The WMI games list: takes the id of the last game named title. The
+// status is that of the last COM or WMI call.
+HRESULT lookUpGameInstanceId(const char* title, GUID* instanceId);
+// An InstanceID in the 38-unit registry form into the GUID's bytes; false,
+// leaving instanceId alone, for any other length or form.
+bool parseGameInstanceId(const WCHAR* text, UINT length, GUID* instanceId);
 
 // Registry records of the installed game.
 bool writeProductKey();

@@ -95,22 +95,10 @@ static CopyOutcome copyItem(HWND dialog, const InstallFileItem& item, const char
     if (!waitForDisc(item.disc, &pathFits)) return kCopyStopped;
     char source[kPathSize];
     char destination[kPathSize];
-    if (!pathFits || !copyText(source, g_state.sourceRoot) || !joinPath(source, item.path) ||
-        !copyText(destination, installDir)) {
+    bool isFolder;
+    if (!pathFits || !composeCopyPaths(item.path, installDir, source, destination, &isFolder)) {
         g_state.autoAdvance = false;
         return kCopyFailed;
-    }
-    // Classified only now, with the item's disc in the drive. A source that
-    // cannot be found counts as a folder, so the shell fails without an
-    // error box of its own and the setup's message names the item.
-    DWORD attributes = GetFileAttributesA(source);
-    bool isFolder = true;
-    if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        if (!joinPath(destination, item.path)) {
-            g_state.autoAdvance = false;
-            return kCopyFailed;
-        }
-        isFolder = false;
     }
     switch (copyWithShell(dialog, source, destination, isFolder)) {
     case 0: return kCopyDone;
@@ -173,8 +161,9 @@ void runInstallStep(HWND dialog) {
         rollBackInstallation(dialog, "ショートカットの登録に失敗しました");
         return;
     }
-    // The Game Explorer registration belongs here; until it exists
-    // gameInstanceId stays GUID_NULL and nothing is registered.
+    // Never fails the installation; gameInstanceId is GUID_NULL after it
+    // unless Game Explorer knows the game.
+    registerWithGameExplorer(dialog);
     if (!writeProductKey()) {
         rollBackInstallation(dialog, "レジストリに対するインストール情報の書き込みに失敗しました");
         return;

@@ -7,8 +7,9 @@
 
 void rollBackInstallation(HWND dialog, const char* pendingMessage) {
     const SetupConfig& config = g_state.config;
-    // The Game Explorer registration is not made yet, so gameInstanceId is
-    // still GUID_NULL here and there is no instance to remove.
+    // GUID_NULL when the failure came before the registration or Game
+    // Explorer had no instance for the game: nothing to remove then.
+    if (!guidIsNull(g_state.gameInstanceId)) removeGameFromExplorer(g_state.gameInstanceId);
 
     // RegDeleteKeyA removes one key without subkeys: System goes first so
     // that the game's key can follow; a subkey of any other name keeps it.
@@ -41,5 +42,5 @@ void removeInstallDirectory() {
     operation.pFrom = installDir;
     // Deleted for good (no FOF_ALLOWUNDO), without progress, question or error box.
     operation.fFlags = FOF_SILENT | FOF_NOCONFIRMATION | FOF_NOERRORUI;
-    SHFileOperationA(&operation);
+    runShellFileOperation(&operation);
 }

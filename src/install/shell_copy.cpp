@@ -4,6 +4,11 @@
 
 #include <shellapi.h>
 
+int runShellFileOperation(SHFILEOPSTRUCTA* operation) {
+    if (g_state.shellFileOperation != NULL) return g_state.shellFileOperation(operation);
+    return SHFileOperationA(operation);
+}
+
 int copyWithShell(HWND owner, const char* source, const char* destination, bool isFolder) {
     SHFILEOPSTRUCTA operation = {};
     operation.hwnd = owner;
@@ -14,7 +19,7 @@ int copyWithShell(HWND owner, const char* source, const char* destination, bool 
     // the setup's message names the listed item instead.
     operation.fFlags = FOF_NOCONFIRMATION | FOF_NOCONFIRMMKDIR;
     if (isFolder) operation.fFlags |= FOF_NOERRORUI;
-    int result = SHFileOperationA(&operation);
+    int result = runShellFileOperation(&operation);
     // An abort through the progress window may come with any return code.
     if (operation.fAnyOperationsAborted) {
         g_state.autoAdvance = false;

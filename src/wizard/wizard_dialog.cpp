@@ -68,9 +68,12 @@ static void handleCommand(HWND dialog, int id) {
     switch (id) {
     case IDOK: stepWizard(dialog, false); break;
     case IDC_BACK: stepWizard(dialog, true); break;
-    // The Cancel button, the Esc key and the close box alike.
+    // The Cancel button, the Esc key and the close box alike. The dialog
+    // manager turns Esc and the close command into IDCANCEL even while the
+    // button is disabled (as on the finish page, where a cancel would throw
+    // a completed installation away), so a disabled button means no cancel.
     case IDCANCEL:
-        if (!g_state.busy) EndDialog(dialog, -1);
+        if (!g_state.busy && IsWindowEnabled(GetDlgItem(dialog, IDCANCEL))) EndDialog(dialog, -1);
         break;
     case IDC_BROWSE: browseForInstallRoot(dialog); break;
     case IDC_TYPE0: selectType(dialog, 0); break;

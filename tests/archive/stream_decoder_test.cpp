@@ -347,6 +347,78 @@ TEST(StreamDecoder, EveryDistanceRowWithEveryLengthRowAtEveryBitOffset)
     }
 }
 
+// Whether every match of tokens has its first control bit in one word and
+// its last in the next.
+bool everyMatchCrossesAWord(const std::vector<StreamToken>& tokens)
+{
+    std::size_t first = 0;
+    for (const StreamToken& t : tokens) {
+        const std::size_t last = first + tokenControlBits(t) - 1;
+        if (t.length > 1 && last / 32 != first / 32 + 1)
+            return false;
+        first = last + 1;
+    }
+    return true;
+}
+
+// Long streams in which every match runs into the next control word, each
+// split at a chosen point of its control bits, with only the literals
+// that place it between two matches: one stream per split point with
+// every row of both codes and both two-byte kinds, and random token lists
+// with random split points.
+TEST(StreamDecoder, StreamsWhoseEveryMatchCrossesAWordBoundary)
+{
+    std::vector<StreamToken> matches;
+    for (std::uint16_t distance : {1, 2, 3, 17, 511, 512, 1024, 1025, 2048, 4095, 4097, 8192})
+        for (std::uint16_t length : {3, 4, 5, 6, 7, 10, 11, 26, 27, 40, 282})
+            matches.push_back(StreamToken{length, distance});
+    for (std::uint16_t distance : {1, 256, 257, 2303})
+        matches.push_back(StreamToken{2, distance});
+    const Bytes prefix = history(kWindowSize);
+    const auto filler = [](std::size_t i) { return std::uint8_t(0x35 + 7 * i); };
+    for (unsigned split = 0; split < 19; ++split) {
+        SCOPED_TRACE("split " + std::to_string(split));
+        std::vector<StreamToken> tokens(prefix.size(), StreamToken{1, 0});
+        tokens.insert(tokens.end(), matches.begin(), matches.end());
+        Bytes literals;
+        tokens = layMatchesAcrossWords(tokens, prefix, literals, [&](const StreamToken&) { return split; }, filler);
+        ASSERT_TRUE(everyMatchCrossesAWord(tokens));
+        const Bytes expected = expandTokens(tokens, literals);
+        const Bytes stream = writeStream(expected.data(), expected.size(), tokens);
+        ASSERT_FALSE(stream.empty());
+        expectDecodesTo(stream, expected);
+        if (HasFatalFailure())
+            return;
+    }
+
+    std::mt19937_64 random(testSeed("StreamsWhoseEveryMatchCrossesAWordBoundary"));
+    for (int round = 0; round < 100; ++round) {
+        std::vector<StreamToken> tokens(1, StreamToken{1, 0});
+        Bytes literals(1, std::uint8_t(random()));
+        std::size_t produced = 1;
+        for (std::size_t i = 0, count = 1 + random() % 600; i < count; ++i) {
+            const std::size_t reach = std::min(produced, kWindowSize);
+            const std::size_t distance = random() % 2 ? 1 + random() % std::min<std::size_t>(reach, 20)
+                                                      : 1 + random() % reach;
+            std::size_t length = random() % 4 ? 2 + random() % 12 : 2 + random() % (kLongestMatch - 1);
+            if (length == 2 && distance > kTwoByteMatchFarthest)
+                length = 3;
+            tokens.push_back(StreamToken{std::uint16_t(length), std::uint16_t(distance)});
+            produced += length;
+        }
+        Bytes allLiterals;
+        tokens = layMatchesAcrossWords(tokens, literals, allLiterals, [&](const StreamToken&) { return unsigned(random()); },
+                                       [&](std::size_t) { return std::uint8_t(random()); });
+        ASSERT_TRUE(everyMatchCrossesAWord(tokens));
+        const Bytes expected = expandTokens(tokens, allLiterals);
+        const Bytes stream = writeStream(expected.data(), expected.size(), tokens);
+        ASSERT_FALSE(stream.empty());
+        expectDecodesTo(stream, expected);
+        if (HasFatalFailure())
+            return;
+    }
+}
+
 // Runs of literals that end anywhere around the ends of control words: in
 // one word, exactly at its end, in the next one or several words on. The
 // two-byte matches in front move the run's first bit through the word.

@@ -133,3 +133,47 @@ inline std::uint64_t testSeed(const char* test)
     std::printf("[ seed     ] %s: ARCHIVE_TEST_SEED=%llu\n", test, (unsigned long long)seed);
     return seed;
 }
+
+// Control bits of a token: its stream cost less its whole bytes (one, and
+// a second for the length byte of a match of 27 or more).
+inline unsigned tokenControlBits(const StreamToken& t)
+{
+    const unsigned bytes = t.length >= kLongestMatch - 255 ? 2 : 1;
+    return tokenCostBits(t) - 8 * bytes;
+}
+
+// The tokens again, with literals put in front of every match so that the
+// match starts with split(match) of its control bits left in the current
+// word, 1 to its bits less one: every match then runs into the next word,
+// at the point split chooses. The literals' bytes come from filler(i) for
+// the i-th inserted one; literalsOut receives all literal bytes in order,
+// the given ones and the inserted ones.
+template <class Split, class Filler>
+std::vector<StreamToken> layMatchesAcrossWords(const std::vector<StreamToken>& tokens,
+                                               const std::vector<std::uint8_t>& literals,
+                                               std::vector<std::uint8_t>& literalsOut, Split split,
+                                               Filler filler)
+{
+    constexpr unsigned kWordBits = 32;
+    std::vector<StreamToken> out;
+    std::size_t bit = 0;  // control bits written so far
+    std::size_t nextLiteral = 0;
+    std::size_t inserted = 0;
+    for (const StreamToken& t : tokens) {
+        const unsigned bits = tokenControlBits(t);
+        if (t.length > 1) {
+            const unsigned left = 1 + split(t) % (bits - 1);  // bits of the match in this word
+            const std::size_t fill = (2 * kWordBits - left - bit % kWordBits) % kWordBits;
+            for (std::size_t i = 0; i < fill; ++i) {
+                out.push_back(StreamToken{1, 0});
+                literalsOut.push_back(filler(inserted++));
+            }
+            bit += fill;
+        } else {
+            literalsOut.push_back(literals[nextLiteral++]);
+        }
+        out.push_back(t);
+        bit += bits;
+    }
+    return out;
+}

@@ -17,19 +17,21 @@ TEST(InstallCopy, FirstFolderBecomesInstallDirAndTheNextLandsInside) {
     ASSERT_TRUE(startSetup(setup, "/a"));
     EXPECT_EQ(1, waitForExit(setup, 60000));
     std::vector<std::string> expected = {"DATA\\DATA.BIN", "MOVIE\\DATA\\DATA.BIN", "MOVIE\\README.TXT",
-                                         "README.TXT"};
+                                         "MOVIE\\setup.dll", "README.TXT", "setup.dll"};
     EXPECT_EQ(expected, listFiles(defaultInstallDir()));
 }
 
 TEST(InstallCopy, FileItemLandsAtItsOwnPathWritable) {
-    ASSERT_TRUE(writeDisc('D', defaultSetupIni().set("InstallFiles0", "DATA\\A.BIN,MOVIE")));
+    // setup.dll, a file item too, is the game definition binary.
+    ASSERT_TRUE(writeDisc('D', defaultSetupIni().set("InstallFiles0", "DATA\\A.BIN,MOVIE,setup.dll")));
     // Files on a real disc are read-only.
     ASSERT_TRUE(SetFileAttributesA(discPath("DATA\\A.BIN").c_str(), FILE_ATTRIBUTE_READONLY));
     SetupProcess setup;
     ASSERT_TRUE(startSetup(setup, "/a"));
     EXPECT_EQ(1, waitForExit(setup, 60000));
     std::string installDir = defaultInstallDir();
-    std::vector<std::string> expected = {"DATA\\A.BIN", "MOVIE\\DATA\\DATA.BIN", "MOVIE\\README.TXT"};
+    std::vector<std::string> expected = {"DATA\\A.BIN", "MOVIE\\DATA\\DATA.BIN", "MOVIE\\README.TXT",
+                                         "MOVIE\\setup.dll", "setup.dll"};
     EXPECT_EQ(expected, listFiles(installDir));
     DWORD attributes = GetFileAttributesA(joinWindowsPath(installDir, "DATA\\A.BIN").c_str());
     ASSERT_NE(INVALID_FILE_ATTRIBUTES, attributes);
@@ -86,7 +88,7 @@ TEST(InstallCopy, AsksForTheSecondDiscUntilItIsInTheDrive) {
 
     EXPECT_EQ(1, waitForExit(setup, 60000));
     std::string installDir = defaultInstallDir();
-    std::vector<std::string> expected = {"DATA2\\B.BIN", "DATA\\DATA.BIN", "README.TXT"};
+    std::vector<std::string> expected = {"DATA2\\B.BIN", "DATA\\DATA.BIN", "README.TXT", "setup.dll"};
     EXPECT_EQ(expected, listFiles(installDir));
     EXPECT_EQ(300, fileSize(joinWindowsPath(installDir, "DATA2\\B.BIN")));
 }

@@ -75,7 +75,36 @@ TEST(Installation, PressedThroughWithTheDefaultTypeAndDestination) {
 
     // The folder GAME is the first item: its contents become installDir.
     std::string installDir = defaultInstallDir();
-    std::vector<std::string> expected = {"DATA\\DATA.BIN", "README.TXT"};
+    std::vector<std::string> expected = {"DATA\\DATA.BIN", "README.TXT", "setup.dll"};
+    EXPECT_EQ(expected, listFiles(installDir));
+    expectShortcutsOf(installDir);
+    expectRecordsOf(installDir);
+}
+
+// On the finish page Cancel is disabled, but the dialog manager still turns
+// Esc and the close command into a cancel; neither may throw the finished
+// installation away.
+TEST(Installation, EscAndTheCloseCommandOnTheFinishPageLeaveOnlyFinish) {
+    ASSERT_TRUE(writeDisc('D', discWithShortcuts()));
+    SetupProcess setup;
+    ASSERT_TRUE(startSetup(setup, ""));
+    HWND wizard = walkToDestinationPage(setup);
+    ASSERT_NE(nullptr, wizard);
+    pressButton(wizard, IDOK);
+    ASSERT_TRUE(waitForControlText(wizard, IDC_INFO, finishedText(), 30000)) << controlText(wizard, IDC_INFO);
+    ASSERT_FALSE(controlEnabled(wizard, IDCANCEL));
+
+    pressKey(wizard, VK_ESCAPE);
+    sendCloseCommand(wizard);
+    // Finish is queued behind the key and the cancel that the close command
+    // posted, so both have been handled when it arrives.
+    pressButton(wizard, IDOK);
+    MessageBoxInfo box;
+    EXPECT_TRUE(noMessageBoxWithin(setup, 20000, &box)) << box.text;
+    EXPECT_EQ(1, waitForExit(setup));
+
+    std::string installDir = defaultInstallDir();
+    std::vector<std::string> expected = {"DATA\\DATA.BIN", "README.TXT", "setup.dll"};
     EXPECT_EQ(expected, listFiles(installDir));
     expectShortcutsOf(installDir);
     expectRecordsOf(installDir);

@@ -147,7 +147,7 @@ TEST(EmbeddedUpdate, SampleEditionLeavesUpdateIniInTempAndChangesNothingElse) {
 
     expectSameBytes(extracted, joinWindowsPath(windowsPathOf(SETUP_UPDATE_FOLDER), "UPDATE.INI"));
     std::string installDir = defaultInstallDir();
-    ASSERT_EQ((std::vector<std::string>{"DATA\\DATA.BIN", "README.TXT"}), listFiles(installDir));
+    ASSERT_EQ((std::vector<std::string>{"DATA\\DATA.BIN", "README.TXT", "setup.dll"}), listFiles(installDir));
     for (const char* file : {"README.TXT", "DATA\\DATA.BIN"})
         expectSameBytes(joinWindowsPath(installDir, file), discFile(std::string("GAME\\") + file));
 }
@@ -161,7 +161,7 @@ TEST(EmbeddedUpdate, TypeZeroGetsTheItemsForEveryTypeAndForTypeZero) {
     std::string edition = windowsPathOf(UPDATE_TEST_EDITION_PATH);
     std::string installDir = defaultInstallDir();
     // GHOST.TXT comes after the gap at UpdateFile04 and is never written.
-    EXPECT_EQ(sorted({"DATA\\DATA.BIN", "README.TXT", "ソフト\\MANUAL.TXT", "ソフト\\OLD.TXT"}),
+    EXPECT_EQ(sorted({"DATA\\DATA.BIN", "README.TXT", "setup.dll", "ソフト\\MANUAL.TXT", "ソフト\\OLD.TXT"}),
               listFiles(installDir));
     expectWrittenFromMember(joinWindowsPath(installDir, "README.TXT"), edition, "README.TXT",
                             fixture("update-test\\README.TXT"));
@@ -191,7 +191,7 @@ TEST(EmbeddedUpdate, TypeOneChosenInTheWizardGetsTheItemForTypeOne) {
     std::string edition = windowsPathOf(UPDATE_TEST_EDITION_PATH);
     std::string installDir = defaultInstallDir();
     // The item for type 0 would have failed here: FULL has no folder ソフト.
-    EXPECT_EQ((std::vector<std::string>{"DATA\\DATA.BIN", "README.TXT"}), listFiles(installDir));
+    EXPECT_EQ((std::vector<std::string>{"DATA\\DATA.BIN", "README.TXT", "setup.dll"}), listFiles(installDir));
     expectWrittenFromMember(joinWindowsPath(installDir, "DATA\\DATA.BIN"), edition, "DATA.BIN",
                             fixture("update-test\\DATA.BIN"));
     expectWrittenFromMember(joinWindowsPath(installDir, "README.TXT"), edition, "README.TXT",
@@ -230,7 +230,7 @@ TEST(EmbeddedUpdate, OverwriteOnlyReplacesOnlyFilesThatTheInstallationHolds) {
     EXPECT_EQ(1, waitForExit(setup, 60000));
 
     std::string installDir = defaultInstallDir();
-    EXPECT_EQ((std::vector<std::string>{"DATA\\DATA.BIN", "README.TXT"}), listFiles(installDir));
+    EXPECT_EQ((std::vector<std::string>{"DATA\\DATA.BIN", "README.TXT", "setup.dll"}), listFiles(installDir));
     EXPECT_FALSE(folderExists(joinWindowsPath(installDir, "EXTRA")));
     expectSameBytes(joinWindowsPath(installDir, "DATA\\DATA.BIN"), discFile("GAME\\DATA\\DATA.BIN"));
     expectWrittenFromMember(joinWindowsPath(installDir, "README.TXT"), windowsPathOf(OVERWRITE_ONLY_EDITION_PATH),

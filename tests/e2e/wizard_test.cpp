@@ -35,10 +35,14 @@ struct WizardRun {
     HWND wizard = NULL;
 };
 
-void startWizard(WizardRun& run, const SetupIni& ini, const std::string& arguments = "") {
+void startWizard(WizardRun& run, const SetupIni& ini, const std::string& arguments = "",
+                 bool withoutGameDefinition = false) {
     // An earlier installation in the same prefix would start the game instead.
     RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\Maker");
     ASSERT_TRUE(writeDisc('D', ini));
+    if (withoutGameDefinition) {
+        ASSERT_TRUE(DeleteFileA(joinWindowsPath(discFolder('D'), "GAME\\setup.dll").c_str()));
+    }
     ASSERT_TRUE(startSetup(run.setup, arguments));
     run.wizard = waitForWizard(run.setup);
     ASSERT_NE(nullptr, run.wizard);
@@ -151,7 +155,8 @@ TEST(WizardWelcome, DirectXBoxIsOfferedOnlyWhenConfiguredAndTogglesPerClick) {
 }
 
 TEST(WizardTypes, LabelsCarryTheSizesAndTheDefaultIsChecked) {
-    // GAME as writeDisc makes it holds 1000 + 4096 bytes.
+    // GAME as writeDisc makes it holds 1000 + 4096 bytes once the game
+    // definition binary is taken away.
     SetupIni ini = defaultSetupIni()
                        .set("InstallSelects", "3")
                        .set("InstallTitle1", "フル")
@@ -164,7 +169,7 @@ TEST(WizardTypes, LabelsCarryTheSizesAndTheDefaultIsChecked) {
                        // A percent sign in a configured text is shown as written.
                        .set("SelectSetupMessage", "方法を選んで下さい (100%s %i)");
     WizardRun run;
-    startWizard(run, ini);
+    startWizard(run, ini, "", true);
     next(run.wizard, "方法を選んで下さい (100%s %i)");
     EXPECT_EQ("標準  ( 約 4.97 KB )", controlText(run.wizard, IDC_TYPE0));
     EXPECT_EQ("フル  ( 約 1.46 GB )", controlText(run.wizard, IDC_TYPE1));
@@ -217,6 +222,40 @@ INSTANTIATE_TEST_SUITE_P(Cases, WizardTypeCount,
                                            TypeCountCase{"1", "7", 1, "1"},
                                            TypeCountCase{"0", "0", 0, ""},
                                            TypeCountCase{"0", "2", 0, ""}));
+
+// Esc and the close command go through the dialog manager as the user
+// gives them; on every page where Cancel is enabled they cancel as the
+// button does.
+enum class CancelGesture { Escape, CloseCommand };
+struct CancelCase {
+    int nextPresses;  // 0 welcome, 1 type, 2 destination
+    CancelGesture gesture;
+};
+
+class WizardCancel : public ::testing::TestWithParam<CancelCase> {};
+
+TEST_P(WizardCancel, EscAndTheCloseCommandCancelWhileCancelIsEnabled) {
+    const CancelCase& c = GetParam();
+    const std::string pageTexts[] = {welcomeText(), "インストール方法を選択して下さい", kDestinationText};
+    WizardRun run;
+    startWizard(run, defaultSetupIni());
+    ASSERT_TRUE(waitForControlText(run.wizard, IDC_INFO, pageTexts[0]));
+    for (int i = 1; i <= c.nextPresses; ++i) next(run.wizard, pageTexts[i]);
+    ASSERT_TRUE(controlEnabled(run.wizard, IDCANCEL));
+    if (c.gesture == CancelGesture::Escape)
+        pressKey(run.wizard, VK_ESCAPE);
+    else
+        sendCloseCommand(run.wizard);
+    expectInterruptedRun(run.setup);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryPage, WizardCancel,
+                         ::testing::Values(CancelCase{0, CancelGesture::Escape},
+                                           CancelCase{0, CancelGesture::CloseCommand},
+                                           CancelCase{1, CancelGesture::Escape},
+                                           CancelCase{1, CancelGesture::CloseCommand},
+                                           CancelCase{2, CancelGesture::Escape},
+                                           CancelCase{2, CancelGesture::CloseCommand}));
 
 TEST(WizardNavigation, NextAndBackKeepTheTypeChosenLastAndResetTheDestination) {
     SetupIni ini = defaultSetupIni()

@@ -16,6 +16,14 @@ for letter in d e f; do
   ln -sfn "../../discs/$letter" "$WINEPREFIX/dosdevices/$letter:"
   wine reg add 'HKLM\Software\Wine\Drives' /v "$letter:" /d cdrom /f >/dev/null 2>&1
 done
+# Game Explorer reads a game's definition document from the game's binary
+# through the res: protocol, which mshtml serves. Its protocol handler is
+# registered by mshtml's own registration, which the override above skips
+# (that registration would go on to look for Gecko), so it is added here.
+res_protocol='{3050F3BC-98B5-11CF-BB82-00AA00BDCE0B}'
+wine reg add 'HKCR\PROTOCOLS\Handler\res' /v CLSID /d "$res_protocol" /f >/dev/null 2>&1
+wine reg add "HKCR\\CLSID\\$res_protocol\\InprocServer32" /ve /d "C:\\windows\\system32\\mshtml.dll" /f >/dev/null 2>&1
+wine reg add "HKCR\\CLSID\\$res_protocol\\InprocServer32" /v ThreadingModel /d Apartment /f >/dev/null 2>&1
 # A crashing program must fail its test, not wait in a crash dialog.
 wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
 # There is no window manager on the test displays. Windows Wine lets a

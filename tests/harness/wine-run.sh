@@ -29,6 +29,8 @@ for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
 export DISPLAY=:$(head -n1 "$work/display")
 
 export WINEPREFIX=$work/prefix WINEDEBUG=${WINEDEBUG:--all} LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# mshtml stays loadable: Game Explorer reads a game's definition through
+# its res: protocol. Only the prefix's making (wineboot) would ask for Gecko.
+export WINEDLLOVERRIDES="mscoree="
 export SETUP_TEST_WORK=$work
 timeout -k 5 "${SETUP_TEST_TIMEOUT:-240}" wine "$@"

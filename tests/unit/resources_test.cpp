@@ -4,7 +4,12 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <regex>
+#include <set>
+#include <stddef.h>
+#include <stdio.h>
+#include <string.h>
 #include <string>
 #include <vector>
 
@@ -149,6 +154,89 @@ TEST_F(SetupResources, ManifestAsksForAdministratorAndNothingElse) {
     EXPECT_EQ(std::string::npos, xml.find("dependency"));
     size_t first = xml.find("<assemblyIdentity");
     EXPECT_EQ(std::string::npos, xml.find("<assemblyIdentity", first + 1));
+}
+
+// The DLLs the executable's import table names, read from the file: the
+// loader resolves these before the program's first instruction, from the
+// program's own folder first unless the system knows the DLL.
+struct PeImage {
+    std::vector<BYTE> bytes;
+    std::vector<IMAGE_SECTION_HEADER> sections;
+    IMAGE_DATA_DIRECTORY imports = {}, delayImports = {};
+
+    template <typename T>
+    bool read(size_t offset, T* out) const {
+        if (offset > bytes.size() || bytes.size() - offset < sizeof(T)) return false;
+        memcpy(out, bytes.data() + offset, sizeof(T));
+        return true;
+    }
+    // The file offset of a relative virtual address; 0 when no section holds it.
+    size_t fileOffset(DWORD rva) const {
+        for (const IMAGE_SECTION_HEADER& section : sections)
+            if (rva >= section.VirtualAddress && rva - section.VirtualAddress < section.SizeOfRawData)
+                return section.PointerToRawData + (rva - section.VirtualAddress);
+        return 0;
+    }
+    std::string text(DWORD rva) const {
+        std::string name;
+        for (size_t offset = fileOffset(rva); offset != 0 && offset < bytes.size() && bytes[offset] != 0; ++offset)
+            name += (char)bytes[offset];
+        return name;
+    }
+    bool load(const std::string& path) {
+        FILE* file = fopen(path.c_str(), "rb");
+        if (file == NULL) return false;
+        BYTE buffer[65536];
+        size_t count;
+        while ((count = fread(buffer, 1, sizeof buffer, file)) > 0) bytes.insert(bytes.end(), buffer, buffer + count);
+        fclose(file);
+        IMAGE_DOS_HEADER dos;
+        IMAGE_NT_HEADERS32 nt;
+        if (!read(0, &dos) || dos.e_magic != IMAGE_DOS_SIGNATURE || !read(dos.e_lfanew, &nt) ||
+            nt.Signature != IMAGE_NT_SIGNATURE || nt.OptionalHeader.Magic != IMAGE_NT_OPTIONAL_HDR32_MAGIC)
+            return false;
+        imports = nt.OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+        delayImports = nt.OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_DELAY_IMPORT];
+        size_t sectionOffset = dos.e_lfanew + offsetof(IMAGE_NT_HEADERS32, OptionalHeader) +
+                               nt.FileHeader.SizeOfOptionalHeader;
+        for (WORD i = 0; i < nt.FileHeader.NumberOfSections; ++i) {
+            IMAGE_SECTION_HEADER section;
+            if (!read(sectionOffset + i * sizeof section, &section)) return false;
+            sections.push_back(section);
+        }
+        return true;
+    }
+    std::vector<std::string> importedDlls() const {
+        std::vector<std::string> names;
+        size_t offset = fileOffset(imports.VirtualAddress);
+        IMAGE_IMPORT_DESCRIPTOR descriptor;
+        for (; offset != 0 && read(offset, &descriptor) && descriptor.Name != 0; offset += sizeof descriptor)
+            names.push_back(text(descriptor.Name));
+        return names;
+    }
+};
+
+std::string lowerCase(std::string text) {
+    for (char& c : text) c = (char)tolower((unsigned char)c);
+    return text;
+}
+
+TEST(SetupImports, TheImportTableNamesOnlyKnownDlls) {
+    // The system's known DLLs (Session Manager\KnownDLLs) common to Windows
+    // 7 and later: these are always taken from the system folder.
+    const std::set<std::string> known = {
+        "advapi32.dll", "clbcatq.dll", "comdlg32.dll", "gdi32.dll",    "imagehlp.dll", "imm32.dll",
+        "kernel32.dll", "msctf.dll",   "msvcrt.dll",   "normaliz.dll", "nsi.dll",      "ole32.dll",
+        "oleaut32.dll", "psapi.dll",   "rpcrt4.dll",   "sechost.dll",  "setupapi.dll", "shell32.dll",
+        "shlwapi.dll",  "user32.dll",  "wldap32.dll",  "ws2_32.dll",
+    };
+    PeImage image;
+    ASSERT_TRUE(image.load(windowsPathOf(SETUP_EXE_PATH)));
+    std::vector<std::string> dlls = image.importedDlls();
+    EXPECT_TRUE(std::find(dlls.begin(), dlls.end(), "KERNEL32.dll") != dlls.end()) << "the table was not read";
+    for (const std::string& dll : dlls) EXPECT_EQ(1u, known.count(lowerCase(dll))) << dll << " is not a known DLL";
+    // A delay-loaded DLL is looked for the same way, only later.
+    EXPECT_EQ(0u, image.delayImports.Size);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "config/setup_state.h"
 #include "install/install.h"
 #include "message_box_catcher.h"
+#include "shell_operation_recorder.h"
 
 #include <gtest/gtest.h>
 #include <stdio.h>
@@ -94,6 +95,20 @@ TEST_F(RemoveInstallDirectory, DeletesAFolderThisRunsCopyingCreatedButNotTheComp
     removeInstallDirectory();
     EXPECT_FALSE(exists(installDir_));
     EXPECT_TRUE(exists(root_ + "\\Maker"));
+}
+
+// The delete as the shell receives it: for good, not to the Recycle Bin
+// (no FOF_ALLOWUNDO), without progress, question or error box, and the one
+// folder as a list of one entry.
+TEST_F(RemoveInstallDirectory, AsksTheShellForASilentDeleteForGoodOfInstallDirAlone) {
+    g_state.installDirCreatedByCopy = true;
+    ShellOperationRecorder shell;
+    removeInstallDirectory();
+    ASSERT_EQ(1u, shell.calls.size());
+    EXPECT_EQ((UINT)FO_DELETE, shell.calls[0].function);
+    EXPECT_EQ((FILEOP_FLAGS)(FOF_SILENT | FOF_NOCONFIRMATION | FOF_NOERRORUI), shell.calls[0].flags);
+    EXPECT_EQ(oneEntryList(installDir_), shell.calls[0].from);
+    EXPECT_EQ(NULL, shell.calls[0].owner);
 }
 
 TEST_F(RemoveInstallDirectory, KeepsAFolderTheCopyingDidNotCreate) {

@@ -153,7 +153,13 @@ INSTANTIATE_TEST_SUITE_P(Messages, SetupConfigErrorTest, ::testing::Values(
     ErrorCase{"MissingShortcut", {{"Shortcut1", "<remove>"}}, "SETUP.INI : Shortcut1 キーが存在しません"},
     ErrorCase{"ExecAppOneItem", {{"ExecApp", "notepad.exe"}}, "SETUP.INI : ExecApp エラー"},
     // An item that would not fit its 260-byte field is refused, not cut.
-    ErrorCase{"FileItemTooLong", {{"InstallFiles0", "data," + kLongItem}}, "SETUP.INI : InstallFiles0 エラー"}),
+    ErrorCase{"FileItemTooLong", {{"InstallFiles0", "data," + kLongItem}}, "SETUP.INI : InstallFiles0 エラー"},
+    ErrorCase{"UninstallNameTooLong", {{"AdditionalUninstallFiles", "save.dat," + kLongItem + ",config.dat"}},
+              "SETUP.INI : AdditionalUninstallFiles エラー"},
+    // Counts beyond the 32-bit range meet their range check instead of
+    // wrapping around to 3 types or 1 shortcut.
+    ErrorCase{"TypesBeyond32Bits", {{"InstallSelects", "4294967299"}}, "SETUP.INI : InstallSelect オーバー"},
+    ErrorCase{"ShortcutsBeyond32Bits", {{"Shortcuts", "4294967297"}}, "SETUP.INI : Shortcuts オーバー"}),
     [](const ::testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SetupConfigTest, ZeroTypesAndShortcutsLoadAndOptionalKeysAreSilent) {
@@ -254,6 +260,13 @@ TEST(IniNumbers, ConvertAsTheReadersDo) {
     EXPECT_EQ(42, parseInt32("  42abc"));
     EXPECT_EQ(-7, parseInt32("-7"));
     EXPECT_EQ(0, parseInt32("abc"));
+    EXPECT_EQ(INT32_MAX, parseInt32("2147483647"));
+    EXPECT_EQ(INT32_MAX, parseInt32("2147483648"));
+    EXPECT_EQ(INT32_MAX, parseInt32("4294967299"));
+    EXPECT_EQ(INT32_MAX, parseInt32("99999999999999999999"));
+    EXPECT_EQ(INT32_MIN, parseInt32("-2147483648"));
+    EXPECT_EQ(INT32_MIN, parseInt32("-2147483649"));
+    EXPECT_EQ(INT32_MIN, parseInt32("-4294967297"));
     EXPECT_EQ(5000000000ull, parseUint64(" +5000000000"));
     EXPECT_EQ(UINT64_MAX, parseUint64("99999999999999999999999"));
     EXPECT_EQ(0ull - 5ull, parseUint64("-5"));

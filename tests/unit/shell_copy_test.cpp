@@ -1,10 +1,12 @@
 #include "common/common.h"
 #include "config/setup_state.h"
 #include "install/install.h"
+#include "shell_operation_recorder.h"
 
 #include <gtest/gtest.h>
 #include <shellapi.h>
 #include <stdio.h>
+#include <string.h>
 
 #include <string>
 
@@ -107,6 +109,104 @@ TEST_F(CopyWithShell, SuccessLeavesAutoAdvanceAlone) {
     g_state.autoAdvance = true;
     ASSERT_EQ(0, copy("MOVIE", installDir_, true));
     EXPECT_TRUE(g_state.autoAdvance);
+}
+
+}  // namespace
+
+namespace {
+
+// What the shell is asked to do, seen through the seam: the exact flags
+// decide whether the shell shows its own error box (a file item) or leaves
+// the message to the setup (a folder item), and whether anything could go
+// to the Recycle Bin; Wine shows neither.
+struct ShellCallCase {
+    const char* name;
+    bool folder;
+    int shellResult;
+    bool aborted;
+    FILEOP_FLAGS flags;
+    int outcome;
+};
+
+class CopyWithShellCall : public ::testing::TestWithParam<ShellCallCase> {};
+
+TEST_P(CopyWithShellCall, HandsTheShellItsFlagsAndBothListsUnchanged) {
+    const ShellCallCase& c = GetParam();
+    resetSetupState();
+    g_state.autoAdvance = true;
+    ShellOperationRecorder shell;
+    shell.result = c.shellResult;
+    shell.abort = c.aborted;
+    std::string from = oneEntryList("D:\\GAME"), to = oneEntryList("C:\\Program Files\\Maker\\Game");
+    HWND owner = (HWND)(uintptr_t)0x1234;
+    EXPECT_EQ(c.outcome, copyWithShell(owner, from.c_str(), to.c_str(), c.folder));
+    ASSERT_EQ(1u, shell.calls.size());
+    EXPECT_EQ((UINT)FO_COPY, shell.calls[0].function);
+    EXPECT_EQ(c.flags, shell.calls[0].flags);
+    EXPECT_EQ(owner, shell.calls[0].owner);
+    EXPECT_EQ(from, shell.calls[0].from);
+    EXPECT_EQ(to, shell.calls[0].to);
+    EXPECT_EQ(c.outcome == 0, g_state.autoAdvance);
+}
+
+const FILEOP_FLAGS kFileCopyFlags = FOF_NOCONFIRMATION | FOF_NOCONFIRMMKDIR;
+const FILEOP_FLAGS kFolderCopyFlags = FOF_NOCONFIRMATION | FOF_NOCONFIRMMKDIR | FOF_NOERRORUI;
+
+INSTANTIATE_TEST_SUITE_P(Cases, CopyWithShellCall, ::testing::Values(
+    ShellCallCase{"File", false, 0, false, kFileCopyFlags, 0},
+    ShellCallCase{"Folder", true, 0, false, kFolderCopyFlags, 0},
+    ShellCallCase{"FileFails", false, 0x75, false, kFileCopyFlags, 1},
+    ShellCallCase{"FolderFails", true, 0x402, false, kFolderCopyFlags, 1},
+    // The progress window's Cancel counts whatever the shell returns.
+    ShellCallCase{"AbortedWithSuccess", true, 0, true, kFolderCopyFlags, 2},
+    ShellCallCase{"AbortedWithError", false, 0x4C7, true, kFileCopyFlags, 2}),
+    [](const ::testing::TestParamInfo<ShellCallCase>& info) { return std::string(info.param.name); });
+
+// The lists one item's copy hands to the shell, built in buffers whose
+// bytes are not zero beforehand, as a stack buffer's need not be.
+class ComposeCopyPaths : public CopyWithShell {
+protected:
+    bool compose(const std::string& item, bool* folder) {
+        memset(source_, 0xCC, sizeof source_);
+        memset(destination_, 0xCC, sizeof destination_);
+        return composeCopyPaths(item.c_str(), installDir_.c_str(), source_, destination_, folder);
+    }
+    std::string list(const char (&buffer)[kPathSize]) { return ShellOperationRecorder::listBytes(buffer, sizeof buffer); }
+    void SetUp() override {
+        CopyWithShell::SetUp();
+        copyText(g_state.sourceRoot, (disc_ + "\\").c_str());
+    }
+    char source_[kPathSize];
+    char destination_[kPathSize];
+};
+
+TEST_F(ComposeCopyPaths, BothListsEndInTwoNulsForAFileAndForAFolder) {
+    bool folder = true;
+    ASSERT_TRUE(compose("DATA\\A.BIN", &folder));
+    EXPECT_FALSE(folder);
+    EXPECT_EQ(oneEntryList(disc_ + "\\DATA\\A.BIN"), list(source_));
+    EXPECT_EQ(oneEntryList(installDir_ + "\\DATA\\A.BIN"), list(destination_));
+
+    ASSERT_TRUE(compose("GAME", &folder));
+    EXPECT_TRUE(folder);
+    EXPECT_EQ(oneEntryList(disc_ + "\\GAME"), list(source_));
+    EXPECT_EQ(oneEntryList(installDir_), list(destination_));
+
+    // A source that is not there is copied as a folder, so the shell keeps
+    // its error box to itself.
+    ASSERT_TRUE(compose("NOSUCH.TXT", &folder));
+    EXPECT_TRUE(folder);
+    EXPECT_EQ(oneEntryList(installDir_), list(destination_));
+}
+
+TEST_F(ComposeCopyPaths, ADestinationWithoutRoomForItsSecondNulIsRefused) {
+    // installDir of 258 bytes fits with both NULs; one more does not.
+    installDir_ = "C:\\" + std::string(kPathSize - 2 - 3, 'd');
+    bool folder;
+    ASSERT_TRUE(compose("GAME", &folder));
+    EXPECT_EQ(oneEntryList(installDir_), list(destination_));
+    installDir_ += 'd';
+    EXPECT_FALSE(compose("GAME", &folder));
 }
 
 }  // namespace

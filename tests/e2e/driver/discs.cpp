@@ -187,6 +187,17 @@ SetupIni defaultSetupIni() {
     return ini;
 }
 
+std::string gameDefinitionPath() { return windowsPathOf(GAME_DEFINITION_PATH); }
+
+static bool copyGameDefinition(const std::string& path) {
+    std::string bytes;
+    if (!readFileBytes(gameDefinitionPath(), bytes)) {
+        reportDriverFailure("cannot read the game definition binary " + gameDefinitionPath());
+        return false;
+    }
+    return writeFileBytes(path, bytes);
+}
+
 bool writeDisc(const std::string& folder, const SetupIni& ini) {
     if (!makeFolders(folder) || !writeFileBytes(joinWindowsPath(folder, "SETUP.INI"), ini.text())) return false;
     for (const std::string& name : listItems(ini.value("SetupBmp"))) {
@@ -197,9 +208,15 @@ bool writeDisc(const std::string& folder, const SetupIni& ini) {
         for (const std::string& item : listItems(ini.value("InstallFiles" + std::to_string(type)))) {
             std::string path = joinWindowsPath(folder, item);
             if (fileExists(path) || folderExists(path)) continue;
-            bool ok = lastComponent(item).find('.') != std::string::npos
-                          ? makeFolderWithFiles(folder, {{item, 1000}})
-                          : makeFolderWithFiles(path, {{"README.TXT", 1000}, {"DATA\\DATA.BIN", 4096}});
+            std::string name = lastComponent(item);
+            bool ok;
+            if (lstrcmpiA(name.c_str(), "setup.dll") == 0)
+                ok = copyGameDefinition(path);
+            else if (name.find('.') != std::string::npos)
+                ok = makeFolderWithFiles(folder, {{item, 1000}});
+            else
+                ok = makeFolderWithFiles(path, {{"README.TXT", 1000}, {"DATA\\DATA.BIN", 4096}}) &&
+                     copyGameDefinition(joinWindowsPath(path, "setup.dll"));
             if (!ok) return false;
         }
     }

@@ -41,7 +41,10 @@ struct SetupStart {
     std::string copyTo;             // run a copy of the program at this path (for /d)
     std::string workingFolder;      // empty: the driver's own
     bool suspended = false;         // leave its thread suspended until resumeSetup
+    bool debugged = false;          // start it under the driver as its debugger (debugOutput)
 };
+
+struct DebugSession;
 
 // One started setup. Every process it starts itself (the game, the
 // follow-up program, the Explorer) belongs to the same job, and the
@@ -53,6 +56,7 @@ struct SetupProcess {
     DWORD id = 0;
     DWORD threadId = 0;
     std::string exePath;
+    DebugSession* debug = nullptr;  // set when started with debugged
     SetupProcess() = default;
     SetupProcess(const SetupProcess&) = delete;
     SetupProcess& operator=(const SetupProcess&) = delete;
@@ -63,6 +67,10 @@ struct SetupProcess {
 bool startSetup(SetupProcess& setup, const SetupStart& start);
 bool startSetup(SetupProcess& setup, const std::string& arguments);
 void resumeSetup(SetupProcess& setup);
+// The texts the setup wrote with OutputDebugString so far, in order, as a
+// debugger receives them (Wine delivers them in the code page). Only for a
+// setup started with debugged.
+std::vector<std::string> debugOutput(const SetupProcess& setup);
 bool isRunning(const SetupProcess& setup);
 // Ends the setup and every process of its job.
 void terminateSetup(SetupProcess& setup);
@@ -90,6 +98,13 @@ bool controlEnabled(HWND dialog, int id);
 int checkState(HWND dialog, int id);
 // Posts WM_COMMAND (id, BN_CLICKED) as a click on the control would.
 void pressButton(HWND dialog, int id);
+// A key pressed and released, posted to the control of the window's thread
+// that has the focus (the window itself when none has it), so that the
+// dialog manager handles it as it handles a real key.
+void pressKey(HWND window, UINT virtualKey);
+// WM_SYSCOMMAND SC_CLOSE, as the close box or Alt+F4 give it; returns when
+// the window has handled it (whatever it posted in turn is still queued).
+void sendCloseCommand(HWND window);
 // WM_SETTEXT on an edit control: one EN_CHANGE.
 void setEditText(HWND dialog, int id, const std::string& text);
 // One WM_CHAR per character (double-byte characters whole), so EN_CHANGE
@@ -152,10 +167,15 @@ std::string expectedGameTitle();
 // The caption of the wizard for the edition's title.
 std::string wizardCaption();
 
+// The built game definition binary, setup.dll (Z:\ form).
+std::string gameDefinitionPath();
+
 // Writes SETUP.INI into the folder and whatever files it names that are
 // not there yet: each SetupBmp name as a 120x160 bitmap and each item of
-// each InstallFiles%i as a folder with two small files (a name with a dot
-// in its last part becomes a file of 1000 bytes instead). Disc prefixes
+// each InstallFiles%i as a folder with two small files and the game
+// definition binary setup.dll, with which Game Explorer registers the game
+// (a name with a dot in its last part becomes a file of 1000 bytes
+// instead, one named setup.dll the game definition binary). Disc prefixes
 // are honoured only as far as they are stripped.
 bool writeDisc(const std::string& folder, const SetupIni& ini);
 bool writeDisc(char drive, const SetupIni& ini);

@@ -4,6 +4,11 @@
 
 namespace e2e {
 
+// The debugger's side, debug_output.cpp.
+bool startDebugged(SetupProcess& setup, const std::string& exe, std::vector<char>& commandLine, const char* folder,
+                   PROCESS_INFORMATION* info);
+void endDebugSession(SetupProcess& setup);
+
 std::string windowsPathOf(const std::string& unixPath) {
     std::string path = "Z:" + unixPath;
     for (char& c : path)
@@ -25,6 +30,7 @@ std::string joinWindowsPath(const std::string& folder, const std::string& name) 
 
 SetupProcess::~SetupProcess() {
     terminateSetup(*this);
+    endDebugSession(*this);
     if (thread != NULL) CloseHandle(thread);
     if (process != NULL) CloseHandle(process);
     if (job != NULL) CloseHandle(job);
@@ -66,8 +72,10 @@ bool startSetup(SetupProcess& setup, const SetupStart& start) {
     std::vector<char> line(commandLine.begin(), commandLine.end());
     line.push_back('\0');
     const char* folder = start.workingFolder.empty() ? NULL : start.workingFolder.c_str();
-    if (!CreateProcessA(exe.c_str(), line.data(), NULL, NULL, FALSE, CREATE_SUSPENDED, NULL, folder, &startup,
-                        &info)) {
+    bool created = start.debugged ? startDebugged(setup, exe, line, folder, &info)
+                                  : CreateProcessA(exe.c_str(), line.data(), NULL, NULL, FALSE, CREATE_SUSPENDED, NULL,
+                                                   folder, &startup, &info);
+    if (!created) {
         reportDriverFailure("cannot start " + commandLine + " (error " + std::to_string(GetLastError()) + ")");
         return false;
     }

@@ -9,6 +9,8 @@
 // Output is UTF-8; the texts it reads are code page 932.
 #include "driver/driver.h"
 
+#include <shlobj.h>
+
 #include <stdio.h>
 #include <string.h>
 
@@ -268,6 +270,41 @@ void reportFolder(const char* what, const std::string& folder) {
     }
 }
 
+// Wine's Game Explorer keeps the games it knows in the machine hive, one
+// key per user and below it one per instance id, with the game's Title.
+void reportGameExplorer() {
+    const std::string gameUx = "Software\\Microsoft\\Windows\\CurrentVersion\\GameUX";
+    bool any = false;
+    HKEY users;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, gameUx.c_str(), 0, KEY_READ, &users) == ERROR_SUCCESS) {
+        char user[256];
+        DWORD size = sizeof user;
+        for (DWORD i = 0; RegEnumKeyExA(users, i, user, &size, NULL, NULL, NULL, NULL) == ERROR_SUCCESS; ++i) {
+            HKEY games;
+            std::string userKey = gameUx + "\\" + user;
+            if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, userKey.c_str(), 0, KEY_READ, &games) == ERROR_SUCCESS) {
+                char game[256];
+                DWORD gameSize = sizeof game;
+                for (DWORD j = 0; RegEnumKeyExA(games, j, game, &gameSize, NULL, NULL, NULL, NULL) == ERROR_SUCCESS;
+                     ++j) {
+                    std::string title;
+                    readRegistryString(HKEY_LOCAL_MACHINE, userKey + "\\" + game, "Title", title);
+                    say(std::string("Game Explorer game ") + game + ": \"" + title + "\"");
+                    any = true;
+                    gameSize = sizeof game;
+                }
+                RegCloseKey(games);
+            }
+            size = sizeof user;
+        }
+        RegCloseKey(users);
+    }
+    if (!any) say("Game Explorer games: none");
+    char localAppData[MAX_PATH] = {};
+    if (SHGetSpecialFolderPathA(NULL, localAppData, CSIDL_LOCAL_APPDATA, FALSE))
+        reportFolder("Game Explorer tasks", joinWindowsPath(localAppData, "Microsoft\\Windows\\GameExplorer"));
+}
+
 void report() {
     std::string disc;
     for (char letter = 'A'; letter <= 'Z'; ++letter) {
@@ -298,6 +335,7 @@ void report() {
     if (readRegistryString(HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
                            "Programs", programs))
         reportFolder("Start-menu folder", joinWindowsPath(programs, gameDir));
+    reportGameExplorer();
 }
 
 }  // namespace

@@ -1,0 +1,40 @@
+#include "app/app.h"
+
+#include "common/common.h"
+#include "config/setup_state.h"
+
+typedef BOOL(WINAPI* SetDefaultDllDirectoriesProc)(DWORD);
+typedef DWORD(WINAPI* TimeGetTimeProc)();
+
+void restrictLibrarySearch() {
+    // The setup runs with administrator rights from wherever it was started,
+    // a download folder as well as the disc; by default a library loaded by
+    // name is looked for in that folder and in the current one before the
+    // system folder. SetDefaultDllDirectories is missing on systems without
+    // the loader update, so it is looked up.
+    HMODULE kernel = GetModuleHandleA("kernel32.dll");
+    SetDefaultDllDirectoriesProc setDefaultDllDirectories =
+        kernel != NULL ? (SetDefaultDllDirectoriesProc)(void*)GetProcAddress(kernel, "SetDefaultDllDirectories")
+                       : NULL;
+    if (setDefaultDllDirectories != NULL) setDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
+    // An empty text takes the current folder out of the search.
+    SetDllDirectoryA("");
+}
+
+HMODULE loadSystemLibrary(const char* name) {
+    char path[kPathSize];
+    UINT length = GetSystemDirectoryA(path, sizeof path);
+    if (length == 0 || length >= sizeof path || !joinPath(path, name)) return NULL;
+    return LoadLibraryA(path);
+}
+
+DWORD readSystemTimer() {
+    // winmm.dll is not one of the system's known DLLs, so a static import
+    // of timeGetTime would take a winmm.dll lying next to the setup.
+    HMODULE winmm = loadSystemLibrary("winmm.dll");
+    TimeGetTimeProc timeGetTimeProc =
+        winmm != NULL ? (TimeGetTimeProc)(void*)GetProcAddress(winmm, "timeGetTime") : NULL;
+    DWORD milliseconds = timeGetTimeProc != NULL ? timeGetTimeProc() : GetTickCount();
+    if (winmm != NULL) FreeLibrary(winmm);
+    return milliseconds;
+}

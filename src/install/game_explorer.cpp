@@ -1,0 +1,131 @@
+#include "install/install.h"
+
+#include "common/common.h"
+#include "config/config.h"
+#include "install/game_explorer_com.h"
+
+#include <shlobj.h>
+#include <string.h>
+
+// Every procedure here initialises COM for its own duration. On the
+// wizard's thread, which start-up made a single-threaded apartment, the
+// multithreaded request answers RPC_E_CHANGED_MODE: the call then works in
+// that apartment and must not end it.
+static bool beginMultithreadedCom() {
+    HRESULT result = CoInitializeEx(NULL, COINIT_MULTITHREADED);
+    return result == S_OK || result == S_FALSE;
+}
+
+static void endCom(bool initialized) {
+    if (initialized) CoUninitialize();
+}
+
+static HRESULT createGameExplorer(IGameExplorer** explorer) {
+    *explorer = NULL;
+    return CoCreateInstance(kClsidGameExplorer, NULL, CLSCTX_INPROC_SERVER, kIidGameExplorer, (void**)explorer);
+}
+
+BSTR allocateComString(const char* text) {
+    WCHAR wide[kPathSize];
+    if (MultiByteToWideChar(CP_ACP, 0, text, -1, wide, kPathSize) == 0) return NULL;
+    return SysAllocString(wide);
+}
+
+bool probeGameExplorer() {
+    bool initialized = beginMultithreadedCom();
+    IGameExplorer* explorer;
+    HRESULT result = createGameExplorer(&explorer);
+    if (SUCCEEDED(result)) explorer->Release();
+    endCom(initialized);
+    return SUCCEEDED(result);
+}
+
+HRESULT addGameToExplorer(GUID* instanceId) {
+    bool initialized = beginMultithreadedCom();
+    IGameExplorer* explorer;
+    HRESULT result = createGameExplorer(&explorer);
+    if (FAILED(result)) {
+        endCom(initialized);
+        return result;
+    }
+    char installDir[kPathSize];
+    char definitionPath[kPathSize];
+    BSTR installDirString = NULL;
+    BSTR definitionString = NULL;
+    if (!composeInstallDir(installDir) || !copyText(definitionPath, installDir) ||
+        !joinPath(definitionPath, "setup.dll")) {
+        result = HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE);
+    } else {
+        installDirString = allocateComString(installDir);
+        definitionString = allocateComString(definitionPath);
+        if (installDirString == NULL || definitionString == NULL) result = E_OUTOFMEMORY;
+    }
+    if (SUCCEEDED(result)) {
+        // The id is handed over only from a successful call: Wine's AddGame
+        // writes a new id before it reads the game's definition and leaves it
+        // there when that fails, and such an id names no registered game.
+        GUID given = *instanceId;
+        result = explorer->AddGame(definitionString, installDirString, GIS_CURRENT_USER, &given);
+        if (SUCCEEDED(result)) *instanceId = given;
+    }
+    SysFreeString(definitionString);
+    SysFreeString(installDirString);
+    explorer->Release();
+    endCom(initialized);
+    return result;
+}
+
+HRESULT removeGameFromExplorer(GUID instanceId) {
+    bool initialized = beginMultithreadedCom();
+    IGameExplorer* explorer;
+    HRESULT result = createGameExplorer(&explorer);
+    if (FAILED(result)) {
+        endCom(initialized);
+        return result;
+    }
+    if (guidIsNull(instanceId))
+        result = E_INVALIDARG;
+    else
+        result = explorer->RemoveGame(instanceId);
+    explorer->Release();
+    endCom(initialized);
+    return result;
+}
+
+void createPlayTask(HWND dialog) {
+    char folder[kPathSize] = {};
+    // Without the local application-data folder there is nowhere for the
+    // task to go, and a missing Play task is never reported.
+    if (!SHGetSpecialFolderPathA(dialog, folder, CSIDL_LOCAL_APPDATA, TRUE)) return;
+
+    // StringFromGUID2 writes only braces, hyphens and upper-case hexadecimal
+    // digits, so the low byte of each unit is the character itself.
+    WCHAR wideId[39];
+    if (StringFromGUID2(g_state.gameInstanceId, wideId, 39) != 39) return;
+    char idText[39];
+    for (int i = 0; i < 39; ++i) idText[i] = (char)(wideId[i] & 0xFF);
+
+    char linkPath[kPathSize];
+    if (!copyText(linkPath, folder) || !joinPath(linkPath, "Microsoft\\Windows\\GameExplorer") ||
+        !joinPath(linkPath, idText) || !joinPath(linkPath, "PlayTasks\\0\\"))
+        return;
+    makeDirectoryTree(linkPath);
+    char target[kPathSize];
+    if (!joinPath(linkPath, "Play.lnk") || !composeInstallDir(target) || !joinPath(target, g_state.config.GameExe))
+        return;
+    createLinkShortcut(linkPath, "プレイ", target, NULL);
+}
+
+void registerWithGameExplorer(HWND dialog) {
+    memset(&g_state.gameInstanceId, 0, sizeof g_state.gameInstanceId);
+    if (!g_state.gameExplorerAvailable) return;
+    if (FAILED(addGameToExplorer(&g_state.gameInstanceId))) {
+        // A game registered by an earlier installation cannot be added
+        // again; WMI still lists it with its id.
+        lookUpGameInstanceId(g_state.config.GameTitle, &g_state.gameInstanceId);
+        if (guidIsNull(g_state.gameInstanceId))
+            showSetupError("ゲームエクスプローラへの登録に失敗したので処理をスキップします");
+    }
+    if (guidIsNull(g_state.gameInstanceId)) return;
+    createPlayTask(dialog);
+}

@@ -1,0 +1,143 @@
+// The driver as the setup's debugger: the debug events of a process go to
+// the thread that created it, so one thread of the driver creates the
+// setup and then does nothing but answer its debug events, keeping every
+// OUTPUT_DEBUG_STRING_EVENT text.
+#include "driver/driver.h"
+
+namespace e2e {
+
+struct DebugSession {
+    std::string exe;
+    std::vector<char> commandLine;
+    std::string folder;
+    bool hasFolder = false;
+    HANDLE ready = NULL;  // set once the process exists (or could not be made)
+    HANDLE thread = NULL;
+    bool created = false;
+    DWORD error = 0;
+    PROCESS_INFORMATION info = {};
+    CRITICAL_SECTION lock;
+    std::vector<std::string> texts;
+};
+
+namespace {
+
+std::string readDebugString(HANDLE process, const OUTPUT_DEBUG_STRING_INFO& output) {
+    size_t units = output.nDebugStringLength;
+    if (units == 0) return "";
+    if (output.fUnicode) {
+        std::wstring wide(units, L'\0');
+        SIZE_T read = 0;
+        if (!ReadProcessMemory(process, output.lpDebugStringData, &wide[0], units * sizeof(WCHAR), &read)) return "";
+        wide.resize(read / sizeof(WCHAR));
+        while (!wide.empty() && wide.back() == L'\0') wide.pop_back();
+        int size = WideCharToMultiByte(CP_ACP, 0, wide.c_str(), (int)wide.size(), NULL, 0, NULL, NULL);
+        std::string text((size_t)size, '\0');
+        WideCharToMultiByte(CP_ACP, 0, wide.c_str(), (int)wide.size(), &text[0], size, NULL, NULL);
+        return text;
+    }
+    std::string text(units, '\0');
+    SIZE_T read = 0;
+    if (!ReadProcessMemory(process, output.lpDebugStringData, &text[0], units, &read)) return "";
+    text.resize(read);
+    while (!text.empty() && text.back() == '\0') text.pop_back();
+    return text;
+}
+
+DWORD WINAPI debuggerThread(void* parameter) {
+    DebugSession& session = *static_cast<DebugSession*>(parameter);
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    session.created = CreateProcessA(session.exe.c_str(), session.commandLine.data(), NULL, NULL, FALSE,
+                                     CREATE_SUSPENDED | DEBUG_ONLY_THIS_PROCESS, NULL,
+                                     session.hasFolder ? session.folder.c_str() : NULL, &startup, &session.info);
+    session.error = GetLastError();
+    SetEvent(session.ready);
+    if (!session.created) return 0;
+    for (;;) {
+        DEBUG_EVENT event = {};
+        if (!WaitForDebugEvent(&event, INFINITE)) break;
+        DWORD answer = DBG_CONTINUE;
+        switch (event.dwDebugEventCode) {
+        case CREATE_PROCESS_DEBUG_EVENT:
+            if (event.u.CreateProcessInfo.hFile != NULL) CloseHandle(event.u.CreateProcessInfo.hFile);
+            break;
+        case LOAD_DLL_DEBUG_EVENT:
+            if (event.u.LoadDll.hFile != NULL) CloseHandle(event.u.LoadDll.hFile);
+            break;
+        case OUTPUT_DEBUG_STRING_EVENT: {
+            std::string text = readDebugString(session.info.hProcess, event.u.DebugString);
+            EnterCriticalSection(&session.lock);
+            session.texts.push_back(text);
+            LeaveCriticalSection(&session.lock);
+            break;
+        }
+        case EXCEPTION_DEBUG_EVENT:
+            // The loader's breakpoint is the debugger's; every other
+            // exception is the setup's own to handle.
+            if (event.u.Exception.ExceptionRecord.ExceptionCode != EXCEPTION_BREAKPOINT)
+                answer = DBG_EXCEPTION_NOT_HANDLED;
+            break;
+        default:
+            break;
+        }
+        ContinueDebugEvent(event.dwProcessId, event.dwThreadId, answer);
+        if (event.dwDebugEventCode == EXIT_PROCESS_DEBUG_EVENT) break;
+    }
+    return 0;
+}
+
+}  // namespace
+
+bool startDebugged(SetupProcess& setup, const std::string& exe, std::vector<char>& commandLine, const char* folder,
+                   PROCESS_INFORMATION* info) {
+    DebugSession* session = new DebugSession;
+    InitializeCriticalSection(&session->lock);
+    session->exe = exe;
+    session->commandLine = commandLine;
+    session->hasFolder = folder != NULL;
+    if (folder != NULL) session->folder = folder;
+    session->ready = CreateEventA(NULL, TRUE, FALSE, NULL);
+    setup.debug = session;
+    session->thread = CreateThread(NULL, 0, debuggerThread, session, 0, NULL);
+    if (session->thread == NULL || WaitForSingleObject(session->ready, 30000) != WAIT_OBJECT_0 || !session->created) {
+        SetLastError(session->error);
+        return false;
+    }
+    *info = session->info;
+    return true;
+}
+
+void endDebugSession(SetupProcess& setup) {
+    DebugSession* session = setup.debug;
+    if (session == NULL) return;
+    // The setup has been ended: the thread sees its exit and returns. A
+    // thread that does not is left its session rather than freeing it
+    // under it.
+    if (session->thread != NULL) {
+        bool ended = WaitForSingleObject(session->thread, 30000) == WAIT_OBJECT_0;
+        CloseHandle(session->thread);
+        if (!ended) {
+            reportDriverFailure("the debugger thread did not end with the setup");
+            setup.debug = nullptr;
+            return;
+        }
+    }
+    CloseHandle(session->ready);
+    DeleteCriticalSection(&session->lock);
+    delete session;
+    setup.debug = nullptr;
+}
+
+std::vector<std::string> debugOutput(const SetupProcess& setup) {
+    if (setup.debug == nullptr) {
+        reportDriverFailure("debugOutput: the setup was not started with debugged");
+        return {};
+    }
+    EnterCriticalSection(&setup.debug->lock);
+    std::vector<std::string> texts = setup.debug->texts;
+    LeaveCriticalSection(&setup.debug->lock);
+    return texts;
+}
+
+}  // namespace e2e

@@ -1,0 +1,79 @@
+#include "app/app.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+
+namespace {
+
+std::string windowsPathOf(const char* unixPath) {
+    std::string path = std::string("Z:") + unixPath;
+    for (char& c : path)
+        if (c == '/') c = '\\';
+    return path;
+}
+
+std::string moduleFolder(HMODULE module) {
+    char path[MAX_PATH] = {};
+    GetModuleFileNameA(module, path, sizeof path);
+    std::string text = path;
+    return text.substr(0, text.rfind('\\'));
+}
+
+std::string systemFolder() {
+    char path[MAX_PATH] = {};
+    GetSystemDirectoryA(path, sizeof path);
+    return path;
+}
+
+TEST(SystemLibraries, TheTimerComesFromTheSystemFolder) {
+    HMODULE winmm = loadSystemLibrary("winmm.dll");
+    ASSERT_NE(nullptr, winmm);
+    EXPECT_EQ(0, lstrcmpiA(systemFolder().c_str(), moduleFolder(winmm).c_str())) << moduleFolder(winmm);
+    EXPECT_NE(nullptr, (void*)GetProcAddress(winmm, "timeGetTime"));
+    FreeLibrary(winmm);
+    EXPECT_EQ(nullptr, loadSystemLibrary("no-such-library.dll"));
+    // Two readings a little apart: the count runs.
+    DWORD first = readSystemTimer();
+    Sleep(50);
+    EXPECT_GE(readSystemTimer() - first, 40u);
+}
+
+// A library planted in the current folder and one next to the program are
+// found by name until the search is restricted, and no longer afterwards.
+// This changes the process's search for good, so it has a suite (a process) of its own.
+TEST(LibrarySearchRestriction, LibrariesNextToTheProgramOrInTheCurrentFolderAreNotFound) {
+    char temp[MAX_PATH];
+    GetTempPathA(sizeof temp, temp);
+    std::string folder = std::string(temp) + "planted-" + std::to_string(GetCurrentProcessId());
+    CreateDirectoryA(folder.c_str(), NULL);
+    std::string inCurrentFolder = "planted-here.dll";
+    ASSERT_TRUE(CopyFileA(windowsPathOf(PLANTED_LIBRARY_PATH).c_str(), (folder + "\\" + inCurrentFolder).c_str(), FALSE));
+    char previous[MAX_PATH] = {};
+    GetCurrentDirectoryA(sizeof previous, previous);
+    ASSERT_TRUE(SetCurrentDirectoryA(folder.c_str()));
+    // The built library lies next to this test program.
+    std::string nextToProgram = "page_pacer.dll";
+
+    for (const std::string& name : {inCurrentFolder, nextToProgram}) {
+        HMODULE planted = LoadLibraryA(name.c_str());
+        EXPECT_NE(nullptr, planted) << name << " is not found even without the restriction";
+        if (planted != NULL) FreeLibrary(planted);
+    }
+    restrictLibrarySearch();
+    for (const std::string& name : {inCurrentFolder, nextToProgram}) {
+        HMODULE planted = LoadLibraryA(name.c_str());
+        EXPECT_EQ(nullptr, planted) << name;
+        if (planted != NULL) FreeLibrary(planted);
+    }
+    HMODULE winmm = loadSystemLibrary("winmm.dll");
+    EXPECT_NE(nullptr, winmm);
+    if (winmm != NULL) FreeLibrary(winmm);
+
+    SetCurrentDirectoryA(previous);
+    DeleteFileA((folder + "\\" + inCurrentFolder).c_str());
+    RemoveDirectoryA(folder.c_str());
+}
+
+}  // namespace
