@@ -15,8 +15,9 @@ rounds=${2:-10}
 setup_exe=$build/src/SETUP.EXE
 bench_exe=$build/tests/bench_install_copy.exe
 bare_exe=$build/tests/bench_bare_install.exe
+game_definition=$build/setup.dll
 template=$build/wine/template
-for file in "$setup_exe" "$bench_exe" "$bare_exe" "$template/system.reg"; do
+for file in "$setup_exe" "$bench_exe" "$bare_exe" "$game_definition" "$template/system.reg"; do
   [ -e "$file" ] || { echo "missing $file: build the project first" >&2; exit 2; }
 done
 title=$(sed -n 's/^SETUP_EXPECTED_GAME_TITLE:STRING=//p' "$build/CMakeCache.txt")
@@ -60,6 +61,10 @@ INI
 }
 make_disc "$bench/large" $((512 << 20)) 2000 200
 make_disc "$bench/tiny" 4096 1 1
+# The game definition binary that the Game Explorer registration reads
+# from the installation.
+cp "$game_definition" "$bench/large/DATA/setup.dll"
+cp "$game_definition" "$bench/tiny/DATA/setup.dll"
 # The new discs reach the disk first, so that their write-back does not
 # fall into the timed runs.
 sync

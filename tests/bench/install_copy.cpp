@@ -11,6 +11,7 @@
 // is moved into drive D: for its runs and moved back afterwards. Every
 // disc holds the one listed folder DATA.
 #include <windows.h>
+#include <shlobj.h>
 #include <tlhelp32.h>
 #include <math.h>
 #include <stdint.h>
@@ -20,6 +21,8 @@
 #include <algorithm>
 #include <string>
 #include <vector>
+
+#include "install/install.h"
 
 static std::string windowsPathOf(const char* unixPath) {
     std::string path = std::string("Z:") + unixPath;
@@ -74,9 +77,6 @@ static std::string readValue(HKEY root, const std::string& subkey, const char* n
     return status == ERROR_SUCCESS ? value : "";
 }
 
-// The setup leaves the Explorer window it opened on the Start-menu folder
-// running. Each is waited for until its window shows and then closed, so
-// that no Explorer still starting up takes time from the next run.
 struct FolderWindowSearch {
     DWORD processId;
     bool found;
@@ -93,6 +93,9 @@ static BOOL CALLBACK findFolderWindow(HWND window, LPARAM search) {
     return TRUE;
 }
 
+// The setup leaves the Explorer window it opened on the Start-menu folder
+// running. Each is waited for until its window shows and then closed, so
+// that no Explorer still starting up takes time from the next run.
 static void closeChildFolderWindows(DWORD parentId) {
     HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
     if (snapshot == INVALID_HANDLE_VALUE) return;
@@ -144,7 +147,7 @@ static double timeProcess(const std::string& program, std::string commandLine, D
 }
 
 struct Bench {
-    std::string setupExe, bareExe, company, gameDir, drive, destination, startMenuFolder;
+    std::string setupExe, bareExe, company, gameDir, drive, destination, startMenuFolder, gameExplorerFolder;
 };
 
 // One run of either program on the disc in drive D:, checked against the
@@ -169,6 +172,21 @@ static double runOnce(const Bench& bench, bool setup, const std::string& disc) {
     deleteTree(bench.destination);
     RemoveDirectoryA(bench.destination.substr(0, bench.destination.rfind('\\')).c_str());
     if (setup) {
+        // Every run registers the game anew: a game already registered
+        // would send the next run down the lookup path instead.
+        GUID instanceId = {};
+        HKEY key;
+        if (RegOpenKeyExA(HKEY_CURRENT_USER, ("Software\\" + bench.company + "\\" + bench.gameDir).c_str(), 0,
+                          KEY_READ, &key) == ERROR_SUCCESS) {
+            DWORD size = sizeof instanceId;
+            RegQueryValueExA(key, "GUIDGameExplorerInstall", NULL, NULL, (BYTE*)&instanceId, &size);
+            RegCloseKey(key);
+        }
+        if (FAILED(removeGameFromExplorer(instanceId))) {
+            fprintf(stderr, "the setup left no Game Explorer registration to remove\n");
+            ms = -1;
+        }
+        deleteTree(bench.gameExplorerFolder);
         RegDeleteTreeA(HKEY_CURRENT_USER, ("Software\\" + bench.company).c_str());
         RegDeleteTreeA(HKEY_LOCAL_MACHINE,
                        ("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + bench.gameDir).c_str());
@@ -210,6 +228,10 @@ int main(int argc, char** argv) {
     bench.startMenuFolder = readValue(HKEY_CURRENT_USER,
                                       "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
                                       "Programs") + "\\" + bench.gameDir;
+    // Where the setup puts the Play tasks.
+    char localAppData[MAX_PATH] = {};
+    SHGetSpecialFolderPathA(NULL, localAppData, CSIDL_LOCAL_APPDATA, FALSE);
+    bench.gameExplorerFolder = std::string(localAppData) + "\\Microsoft\\Windows\\GameExplorer";
     int rounds = atoi(argv[7]);
     if (rounds < 1) rounds = 1;
 
