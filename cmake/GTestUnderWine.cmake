@@ -34,7 +34,10 @@ function(add_wine_gtests)
         if(NOT name IN_LIST names)
           list(APPEND names ${name})
           add_test(NAME ${name} COMMAND ${ARG_TARGET} --gtest_filter=${filter})
-          set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+          # A filter that matches nothing (a case the program no longer
+          # holds, or a stale build) must not count as a pass.
+          set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT}
+            FAIL_REGULAR_EXPRESSION "\\[  PASSED  \\] 0 tests")
         endif()
       endif()
     endforeach()

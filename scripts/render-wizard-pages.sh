@@ -1,38 +1,47 @@
 #!/bin/bash
 # Renders every page of the wizard, as the real SETUP.EXE shows it on the
 # sample disc under Xvfb, to PNG files in docs/wizard/: welcome, type,
-# destination, the refused destination and the finish page.
-#   scripts/render-wizard-pages.sh BUILD_DIR
+# destination, the refused destination, installing and the finish page,
+# and the boxes a player meets: the disc prompts, a configuration error,
+# the interruption and, given a DirectX setup library that asks for a
+# restart, the restart question.
+#   scripts/render-wizard-pages.sh BUILD_DIR [DSETUP_DLL]
+# DSETUP_DLL defaults to the stand-in the build makes for the tests
+# (BUILD_DIR/tests/dsetup_fixture.dll).
 # BUILD_DIR is a configured and built tree (SETUP.EXE, the sample disc and
-# the template prefix). The helper program is built here from
-# tests/e2e/render/render_pages.cpp and the end-to-end driver.
+# the template prefix). The helper program, tests/e2e/render/render_pages.cpp
+# with the end-to-end driver, is a target of the build (render_pages).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=$(cd "${1:?usage: $0 BUILD_DIR}" && pwd)
+build=$(cd "${1:?usage: $0 BUILD_DIR [DSETUP_DLL]}" && pwd)
+# The tests' stand-in for the DirectX setup library, when the build has one.
+dsetup=${2:-}
+[ -n "$dsetup" ] || [ ! -e "$build/tests/dsetup_fixture.dll" ] || dsetup=$build/tests/dsetup_fixture.dll
 setup_exe=$build/src/SETUP.EXE
 sample=$build/sample-disc
 template=$build/wine/template
 for file in "$setup_exe" "$sample/SETUP.INI" "$template/system.reg"; do
   [ -e "$file" ] || { echo "missing $file: build the project first" >&2; exit 2; }
 done
-title=$(sed -n 's/^SETUP_EXPECTED_GAME_TITLE:STRING=//p' "$build/CMakeCache.txt")
-
-helper=$build/render_pages.exe
-i686-w64-mingw32-g++-posix -std=c++17 -O1 -finput-charset=UTF-8 -fexec-charset=CP932 \
-  -DWINVER=0x0601 -D_WIN32_WINNT=0x0601 \
-  -DSETUP_EXE_PATH="\"$setup_exe\"" -DSETUP_EXPECTED_GAME_TITLE="\"$title\"" -DMARKER_PROGRAM_PATH="\"\"" \
-  -I"$root/tests/e2e" -I"$root/res" \
-  "$root/tests/e2e/render/render_pages.cpp" "$root"/tests/e2e/driver/*.cpp \
-  -static -lshell32 -lole32 -loleaut32 -luuid -ladvapi32 -lgdi32 -luser32 -o "$helper"
+helper=$build/tests/render_pages.exe
+cmake --build "$build" --target render_pages >/dev/null
 
 out=$(mktemp -d "${TMPDIR:-/tmp}/wizard-pages.XXXXXX")
 trap 'rm -rf "$out"' EXIT
 windows_path() { echo "Z:$(echo "$1" | tr / '\\')"; }
-"$root/tests/harness/wine-run.sh" "$template" "$helper" "$(windows_path "$sample")" "$(windows_path "$out")"
+extra=()
+[ -n "$dsetup" ] && extra+=("$(windows_path "$(cd "$(dirname "$dsetup")" && pwd)/$(basename "$dsetup")")")
+status=0
+"$root/tests/harness/wine-run.sh" "$template" "$helper" "$(windows_path "$sample")" "$(windows_path "$out")" \
+  "${extra[@]}" || status=$?
 
+# The pictures that were made are kept even when another one failed.
 mkdir -p "$root/docs/wizard"
 for bmp in "$out"/*.bmp; do
+  [ -e "$bmp" ] || continue
   png=$root/docs/wizard/$(basename "${bmp%.bmp}").png
   convert "$bmp" -strip "$png"
   echo "$png"
 done
+[ -n "$dsetup" ] || echo "(no DirectX setup library: the restart question was not rendered)"
+exit $status

@@ -25,6 +25,9 @@ const char* commandLineErrorText(CommandLineResult result);
 // Scans A: to Z: for a CD/DVD drive whose SETUP.INI names the expected
 // title; fills sourceRoot and setupIniPath. False when no drive has it.
 bool findSourceDisc();
+// True when the SETUP.INI at setupIniPath names exactly this GameTitle
+// (byte for byte, so case counts).
+bool discNamesTitle(const char* setupIniPath, const char* title);
 
 // Shows and brings to the front a running copy of this setup or the
 // running game. True when one was found.
@@ -34,6 +37,22 @@ bool launchInstalledGame();
 
 // Starts the follow-up program named by ExecApp, if any.
 void startFollowUpProgram();
+
+// DirectXSetupA results that the run itself looks at.
+enum : int {
+    DSETUPERR_SUCCESS_RESTART = 1,
+    DSETUPERR_SUCCESS = 0,
+    DSETUPERR_UNKNOWNOS = -11,  // also: no library or no entry point
+};
+// Calls DirectXSetupA of dsetup.dll, loaded for this call alone.
+int runDirectXSetup(HWND owner, char* rootPath, DWORD flags);
+// Runs the DirectX setup on the folder directx beside the executable and
+// shows its outcome; returns the result.
+int runDirectXStep();
+
+// Starts a hidden script that deletes the module's file once the setup has
+// ended. Nothing is reported when it cannot.
+void writeSelfRemovalScript(HINSTANCE module);
 
 // Restricts the search for libraries loaded later to the system folder;
 // called first thing, before anything loads one.

@@ -6,6 +6,12 @@
 
 #include <string.h>
 
+bool discNamesTitle(const char* setupIniPath, const char* title) {
+    char discTitle[kMessageSize];
+    if (!readIniString("SETUP", "GameTitle", discTitle, sizeof discTitle, setupIniPath)) return false;
+    return strcmp(discTitle, title) == 0;
+}
+
 bool findSourceDisc() {
     for (char letter = 'A'; letter <= 'Z'; ++letter) {
         char root[kPathSize] = {letter, ':', '\\', '\0'};
@@ -14,9 +20,7 @@ bool findSourceDisc() {
         lstrcpyA(g_state.setupIniPath, g_state.sourceRoot);
         if (!joinPath(g_state.setupIniPath, "SETUP.INI")) continue;
         if (GetFileAttributesA(g_state.setupIniPath) == INVALID_FILE_ATTRIBUTES) continue;
-        char title[kMessageSize];
-        if (!readIniString("SETUP", "GameTitle", title, sizeof title, g_state.setupIniPath)) continue;
-        if (strcmp(title, kExpectedGameTitle) != 0) continue;
+        if (!discNamesTitle(g_state.setupIniPath, kExpectedGameTitle)) continue;
         return true;
     }
     return false;

@@ -7,13 +7,13 @@
 
 // Starts a program shown normally, in the setup's working folder, without
 // waiting for it. Whether the start succeeded is not examined.
-static void startProcess(const char* applicationName, char* commandLine) {
+static void startProcess(char* commandLine) {
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = SW_SHOW;
     PROCESS_INFORMATION process = {};
-    if (CreateProcessA(applicationName, commandLine, NULL, NULL, FALSE, NORMAL_PRIORITY_CLASS, NULL, NULL,
+    if (CreateProcessA(NULL, commandLine, NULL, NULL, FALSE, NORMAL_PRIORITY_CLASS, NULL, NULL,
                        &startup, &process)) {
         CloseHandle(process.hThread);
         CloseHandle(process.hProcess);
@@ -31,12 +31,13 @@ bool launchInstalledGame() {
     RegCloseKey(key);
     if (status != ERROR_SUCCESS) return false;
 
-    // The installation folder usually lies under Program Files: naming the
-    // program separately and quoting it keeps Windows from trying
-    // C:\Program.exe and the like first.
+    // The installation folder usually lies under Program Files: the quotes
+    // keep Windows from trying C:\Program.exe and the like first. No
+    // separate application name, which would lose the default extension
+    // of a GameExe such as "SONATA".
     char commandLine[kPathSize + 2];
     if (joinPath(gamePath, g_state.config.GameExe) && formatText(commandLine, "\"%s\"", gamePath))
-        startProcess(gamePath, commandLine);
+        startProcess(commandLine);
     return true;
 }
 
@@ -49,5 +50,5 @@ void startFollowUpProgram() {
     char target[kPathSize];
     if (!composeInstallDir(target) || !joinPath(target, config.execAppArgument)) return;
     if (!formatText(commandLine, "%s \"%s\"", config.execAppCommand, target)) return;
-    startProcess(NULL, commandLine);
+    startProcess(commandLine);
 }

@@ -11,14 +11,19 @@
 
 enum { kExitStopped = 0, kExitDone = 1 };
 
-// Every path of the run ends here: the banner is released and, when the
-// run was asked to, Windows is offered a restart.
+// Set by /d, also when a later option is in error.
+static bool selfDelete;
+
+// Every path of the run ends here: the banner is released, the executable
+// removes itself when asked to and, after a DirectX setup that needs it,
+// Windows is offered a restart.
 static int endRun(int exitCode, int directXResult) {
     if (g_state.bannerBitmap != NULL) {
         DeleteObject(g_state.bannerBitmap);
         g_state.bannerBitmap = NULL;
     }
-    if (exitCode == kExitDone && directXResult == 1) {
+    if (selfDelete) writeSelfRemovalScript(g_state.hInstance);
+    if (exitCode == kExitDone && directXResult == DSETUPERR_SUCCESS_RESTART) {
         if (MessageBoxA(NULL, "Windows を再起動しますか？", g_state.setupCaption, MB_YESNO) == IDYES)
             ExitWindowsEx(EWX_REBOOT, 0);
     }
@@ -35,6 +40,7 @@ int runSetup(HINSTANCE instance, const char* arguments) {
     CommandLineOptions options = {};
     CommandLineResult parsed = parseCommandLine(arguments, &options);
     g_state.autoAdvance = options.autoAdvance;
+    selfDelete = options.selfDelete;
     if (parsed != kCommandLineOk) {
         showSetupError(commandLineErrorText(parsed));
         return endRun(kExitStopped, directXResult);
@@ -70,6 +76,7 @@ int runSetup(HINSTANCE instance, const char* arguments) {
         removeInstallDirectory();
         return endRun(kExitStopped, directXResult);
     }
+    if (g_state.installDirectX) directXResult = runDirectXStep();
     startFollowUpProgram();
     return endRun(kExitDone, directXResult);
 }

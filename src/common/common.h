@@ -53,6 +53,12 @@ bool appendText(char (&dest)[N], const char* src) {
 // errors under "INSTCMMN", all others under the current setup caption.
 void showConfigError(const char* text);
 void showSetupError(const char* text);
+// The disc checker runs the setup's own checks without a wizard and
+// collects their boxes instead of showing them; with a handler set, both
+// error boxes hand it their caption and text and show nothing. The setup
+// itself never sets one.
+typedef void (*ErrorBoxHandler)(const char* caption, const char* text);
+void setErrorBoxHandler(ErrorBoxHandler handler);
 
 // Linear congruential generator: state = state * 214013 + 2531011, the draw
 // is bits 16 to 30 of the new state (0 to 32767).

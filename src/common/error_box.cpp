@@ -1,10 +1,21 @@
 #include "common/common.h"
 #include "config/setup_state.h"
 
+static ErrorBoxHandler errorBoxHandler = NULL;
+
+void setErrorBoxHandler(ErrorBoxHandler handler) {
+    errorBoxHandler = handler;
+}
+
+static void showErrorBox(const char* text, const char* caption) {
+    if (errorBoxHandler != NULL) errorBoxHandler(caption, text);
+    else MessageBoxA(g_state.mainWindow, text, caption, MB_ICONERROR);
+}
+
 void showConfigError(const char* text) {
-    MessageBoxA(g_state.mainWindow, text, "INSTCMMN", MB_ICONERROR);
+    showErrorBox(text, "INSTCMMN");
 }
 
 void showSetupError(const char* text) {
-    MessageBoxA(g_state.mainWindow, text, g_state.setupCaption, MB_ICONERROR);
+    showErrorBox(text, g_state.setupCaption);
 }

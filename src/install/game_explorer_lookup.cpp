@@ -20,8 +20,10 @@ static void writeDiagnostic(const WCHAR* format, ...) {
     OutputDebugStringW(line);
 }
 
+// Nothing is validated, but every character gives four bits: one below
+// '0' would otherwise be negative and spill into the other digit's half.
 static int hexDigitValue(WCHAR c) {
-    if (c <= L'9') return c - L'0';
+    if (c <= L'9') return (c - L'0') & 0x0F;
     return ((c | 0x20) - L'a' + 10) & 0x0F;
 }
 
@@ -74,7 +76,10 @@ static HRESULT examineGame(IWbemClassObject* game, const WCHAR* title, GUID* ins
                 GUID parsed;
                 if (parseGameInstanceId(idText, SysStringLen(V_BSTR(&id)), &parsed)) *instanceId = parsed;
             }
-            writeDiagnostic(L"Game: %ls, %ls, %u\n", nameText, idText, V_UI4(&scope));
+            // WMI gives the unsigned scope as VT_I4; the data of a scope
+            // without a value (VT_NULL) or of another type means nothing.
+            ULONG scopeNumber = V_VT(&scope) == VT_I4 || V_VT(&scope) == VT_UI4 ? V_UI4(&scope) : 0;
+            writeDiagnostic(L"Game: %ls, %ls, %u\n", nameText, idText, scopeNumber);
         }
     }
     VariantClear(&scope);

@@ -37,17 +37,25 @@ void* readWholeFile(const char* path, DWORD* size) {
     return block;
 }
 
-bool bannerImageFits(const void* image, DWORD size) {
-    if (size < kPixelOffset) return false;
+const char* bannerImageProblem(const void* image, DWORD size) {
+    if (size < kPixelOffset) return "shorter than a file header and a 40-byte info header";
     BITMAPINFOHEADER header;
     memcpy(&header, (const BYTE*)image + kInfoHeaderOffset, sizeof header);
-    if (header.biSize != sizeof(BITMAPINFOHEADER)) return false;
-    if (header.biBitCount != 16 && header.biBitCount != 24 && header.biBitCount != 32) return false;
+    if (header.biSize != sizeof(BITMAPINFOHEADER)) return "its info header is not the 40-byte BITMAPINFOHEADER";
+    if (header.biBitCount != 16 && header.biBitCount != 24 && header.biBitCount != 32)
+        return "not 16, 24 or 32 bits per pixel";
     // BI_BITFIELDS masks and colour tables would sit where the rows are read.
-    if (header.biCompression != BI_RGB || header.biClrUsed != 0) return false;
-    if (header.biWidth <= 0 || header.biHeight <= 0) return false;
+    if (header.biCompression != BI_RGB) return "compressed or with colour masks (not BI_RGB)";
+    if (header.biClrUsed != 0) return "has a colour table";
+    if (header.biWidth <= 0) return "its width is not positive";
+    if (header.biHeight <= 0) return "stored top-down (negative height) or of no height";
     uint64_t pixelBytes = rowStride(header) * (uint64_t)header.biHeight;
-    return pixelBytes <= size - kPixelOffset;
+    if (pixelBytes > size - kPixelOffset) return "its pixel rows reach past the end of the file";
+    return NULL;
+}
+
+bool bannerImageFits(const void* image, DWORD size) {
+    return bannerImageProblem(image, size) == NULL;
 }
 
 bool loadBannerBitmap(HWND dialog, int controlId, const char* path) {

@@ -36,6 +36,10 @@ int32_t bannerIndexForDraw(int draw, int32_t lastSetupBmpIndex);
 enum : size_t { kPreviewSize = 3 * kPathSize + 2 };
 bool composeDestinationPreview(const char* root, char (&preview)[kPreviewSize]);
 
+// The label of an installation type on the type page: its title and its
+// size as a short text. False when it would not fit the buffer.
+bool formatTypeLabel(const InstallType& type, char (&label)[kMessageSize]);
+
 // A byte count as a short text ("700 MB", "4.37 GB"). Returns buffer, or
 // NULL with buffer untouched when the text and its NUL would not fit.
 char* formatSize(int64_t count, char* buffer, size_t bufferLength);
@@ -49,6 +53,8 @@ void* readWholeFile(const char* path, DWORD* size);
 // pixel uncompressed, no colour table, bottom-up, and every pixel row
 // inside the image from offset 54 on.
 bool bannerImageFits(const void* image, DWORD size);
+// Why such an image does not fit (an English phrase), NULL when it does.
+const char* bannerImageProblem(const void* image, DWORD size);
 // Reads the bitmap file and shows it in the dialog's static control.
 // False after the "Can't load" box when the file cannot be read or does
 // not fit the layout above; true otherwise, also when there is no such

@@ -96,6 +96,12 @@ static bool showBanner(HWND dialog) {
     return false;
 }
 
+bool formatTypeLabel(const InstallType& type, char (&label)[kMessageSize]) {
+    char sizeText[kMessageSize] = "";
+    formatSize((int64_t)type.size, sizeText, sizeof sizeText);
+    return formatText(label, "%s  ( 約 %s )", type.title, sizeText);
+}
+
 bool showWelcomePage(HWND dialog) {
     const SetupConfig& config = g_state.config;
     g_state.mainWindow = dialog;
@@ -114,11 +120,8 @@ bool showWelcomePage(HWND dialog) {
         g_state.localAppDataPath[0] = '\0';
 
     for (int32_t i = 0; i < configuredTypeCount(); ++i) {
-        const InstallType& type = config.installTypes[i];
-        char sizeText[kMessageSize] = "";
-        formatSize((int64_t)type.size, sizeText, sizeof sizeText);
         char label[kMessageSize];
-        if (formatText(label, "%s  ( 約 %s )", type.title, sizeText)) SetDlgItemTextA(dialog, typeRadioIds[i], label);
+        if (formatTypeLabel(config.installTypes[i], label)) SetDlgItemTextA(dialog, typeRadioIds[i], label);
     }
     for (int32_t id : typeRadioIds) showControl(dialog, id, false);
 

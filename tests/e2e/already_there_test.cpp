@@ -1,6 +1,7 @@
 // Nothing to install: another copy of the setup or the game is running, or
 // the game is recorded as installed. The run then ends with 1 without a
 // wizard of its own.
+#include "started_programs.h"
 #include "steps.h"
 
 #include <gtest/gtest.h>
@@ -103,30 +104,17 @@ const char kGameKey[] = "Software\\Maker\\Game";
 // character whose second byte is 0x5C (ソ).
 const char kInstalledFolder[] = "C:\\Program Files\\Maker Game\\夏色ソ";
 
-std::string markerProgram() { return windowsPathOf(MARKER_PROGRAM_PATH); }
+struct GameProgram {
+    const char* name;
+    const char* gameExe;  // GameExe in SETUP.INI
+    const char* file;     // the program installed for it
+};
 
-bool installMarker(const std::string& path) {
-    size_t slash = path.find_last_of('\\');
-    return makeFolders(path.substr(0, slash)) && CopyFileA(markerProgram().c_str(), path.c_str(), FALSE);
-}
+class InstalledGameStart : public ::testing::TestWithParam<GameProgram> {};
 
-// The first line the marker wrote: its command line; the second: its
-// working folder.
-std::vector<std::string> markerLines(const std::string& program) {
-    std::string bytes;
-    std::vector<std::string> lines;
-    if (!readFileBytes(program + ".ran", bytes)) return lines;
-    size_t start = 0, end;
-    while ((end = bytes.find("\r\n", start)) != std::string::npos) {
-        lines.push_back(bytes.substr(start, end - start));
-        start = end + 2;
-    }
-    return lines;
-}
-
-TEST(InstalledGame, IsStartedFromAFolderWithBlanksInsteadOfTheWizard) {
-    ASSERT_TRUE(writeDisc('D', defaultSetupIni()));
-    std::string game = std::string(kInstalledFolder) + "\\GAME.EXE";
+TEST_P(InstalledGameStart, IsStartedFromAFolderWithBlanksInsteadOfTheWizard) {
+    ASSERT_TRUE(writeDisc('D', defaultSetupIni().set("GameExe", GetParam().gameExe)));
+    std::string game = std::string(kInstalledFolder) + "\\" + GetParam().file;
     // Programs at the blanks of the path, which an unquoted command line
     // would start first.
     const std::string decoys[] = {"C:\\Program.exe", "C:\\Program Files\\Maker.exe"};
@@ -143,11 +131,21 @@ TEST(InstalledGame, IsStartedFromAFolderWithBlanksInsteadOfTheWizard) {
 
     ASSERT_TRUE(waitForFile(game + ".ran")) << "the game was not started";
     std::vector<std::string> lines = markerLines(game);
-    ASSERT_EQ(2u, lines.size());
-    EXPECT_NE(std::string::npos, lines[0].find(game)) << lines[0];
+    ASSERT_EQ(3u, lines.size());
+    EXPECT_EQ("\"" + std::string(kInstalledFolder) + "\\" + GetParam().gameExe + "\"", lines[0]);
     EXPECT_EQ("C:\\setup-here", lines[1]) << "the game inherits the setup's working folder";
+    EXPECT_EQ(kShownNormally, lines[2]);
     for (const std::string& decoy : decoys) EXPECT_FALSE(fileExists(decoy + ".ran")) << decoy << " was started";
 }
+
+// A GameExe without extension is found as the system finds a command: with
+// .EXE added.
+INSTANTIATE_TEST_SUITE_P(Cases, InstalledGameStart,
+                         ::testing::Values(GameProgram{"WithExtension", "GAME.EXE", "GAME.EXE"},
+                                           GameProgram{"WithoutExtension", "SONATA", "SONATA.EXE"}),
+                         [](const ::testing::TestParamInfo<GameProgram>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(InstalledGame, RecordedButGoneStillEndsWithOneAndNoWizard) {
     ASSERT_TRUE(writeDisc('D', defaultSetupIni()));

@@ -17,6 +17,7 @@ namespace {
 
 const char kGameUxKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\GameUX";
 const char kSkipped[] = "ゲームエクスプローラへの登録に失敗したので処理をスキップします";
+const char kGameExplorerServer[] = "Software\\Classes\\CLSID\\{9A5EA990-3034-4D6F-9128-01F3C61022BC}\\InprocServer32";
 const char kWbemLocatorServer[] = "Software\\Classes\\CLSID\\{4590F811-1D3A-11D0-891F-00AA004B2E24}\\InprocServer32";
 
 std::string guidText(const std::string& bytes) {
@@ -52,6 +53,23 @@ std::vector<std::string> knownGames() {
         for (const std::string& game : subkeys(HKEY_LOCAL_MACHINE, std::string(kGameUxKey) + "\\" + user))
             games.push_back(game);
     return games;
+}
+
+// What Wine's Game Explorer recorded for the instance id: the scope's key
+// (a user's SID for the current user, "Games" for all users) and the paths
+// that AddGame was given.
+struct GameRecord {
+    std::string scopeKey, installDir, definitionPath;
+};
+
+bool readGameRecord(const std::string& id, GameRecord& record) {
+    for (const std::string& user : subkeys(HKEY_LOCAL_MACHINE, kGameUxKey)) {
+        std::string game = std::string(kGameUxKey) + "\\" + user + "\\" + id;
+        if (!readRegistryString(HKEY_LOCAL_MACHINE, game, "ConfigApplicationPath", record.installDir)) continue;
+        record.scopeKey = user;
+        return readRegistryString(HKEY_LOCAL_MACHINE, game, "ConfigGDFBinaryPath", record.definitionPath);
+    }
+    return false;
 }
 
 std::string gameExplorerFolder() {
@@ -96,8 +114,32 @@ TEST(GameExplorer, FreshInstallationRegistersTheGameAndWritesItsPlayTask) {
     ASSERT_EQ(16u, bytes.size());
     std::string id = guidText(bytes);
     EXPECT_EQ(std::vector<std::string>{id}, knownGames());
+    GameRecord record;
+    ASSERT_TRUE(readGameRecord(id, record));
+    EXPECT_EQ(0u, record.scopeKey.find("S-1-")) << record.scopeKey;
+    EXPECT_EQ(defaultInstallDir(), record.installDir);
+    EXPECT_EQ(joinWindowsPath(defaultInstallDir(), "setup.dll"), record.definitionPath);
     expectPlayTask(id);
     // AddGame succeeded: the WMI lookup never ran.
+    EXPECT_TRUE(debugOutput(setup).empty());
+}
+
+TEST(GameExplorer, WithoutGameExplorerNothingIsRegisteredAndNothingShown) {
+    // Game Explorer's class names a server that is not there, so the probe
+    // at start-up cannot create the object.
+    ASSERT_TRUE(writeRegistryString(HKEY_LOCAL_MACHINE, kGameExplorerServer, "", "C:\\nowhere\\none.dll"));
+    ASSERT_TRUE(writeDisc('D', defaultSetupIni()));
+    SetupProcess setup;
+    ASSERT_TRUE(startUnderDebugger(setup));
+    // With /a, any box would keep the run from ending.
+    EXPECT_EQ(1, waitForExit(setup, 60000));
+
+    std::string instPath, bytes;
+    EXPECT_TRUE(readRegistryString(HKEY_CURRENT_USER, kGameKey, "InstPath", instPath));
+    EXPECT_FALSE(readRegistryBinary(HKEY_CURRENT_USER, kGameKey, "GUIDGameExplorerInstall", bytes));
+    EXPECT_TRUE(knownGames().empty());
+    EXPECT_FALSE(folderExists(gameExplorerFolder()));
+    // The lookup never ran.
     EXPECT_TRUE(debugOutput(setup).empty());
 }
 
@@ -180,6 +222,7 @@ std::vector<LookupCase> lookupCases() {
         {"Other\t{0F0E0D0C-0B0A-0908-0706-050403020100}\t2\n" +
              title + "\t{11223344-5566-7788-99AA-BBCCDDEEFF00}\t2\n" +
              title + "\t{a1b2c3d4-e5f6-0718-293a-4b5c6d7e8f90}\t3\n"
+             "Other\t{0F0E0D0C-0B0A-0908-0706-050403020100}\t~\n"
              "!\t{22222222-2222-2222-2222-222222222222}\t2\n" +
              title + "\t!\t2\n" +
              title + "\t{33333333-3333-3333-3333-333333333333}\t!\n"
@@ -191,6 +234,7 @@ std::vector<LookupCase> lookupCases() {
          {"Game: Other, {0F0E0D0C-0B0A-0908-0706-050403020100}, 2\n",
           "Game: " + title + ", {11223344-5566-7788-99AA-BBCCDDEEFF00}, 2\n",
           "Game: " + title + ", {a1b2c3d4-e5f6-0718-293a-4b5c6d7e8f90}, 3\n",
+          "Game: Other, {0F0E0D0C-0B0A-0908-0706-050403020100}, 0\n",
           "Failure getting game name for this game.\n", "Failure getting game instance ID for this game.\n",
           "Failure getting game install scope for this game.\n", "Failure in Enumerator: Error 0x80041001\n",
           "Game: " + title + ", {44444444-4444-4444-4444}, 2\n"}},

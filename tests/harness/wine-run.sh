@@ -1,7 +1,8 @@
 #!/bin/bash
 # Runs one Windows program under Wine in a fresh copy of the template
 # prefix, on an Xvfb display of its own, with the empty CD drive folders
-# $SETUP_TEST_WORK/discs/{d,e,f}. Everything it started is ended afterwards.
+# $SETUP_TEST_WORK/discs/{d,e,f} (D: is the folder SETUP_TEST_DISC_D when
+# that is set). Everything it started is ended afterwards.
 # Usage: wine-run.sh TEMPLATE_PREFIX PROGRAM [ARGS...]
 set -u
 template=$1
@@ -22,6 +23,11 @@ cp -al "$template" "$work/prefix"
   cp --remove-destination "$template/$file" "$work/prefix/$file"
 done
 mkdir -p "$work/discs/d" "$work/discs/e" "$work/discs/f"
+# A folder of the caller's in drive D: instead of the empty one.
+if [ -n "${SETUP_TEST_DISC_D:-}" ]; then
+  rmdir "$work/discs/d"
+  ln -s "$SETUP_TEST_DISC_D" "$work/discs/d"
+fi
 
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 xvfb_pid=$!

@@ -25,6 +25,25 @@ TEST(GameInstanceId, RegistryFormInEitherCaseGivesTheGuidsBytes) {
     }
 }
 
+TEST(GameInstanceId, EachCharacterGivesOnlyTheFourBitsOfItsDigit) {
+    // Digits are not validated; a character below '0' in a low digit must
+    // leave the high digit of its byte alone.
+    const struct {
+        const WCHAR* text;
+        BYTE last;
+    } cases[] = {
+        {L"{A1B2C3D4-E5F6-0718-293A-4B5C6D7E8F9/}", 0x9F},
+        {L"{A1B2C3D4-E5F6-0718-293A-4B5C6D7E8F5 }", 0x50},
+        {L"{A1B2C3D4-E5F6-0718-293A-4B5C6D7E8F/0}", 0xF0},
+    };
+    for (const auto& c : cases) {
+        GUID guid = {};
+        ASSERT_TRUE(parseGameInstanceId(c.text, 38, &guid)) << c.text;
+        EXPECT_EQ(0, memcmp(kExpected, &guid, 15)) << c.text;
+        EXPECT_EQ(c.last, ((BYTE*)&guid)[15]) << c.text;
+    }
+}
+
 TEST(GameInstanceId, AnythingButTheRegistryFormIsIgnored) {
     const struct {
         const WCHAR* text;

@@ -3,8 +3,9 @@
 // boxes so that the run always ends, and then prints what the run left
 // behind (installed files, Start-menu shortcuts, registry records).
 //
-//   sample_watch.exe --shots FOLDER [--timeout SECONDS] [-- SETUP ARGUMENTS]
+//   sample_watch.exe [--setup EXE] --shots FOLDER [--timeout SECONDS] [-- SETUP ARGUMENTS]
 //   sample_watch.exe --report      (only the report, after a run by hand)
+// EXE is the edition to run (default: the build's SETUP.EXE).
 //
 // Output is UTF-8; the texts it reads are code page 932.
 #include "driver/driver.h"
@@ -123,12 +124,13 @@ struct Pacer {
     }
 };
 
-int watchRun(const std::string& shotsFolder, DWORD timeoutMs, const std::string& arguments) {
+int watchRun(const std::string& program, const std::string& shotsFolder, DWORD timeoutMs, const std::string& arguments) {
     Watch watch;
     watch.shotsFolder = shotsFolder;
     makeFolders(shotsFolder);
     SetupProcess setup;
     SetupStart start;
+    start.program = program;
     start.arguments = arguments;
     start.suspended = true;
     if (!startSetup(setup, start)) return 2;
@@ -345,12 +347,14 @@ void reportDriverFailure(const std::string& what) { say("driver: " + what); }
 }  // namespace e2e
 
 int main(int argc, char** argv) {
-    std::string shots, arguments;
+    std::string program, shots, arguments;
     DWORD timeoutMs = 180000;
     bool reportOnly = false;
     for (int i = 1; i < argc; ++i) {
         std::string option = argv[i];
-        if (option == "--shots" && i + 1 < argc) {
+        if (option == "--setup" && i + 1 < argc) {
+            program = argv[++i];
+        } else if (option == "--shots" && i + 1 < argc) {
             shots = argv[++i];
         } else if (option == "--timeout" && i + 1 < argc) {
             timeoutMs = (DWORD)atoi(argv[++i]) * 1000;
@@ -359,16 +363,16 @@ int main(int argc, char** argv) {
         } else if (option == "--") {
             for (++i; i < argc; ++i) arguments += (arguments.empty() ? "" : " ") + std::string(argv[i]);
         } else {
-            say("usage: sample_watch --shots FOLDER [--timeout SECONDS] [-- SETUP ARGUMENTS] | --report");
+            say("usage: sample_watch [--setup EXE] --shots FOLDER [--timeout SECONDS] [-- SETUP ARGUMENTS] | --report");
             return 2;
         }
     }
     if (!reportOnly) {
         if (shots.empty()) {
-            say("usage: sample_watch --shots FOLDER [--timeout SECONDS] [-- SETUP ARGUMENTS] | --report");
+            say("usage: sample_watch [--setup EXE] --shots FOLDER [--timeout SECONDS] [-- SETUP ARGUMENTS] | --report");
             return 2;
         }
-        int result = watchRun(shots, timeoutMs, arguments);
+        int result = watchRun(program, shots, timeoutMs, arguments);
         if (result != 0) return result;
     }
     report();

@@ -7,7 +7,8 @@
 //
 // Name and InstanceID are strings, InstallScope a number, as WMI gives
 // them. A field "!" cannot be read (Get fails with WBEM_E_NOT_FOUND), a
-// field "#n" is the integer n instead of a string, and a line "!next" is an
+// field "#n" is the integer n instead of a string, a field "~" has no value
+// (VT_NULL, as WMI gives a property that is not set), and a line "!next" is an
 // object that Next delivers together with a failure status (WBEM_E_FAILED).
 // Wine's own WMI has no games namespace, so the games list can only be
 // shown through this stand-in.
@@ -26,6 +27,7 @@ LONG g_objects;
 
 struct Field {
     bool unreadable = false;
+    bool isNull = false;
     bool isNumber = false;
     LONG number = 0;
     std::wstring text;
@@ -48,6 +50,8 @@ Field parseField(const std::string& text) {
     Field field;
     if (text == "!") {
         field.unreadable = true;
+    } else if (text == "~") {
+        field.isNull = true;
     } else if (!text.empty() && text[0] == '#') {
         field.isNumber = true;
         field.number = atol(text.c_str() + 1);
@@ -94,7 +98,8 @@ std::vector<GameEntry> readGames() {
             fields.resize(3);
             game.name = parseField(fields[0]);
             game.instanceId = parseField(fields[1]);
-            game.installScope = parseField(fields[2] == "!" ? fields[2] : "#" + fields[2]);
+            game.installScope =
+                parseField(fields[2] == "!" || fields[2] == "~" ? fields[2] : "#" + fields[2]);
         }
         games.push_back(game);
     }
@@ -137,7 +142,12 @@ struct Game : public Counted<IWbemClassObject> {
         if (field == NULL || field->unreadable) return WBEM_E_NOT_FOUND;
         if (value == NULL) return S_OK;
         VariantInit(value);
-        if (field->isNumber) {
+        if (field->isNull) {
+            // The data of a VT_NULL variant means nothing; an implementation
+            // may leave anything there, and this one leaves junk.
+            V_VT(value) = VT_NULL;
+            V_UI4(value) = 0xDEADBEEF;
+        } else if (field->isNumber) {
             V_VT(value) = VT_I4;
             V_I4(value) = field->number;
         } else {

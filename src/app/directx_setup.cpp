@@ -1,0 +1,91 @@
+#include "app/app.h"
+
+#include "common/common.h"
+#include "config/config.h"
+
+// DirectXSetupA as the DirectX setup interface declares it.
+typedef int(WINAPI* DirectXSetupProc)(HWND owner, LPSTR rootPath, DWORD flags);
+
+static const char kDirectXLibrary[] = "dsetup.dll";
+
+// The folder of the running executable with its trailing backslash.
+static bool executableFolder(char (&folder)[kPathSize]) {
+    char moduleName[kPathSize];
+    DWORD length = GetModuleFileNameA(NULL, moduleName, sizeof moduleName);
+    if (length == 0 || length >= sizeof moduleName) return false;
+    char* filePart = NULL;
+    length = GetFullPathNameA(moduleName, sizeof folder, folder, &filePart);
+    if (length == 0 || length >= sizeof folder) return false;
+    // A trail byte can be 0x5C: find the last backslash by characters.
+    char* cut = NULL;
+    for (char* p = folder; *p != '\0'; p = CharNextA(p))
+        if (*p == '\\') cut = p + 1;
+    if (cut == NULL) return false;
+    *cut = '\0';
+    return true;
+}
+
+// The library beside the executable first, then the one of the system
+// folder. A dsetup.dll planted in the current folder or on the PATH would
+// run with the setup's administrator rights, so neither is ever searched,
+// also on a system whose loader cannot restrict the search by itself.
+static HMODULE loadDirectXLibrary() {
+    char path[kPathSize];
+    if (executableFolder(path) && joinPath(path, kDirectXLibrary)) {
+        HMODULE library = LoadLibraryA(path);
+        if (library != NULL) return library;
+    }
+    return loadSystemLibrary(kDirectXLibrary);
+}
+
+int runDirectXSetup(HWND owner, char* rootPath, DWORD flags) {
+    HMODULE library = loadDirectXLibrary();
+    if (library == NULL) return DSETUPERR_UNKNOWNOS;
+    DirectXSetupProc directXSetup = (DirectXSetupProc)(void*)GetProcAddress(library, "DirectXSetupA");
+    if (directXSetup == NULL) {
+        FreeLibrary(library);
+        return DSETUPERR_UNKNOWNOS;
+    }
+    int result = directXSetup(owner, rootPath, flags);
+    FreeLibrary(library);
+    return result;
+}
+
+struct DirectXOutcome {
+    int result;
+    const char* message;  // after its prefix
+    UINT boxType;
+};
+
+static const char kSucceeded[] = "DirectX Setup Succeeded : ";
+static const char kFailed[] = "DirectX Setup Failed : ";
+
+// The results not listed here show no box.
+static const DirectXOutcome kOutcomes[] = {
+    {DSETUPERR_SUCCESS_RESTART, "DirectX のセットアップが成功しました。再起動して下さい。", MB_OK},
+    {DSETUPERR_SUCCESS, "DirectX のセットアップが成功しました。", MB_OK},
+    {-1, "DirectX はこのバージョンの Windows をサポートしていません。", MB_ICONERROR},
+    {-2, "必要なソースファイルのうちのいずれかが見つかりませんでした。", MB_ICONERROR},
+    {-5, "ファイルのバージョンを検証できなかったか、誤りでした。", MB_ICONERROR},
+    {-6, "セットアッププログラムによるインストール中にディスク領域が足りなくなりました。", MB_ICONERROR},
+    {-7, "必要な .inf ファイルが見つかりませんでした。", MB_ICONERROR},
+    {-8, "セットアッププログラムが作業ディレクトリが見つかりませんでした。", MB_ICONERROR},
+    {-9, "内部エラーが発生しました。", MB_ICONERROR},
+    {DSETUPERR_UNKNOWNOS, "サポートされていないバージョンの OS です。", MB_ICONERROR},
+};
+
+int runDirectXStep() {
+    char rootPath[kPathSize];
+    int result = DSETUPERR_UNKNOWNOS;
+    if (executableFolder(rootPath) && joinPath(rootPath, "directx"))
+        result = runDirectXSetup(NULL, rootPath, g_state.config.directXFlags);
+
+    for (const DirectXOutcome& outcome : kOutcomes) {
+        if (outcome.result != result) continue;
+        char text[kMessageSize];
+        if (formatText(text, "%s%s", result >= DSETUPERR_SUCCESS ? kSucceeded : kFailed, outcome.message))
+            MessageBoxA(NULL, text, g_state.setupCaption, outcome.boxType);
+        break;
+    }
+    return result;
+}

@@ -1,0 +1,107 @@
+#include "app/app.h"
+
+#include "common/common.h"
+#include "config/config.h"
+
+enum : int {
+    kEscapedPathSize = 2 * kPathSize,
+    // Five escaped paths and the lines around them.
+    kScriptSize = 4096,
+    // Tries before the script gives up on an executable that can never be
+    // deleted (a read-only medium, missing rights). With the pause of about
+    // a second between them that is two minutes: time enough for the setup
+    // to end after its restart question, and no process left spinning.
+    kDeleteTries = 120,
+};
+
+// The command interpreter expands %...% in a script line, also inside
+// double quotes, and reads %% as one %. Unescaped, a folder such as
+// "100% off" would make the script delete some other path, or none.
+static bool escapeForScript(const char* path, char (&escaped)[kEscapedPathSize]) {
+    size_t used = 0;
+    for (const char* p = path; *p != '\0';) {
+        const char* next = CharNextA(p);
+        bool percent = *p == '%';
+        if (used + (size_t)(next - p) + (percent ? 1 : 0) >= sizeof escaped) return false;
+        if (percent) escaped[used++] = '%';
+        while (p < next) escaped[used++] = *p++;
+    }
+    escaped[used] = '\0';
+    return true;
+}
+
+// The script retries the deletion while the setup still holds its image
+// open, pausing about a second between tries (ping waits a second between
+// its two echoes; batch has no sleep of its own), then deletes DELSUP.PIF
+// and itself, also when it gave up.
+static bool composeScript(char (&script)[kScriptSize], const char* executable, const char* pifPath,
+                          const char* batPath) {
+    char systemFolder[kPathSize];
+    UINT length = GetSystemDirectoryA(systemFolder, sizeof systemFolder);
+    if (length == 0 || length >= sizeof systemFolder) return false;
+    // Named by its full path: the script runs with administrator rights in
+    // the root of the current drive, where a planted ping.exe would be found
+    // first.
+    if (!joinPath(systemFolder, "ping.exe")) return false;
+    char exe[kEscapedPathSize], ping[kEscapedPathSize], pif[kEscapedPathSize], bat[kEscapedPathSize];
+    if (!escapeForScript(executable, exe) || !escapeForScript(systemFolder, ping) ||
+        !escapeForScript(pifPath, pif) || !escapeForScript(batPath, bat))
+        return false;
+    return formatText(script,
+                      "set DELSUPTRIES=0\r\n"
+                      ":Loop\r\n"
+                      "del \"%s\"\r\n"
+                      "if not exist \"%s\" goto Done\r\n"
+                      "set /a DELSUPTRIES=DELSUPTRIES+1\r\n"
+                      "if %%DELSUPTRIES%%==%d goto Done\r\n"
+                      "\"%s\" -n 2 127.0.0.1 > nul\r\n"
+                      "goto Loop\r\n"
+                      ":Done\r\n"
+                      "del \"%s\"\r\n"
+                      "del \"%s\"\r\n",
+                      exe, exe, kDeleteTries, ping, pif, bat);
+}
+
+void writeSelfRemovalScript(HINSTANCE module) {
+    char batPath[kPathSize];
+    UINT length = GetWindowsDirectoryA(batPath, sizeof batPath);
+    if (length == 0 || length >= sizeof batPath) return;
+    char pifPath[kPathSize];
+    copyText(pifPath, batPath);
+    if (!joinPath(batPath, "DELSUP.BAT") || !joinPath(pifPath, "DELSUP.PIF")) return;
+    char executable[kPathSize];
+    length = GetModuleFileNameA(module, executable, sizeof executable);
+    if (length == 0 || length >= sizeof executable) return;
+    // Composed before the file is created, so that a text that cannot be
+    // made leaves no script behind.
+    char script[kScriptSize];
+    if (!composeScript(script, executable, pifPath, batPath)) return;
+
+    HANDLE file = CreateFileA(batPath, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, NULL);
+    if (file == INVALID_HANDLE_VALUE) return;
+    DWORD written = 0;
+    BOOL complete = WriteFile(file, script, (DWORD)lstrlenA(script), &written, NULL) &&
+                    written == (DWORD)lstrlenA(script);
+    CloseHandle(file);
+    if (!complete) return;
+
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = SW_HIDE;
+    PROCESS_INFORMATION process = {};
+    char commandLine[kPathSize];
+    copyText(commandLine, batPath);
+    if (!CreateProcessA(NULL, commandLine, NULL, NULL, FALSE, CREATE_SUSPENDED | IDLE_PRIORITY_CLASS, NULL, "\\",
+                        &startup, &process))
+        return;
+    // The script waits at the lowest priority while the setup, raised,
+    // finishes first.
+    SetThreadPriority(process.hThread, THREAD_PRIORITY_IDLE);
+    SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_TIME_CRITICAL);
+    SetPriorityClass(GetCurrentProcess(), HIGH_PRIORITY_CLASS);
+    CloseHandle(process.hProcess);
+    ResumeThread(process.hThread);
+    CloseHandle(process.hThread);
+}

@@ -1,0 +1,55 @@
+#include "check/check.h"
+
+#include "common/common.h"
+#include "config/config.h"
+
+#include <stdio.h>
+
+namespace {
+
+void checkName(CheckRun& run, const char* key, const char* name, const char* effect) {
+    const char* reason = nameLeavesFolder(name);
+    if (reason != NULL) warning(run, std::string(key) + " \"" + name + "\" " + reason + ": " + effect);
+}
+
+}  // namespace
+
+// The setup joins these names below their folders as the disc asks; it does
+// not refuse one that reaches outside.
+void checkNames(CheckRun& run) {
+    section("Names that leave their folder");
+    const SetupConfig& config = g_state.config;
+    int before = run.warnings;
+    checkName(run, "CompanyName", config.CompanyName,
+              "the game would be installed, and its Start-menu folder made, outside the destination chosen");
+    checkName(run, "GameDir", config.GameDir,
+              "the game would be installed outside the destination chosen, and its Start-menu folder outside "
+              "Programs");
+    char key[32];
+    int types = config.InstallSelects < kMaxInstallTypes ? config.InstallSelects : kMaxInstallTypes;
+    for (int t = 0; t < types; ++t) {
+        snprintf(key, sizeof key, "InstallFiles%i", t);
+        for (int i = 0; i < kMaxInstallItems && config.installTypes[t].items[i].path[0] != '\0'; ++i)
+            checkName(run, key, config.installTypes[t].items[i].path, "read from outside the disc's root");
+    }
+    int shortcuts = config.Shortcuts < kMaxShortcuts ? config.Shortcuts : kMaxShortcuts;
+    for (int j = 0; j < shortcuts; ++j) {
+        snprintf(key, sizeof key, "Shortcut%i", j);
+        const ShortcutSpec& spec = config.shortcutSpecs[j];
+        checkName(run, key, spec.name, "the shortcut would be written outside the Start-menu folder");
+        checkName(run, key, spec.target, "the shortcut would point outside the installation");
+        if (spec.icon[0] != '\0') checkName(run, key, spec.icon, "the icon would be taken from outside the installation");
+    }
+    for (int i = 0; i <= config.lastSetupBmpIndex && i < kMaxSetupBmps; ++i)
+        checkName(run, "SetupBmp", config.setupBmps[i], "read from outside the disc's root");
+    for (int i = 0; i < kDiscCount; ++i) {
+        snprintf(key, sizeof key, "DiskCheckFile%i", i);
+        checkName(run, key, config.diskCheckFiles[i], "looked for outside the disc's root");
+    }
+    for (int i = 0; i < config.additionalUninstallFileCount; ++i)
+        checkName(run, "AdditionalUninstallFiles", config.additionalUninstallFiles[i],
+                  "the uninstaller would be told to remove a file outside the installation");
+    if (config.execAppCommand[0] != '\0')
+        checkName(run, "ExecApp", config.execAppArgument, "the follow-up program would open a file outside the installation");
+    if (run.warnings == before) say("  none");
+}

@@ -1,0 +1,337 @@
+// What follows a finished wizard: the DirectX step, the follow-up program
+// and the restart question. The stand-in dsetup.dll beside the setup
+// records what DirectXSetupA was given and returns the result the test
+// chose; the marker program stands in for the follow-up program.
+#include "install_helpers.h"
+#include "started_programs.h"
+#include "steps.h"
+
+using namespace e2e;
+using namespace install_test;
+
+namespace {
+
+const char kSucceeded[] = "DirectX Setup Succeeded : ";
+const char kFailed[] = "DirectX Setup Failed : ";
+const char kUnsupportedOs[] = "サポートされていないバージョンの OS です。";
+const char kRestartQuestion[] = "Windows を再起動しますか？";
+
+std::string fixtureLibrary() { return windowsPathOf(DSETUP_FIXTURE_PATH); }
+
+struct DirectXRun {
+    std::string setupPath = "C:\\dist\\SETUP.EXE";
+    std::string library = fixtureLibrary();  // put beside the setup as dsetup.dll; empty: none
+    int result = 0;                          // what DirectXSetupA returns
+    std::string installDirectX = "0";        // InstallDirectX in SETUP.INI
+    // Each run of a test program shares one prefix: a GameDir of its own
+    // keeps an earlier installation from being found as the game.
+    std::string gameDir = "Game";
+    bool tick = true;                        // tick the DirectX box
+    std::string workingFolder;
+    std::string arguments;
+};
+
+std::string folderOf(const std::string& path) { return path.substr(0, path.find_last_of('\\')); }
+std::string libraryLog(const DirectXRun& run) { return joinWindowsPath(folderOf(run.setupPath), "dsetup.dll.log"); }
+
+// Starts the setup for the run and presses it through to the end of the
+// finish page; the DirectX step runs after that last press.
+bool finishWizard(SetupProcess& setup, const DirectXRun& run, const SetupIni& ini) {
+    std::string folder = folderOf(run.setupPath);
+    if (!writeDisc('D', ini) || !makeFolders(folder)) return false;
+    DeleteFileA(libraryLog(run).c_str());
+    if (!run.library.empty()) {
+        std::string library = joinWindowsPath(folder, "dsetup.dll");
+        if (!CopyFileA(run.library.c_str(), library.c_str(), FALSE) ||
+            !writeFileBytes(library + ".result", std::to_string(run.result)))
+            return false;
+    }
+    SetupStart start;
+    start.copyTo = run.setupPath;
+    start.workingFolder = run.workingFolder;
+    start.arguments = run.arguments;
+    if (!startSetup(setup, start)) return false;
+    HWND wizard = waitForWizard(setup);
+    if (wizard == NULL) return false;
+    if (run.tick) {
+        pressButton(wizard, IDC_DIRECTX);
+        for (int i = 0; i < 250 && checkState(wizard, IDC_DIRECTX) != BST_CHECKED; ++i) Sleep(20);
+        EXPECT_EQ(BST_CHECKED, checkState(wizard, IDC_DIRECTX));
+    }
+    pressButton(wizard, IDOK);
+    if (!waitForControlText(wizard, IDC_INFO, kTypePageText)) return false;
+    pressButton(wizard, IDOK);
+    if (!waitForControlText(wizard, IDC_INFO, kDestinationPageText)) return false;
+    pressButton(wizard, IDOK);
+    if (!waitForControlText(wizard, IDC_INFO, finishedText(), 30000)) return false;
+    pressButton(wizard, IDOK);
+    return true;
+}
+
+SetupIni discFor(const DirectXRun& run) {
+    return defaultSetupIni().set("GameDir", run.gameDir).set("InstallDirectX", run.installDirectX);
+}
+
+bool finishWizard(SetupProcess& setup, const DirectXRun& run) { return finishWizard(setup, run, discFor(run)); }
+
+// The library's record of one call with no owner window, then its release.
+std::vector<std::string> oneCall(const std::string& root, const char* flags) {
+    return {"load", "call owner=0 root=" + root + " flags=" + flags, "free"};
+}
+
+// The next box is the result box with text and icon, OK alone, under the
+// wizard's caption; it is answered.
+void expectResultBox(SetupProcess& setup, const std::string& text, BoxIcon icon) {
+    MessageBoxInfo box;
+    ASSERT_TRUE(waitForMessageBox(setup, box, 30000)) << "no box \"" << text << "\"";
+    EXPECT_EQ(text, box.text);
+    EXPECT_EQ(wizardCaption(), box.caption);
+    EXPECT_EQ(icon, box.icon) << boxIconName(icon) << " expected, seen " << boxIconName(box.icon);
+    EXPECT_TRUE(box.hasButtons({IDOK}));
+    answerMessageBox(box, IDOK);
+}
+
+void expectRestartQuestion(SetupProcess& setup, MessageBoxInfo& box) {
+    ASSERT_TRUE(waitForMessageBox(setup, box)) << "no restart question";
+    EXPECT_EQ(kRestartQuestion, box.text);
+    EXPECT_EQ(wizardCaption(), box.caption);
+    EXPECT_EQ(BoxIcon::None, box.icon) << boxIconName(box.icon);
+    EXPECT_TRUE(box.hasButtons({IDYES, IDNO}));
+}
+
+// The run ends with 1 and shows nothing more.
+void expectQuietEnd(SetupProcess& setup) {
+    MessageBoxInfo box;
+    EXPECT_TRUE(noMessageBoxWithin(setup, 30000, &box)) << "unexpected box \"" << box.text << "\"";
+    EXPECT_EQ(1, waitForExit(setup));
+}
+
+struct ResultRow {
+    int result;
+    const char* prefix;   // nullptr: no box
+    const char* message;
+    BoxIcon icon;
+};
+
+class DirectXResult : public ::testing::TestWithParam<ResultRow> {};
+
+TEST_P(DirectXResult, ShowsTheBoxOfItsRow) {
+    const ResultRow& row = GetParam();
+    DirectXRun run;
+    run.result = row.result;
+    run.gameDir = "Game" + std::to_string(row.result);
+    SCOPED_TRACE("result " + std::to_string(row.result));
+    SetupProcess setup;
+    ASSERT_TRUE(finishWizard(setup, run));
+    if (row.prefix != nullptr) expectResultBox(setup, std::string(row.prefix) + row.message, row.icon);
+    if (row.result == 1) {
+        MessageBoxInfo question;
+        expectRestartQuestion(setup, question);
+        answerMessageBox(question, IDNO);
+    }
+    expectQuietEnd(setup);
+    EXPECT_EQ(oneCall("C:\\dist\\directx", "10000"), fileLines(libraryLog(run)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, DirectXResult,
+    ::testing::Values(
+        ResultRow{1, kSucceeded, "DirectX のセットアップが成功しました。再起動して下さい。", BoxIcon::None},
+        ResultRow{0, kSucceeded, "DirectX のセットアップが成功しました。", BoxIcon::None},
+        ResultRow{-1, kFailed, "DirectX はこのバージョンの Windows をサポートしていません。", BoxIcon::Error},
+        ResultRow{-2, kFailed, "必要なソースファイルのうちのいずれかが見つかりませんでした。", BoxIcon::Error},
+        ResultRow{-3, nullptr, "", BoxIcon::None}, ResultRow{-4, nullptr, "", BoxIcon::None},
+        ResultRow{-5, kFailed, "ファイルのバージョンを検証できなかったか、誤りでした。", BoxIcon::Error},
+        ResultRow{-6, kFailed, "セットアッププログラムによるインストール中にディスク領域が足りなくなりました。",
+                  BoxIcon::Error},
+        ResultRow{-7, kFailed, "必要な .inf ファイルが見つかりませんでした。", BoxIcon::Error},
+        ResultRow{-8, kFailed, "セットアッププログラムが作業ディレクトリが見つかりませんでした。", BoxIcon::Error},
+        ResultRow{-9, kFailed, "内部エラーが発生しました。", BoxIcon::Error},
+        ResultRow{-10, nullptr, "", BoxIcon::None},
+        ResultRow{-11, kFailed, kUnsupportedOs, BoxIcon::Error},
+        ResultRow{-12, nullptr, "", BoxIcon::None}, ResultRow{2, nullptr, "", BoxIcon::None},
+        ResultRow{-2147483647 - 1, nullptr, "", BoxIcon::None}),
+    [](const ::testing::TestParamInfo<ResultRow>& info) {
+        int value = info.param.result;
+        return (value < 0 ? "Minus" : "") + std::to_string(value < 0 ? -(int64_t)value : value);
+    });
+
+// No library, or one in which DirectXSetupA cannot be found, is the row of
+// -11; a library that was loaded is freed again.
+struct MissingCase {
+    const char* name;
+    bool decorated;  // false: no library at all
+};
+
+class DirectXUnavailable : public ::testing::TestWithParam<MissingCase> {};
+
+TEST_P(DirectXUnavailable, ShowsTheUnsupportedOsBox) {
+    DirectXRun run;
+    run.library = GetParam().decorated ? windowsPathOf(DSETUP_DECORATED_PATH) : "";
+    run.result = 1;
+    run.gameDir = GetParam().name;
+    SetupProcess setup;
+    ASSERT_TRUE(finishWizard(setup, run));
+    expectResultBox(setup, std::string(kFailed) + kUnsupportedOs, BoxIcon::Error);
+    expectQuietEnd(setup);
+    std::vector<std::string> expected;
+    if (GetParam().decorated) expected = {"load", "free"};
+    EXPECT_EQ(expected, fileLines(libraryLog(run)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DirectXUnavailable,
+                         ::testing::Values(MissingCase{"NoLibrary", false}, MissingCase{"NoEntryPoint", true}),
+                         [](const ::testing::TestParamInfo<MissingCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// A dsetup.dll in the current folder is not the one beside the setup: it
+// could have been planted there, and it would run with administrator
+// rights.
+TEST(DirectXLibrary, InTheCurrentFolderIsNotLoaded) {
+    DirectXRun run;
+    run.library = "";
+    run.workingFolder = "C:\\elsewhere";
+    std::string planted = joinWindowsPath(run.workingFolder, "dsetup.dll");
+    ASSERT_TRUE(makeFolders(run.workingFolder));
+    ASSERT_TRUE(CopyFileA(fixtureLibrary().c_str(), planted.c_str(), FALSE));
+    SetupProcess setup;
+    ASSERT_TRUE(finishWizard(setup, run));
+    expectResultBox(setup, std::string(kFailed) + kUnsupportedOs, BoxIcon::Error);
+    expectQuietEnd(setup);
+    EXPECT_FALSE(fileExists(planted + ".log")) << "the planted library was loaded";
+}
+
+struct FlagsCase {
+    const char* installDirectX;
+    const char* flags;
+};
+
+class DirectXFlags : public ::testing::TestWithParam<FlagsCase> {};
+
+TEST_P(DirectXFlags, FollowInstallDirectX) {
+    DirectXRun run;
+    run.installDirectX = GetParam().installDirectX;
+    run.gameDir = std::string("Game") + GetParam().installDirectX;
+    SetupProcess setup;
+    ASSERT_TRUE(finishWizard(setup, run));
+    expectResultBox(setup, std::string(kSucceeded) + "DirectX のセットアップが成功しました。", BoxIcon::None);
+    expectQuietEnd(setup);
+    EXPECT_EQ(oneCall("C:\\dist\\directx", GetParam().flags), fileLines(libraryLog(run)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DirectXFlags,
+                         ::testing::Values(FlagsCase{"0", "10000"}, FlagsCase{"1", "10008"}, FlagsCase{"2", "10010"},
+                                           FlagsCase{"3", "10018"}),
+                         [](const ::testing::TestParamInfo<FlagsCase>& info) {
+                             return std::string("InstallDirectX") + info.param.installDirectX;
+                         });
+
+TEST(DirectXRootPath, OfASetupInTheRootOfADriveIsItsDirectXFolder) {
+    DirectXRun run;
+    run.setupPath = "D:\\SETUP.EXE";
+    SetupProcess setup;
+    ASSERT_TRUE(finishWizard(setup, run));
+    expectResultBox(setup, std::string(kSucceeded) + "DirectX のセットアップが成功しました。", BoxIcon::None);
+    expectQuietEnd(setup);
+    EXPECT_EQ(oneCall("D:\\directx", "10000"), fileLines(libraryLog(run)));
+}
+
+TEST(DirectXStep, IsNotRunWhenTheBoxIsLeftUnticked) {
+    DirectXRun run;
+    run.tick = false;
+    run.result = 1;
+    SetupProcess setup;
+    ASSERT_TRUE(finishWizard(setup, run));
+    expectQuietEnd(setup);
+    EXPECT_FALSE(fileExists(libraryLog(run))) << "the library was loaded";
+}
+
+// Under Wine ExitWindowsEx returns and nothing restarts: the setup then
+// ends as after No.
+class RestartQuestion : public ::testing::TestWithParam<int> {};
+
+TEST_P(RestartQuestion, IsAskedAfterASetupThatNeedsARestart) {
+    DirectXRun run;
+    run.result = 1;
+    run.gameDir = GetParam() == IDYES ? "GameYes" : "GameNo";
+    SetupProcess setup;
+    ASSERT_TRUE(finishWizard(setup, run));
+    expectResultBox(setup, std::string(kSucceeded) + "DirectX のセットアップが成功しました。再起動して下さい。",
+                    BoxIcon::None);
+    MessageBoxInfo question;
+    expectRestartQuestion(setup, question);
+    answerMessageBox(question, GetParam());
+    expectQuietEnd(setup);
+}
+
+// The self-removal script is started first: the setup raises its own
+// priority once the script runs, so that it ends before the script's next
+// try, and waits for the answer at that priority.
+TEST(RestartQuestion, FollowsTheStartOfTheSelfRemovalScript) {
+    DirectXRun run;
+    run.result = 1;
+    run.arguments = "/d\"\"";
+    SetupProcess setup;
+    ASSERT_TRUE(finishWizard(setup, run));
+    expectResultBox(setup, std::string(kSucceeded) + "DirectX のセットアップが成功しました。再起動して下さい。",
+                    BoxIcon::None);
+    MessageBoxInfo question;
+    expectRestartQuestion(setup, question);
+    EXPECT_EQ((DWORD)HIGH_PRIORITY_CLASS, GetPriorityClass(setup.process));
+    answerMessageBox(question, IDNO);
+    expectQuietEnd(setup);
+    for (int i = 0; i < 600 && fileExists(run.setupPath); ++i) Sleep(50);
+    EXPECT_FALSE(fileExists(run.setupPath));
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, RestartQuestion, ::testing::Values(IDYES, IDNO),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(info.param == IDYES ? "Yes" : "No");
+                         });
+
+const char kFollowUp[] = "C:\\follow up\\AFTER.EXE";
+
+std::string followUpSetting() { return "\"" + std::string(kFollowUp) + "\",README.TXT"; }
+
+// The follow-up program gets one argument, the quoted path inside
+// installDir, also after a failed DirectX step, and only once that step's
+// box has been answered.
+TEST(FollowUpProgram, StartsAfterAFailedDirectXStepWithTheQuotedPathInsideInstallDir) {
+    ASSERT_TRUE(installMarker(kFollowUp));
+    DirectXRun run;
+    run.result = -9;
+    run.workingFolder = "C:\\dist";
+    ASSERT_TRUE(makeFolders(run.workingFolder));
+    SetupProcess setup;
+    ASSERT_TRUE(finishWizard(setup, run, discFor(run).set("ExecApp", followUpSetting())));
+    MessageBoxInfo box;
+    ASSERT_TRUE(waitForMessageBox(setup, box, 30000));
+    EXPECT_EQ(std::string(kFailed) + "内部エラーが発生しました。", box.text);
+    EXPECT_FALSE(fileExists(std::string(kFollowUp) + ".ran")) << "started before the DirectX step had ended";
+    answerMessageBox(box, IDOK);
+    expectQuietEnd(setup);
+
+    ASSERT_TRUE(waitForFile(std::string(kFollowUp) + ".ran")) << "the follow-up program was not started";
+    std::vector<std::string> lines = markerLines(kFollowUp);
+    ASSERT_EQ(3u, lines.size());
+    EXPECT_EQ("\"" + std::string(kFollowUp) + "\" \"" + joinWindowsPath(defaultInstallDir(), "README.TXT") + "\"",
+              lines[0]);
+    EXPECT_EQ("C:\\dist", lines[1]) << "the follow-up program inherits the setup's working folder";
+    EXPECT_EQ(kShownNormally, lines[2]);
+}
+
+TEST(FollowUpProgram, IsNeverStartedAfterCancel) {
+    ASSERT_TRUE(installMarker(kFollowUp));
+    ASSERT_TRUE(writeDisc('D', defaultSetupIni().set("ExecApp", followUpSetting())));
+    SetupProcess setup;
+    ASSERT_TRUE(startSetup(setup, ""));
+    HWND wizard = waitForWizard(setup);
+    ASSERT_NE(nullptr, wizard);
+    cancelWizardExpectingInterruption(setup, wizard);
+    // Whatever the setup started belongs to its job.
+    ASSERT_TRUE(waitForJobToEnd(setup, 30000));
+    EXPECT_FALSE(fileExists(std::string(kFollowUp) + ".ran"));
+}
+
+}  // namespace

@@ -1,0 +1,192 @@
+// The disc checker, run as an engineer runs it on a disc folder: a clean
+// disc passes with the sizes the wizard itself shows, and a disc with many
+// faults has every one of them reported in one run.
+#include "resource_ids.h"
+#include "steps.h"
+
+#include <gtest/gtest.h>
+
+using namespace e2e;
+
+namespace {
+
+struct CheckResult {
+    int exitCode = -1;
+    std::string output;  // code page 932, as the texts compared with it
+};
+
+std::string fromUtf8(const std::string& utf8) {
+    int count = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), (int)utf8.size(), NULL, 0);
+    std::wstring wide(count, L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), (int)utf8.size(), &wide[0], count);
+    int bytes = WideCharToMultiByte(CP_ACP, 0, wide.data(), count, NULL, 0, NULL, NULL);
+    std::string text(bytes, '\0');
+    WideCharToMultiByte(CP_ACP, 0, wide.data(), count, &text[0], bytes, NULL, NULL);
+    return text;
+}
+
+CheckResult runChecker(const std::string& arguments) {
+    CheckResult result;
+    SECURITY_ATTRIBUTES inherit = {sizeof inherit, NULL, TRUE};
+    HANDLE readEnd = NULL, writeEnd = NULL;
+    if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) return result;
+    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = writeEnd;
+    startup.hStdError = writeEnd;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    PROCESS_INFORMATION process = {};
+    std::string commandLine = "\"" + windowsPathOf(CHECK_DISC_PATH) + "\" " + arguments;
+    BOOL started = CreateProcessA(NULL, &commandLine[0], NULL, NULL, TRUE, 0, NULL, NULL, &startup, &process);
+    CloseHandle(writeEnd);
+    if (!started) {
+        CloseHandle(readEnd);
+        return result;
+    }
+    // The checker starts nothing of its own, so the pipe ends with it.
+    std::string utf8;
+    char buffer[4096];
+    DWORD got = 0;
+    while (ReadFile(readEnd, buffer, sizeof buffer, &got, NULL) && got > 0) utf8.append(buffer, got);
+    CloseHandle(readEnd);
+    if (WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0) {
+        DWORD code = 0;
+        GetExitCodeProcess(process.hProcess, &code);
+        result.exitCode = (int)code;
+    }
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    result.output = fromUtf8(utf8);
+    return result;
+}
+
+int countOf(const std::string& text, const std::string& part) {
+    int count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
+TEST(CheckDisc, CleanDiscPassesWithTheSizesTheWizardShows) {
+    SetupIni ini = defaultSetupIni()
+                       .set("InstallSelects", "2")
+                       .set("InstallTitle1", "最小")
+                       .set("InstallFiles1", "GAME,MOVIE.DAT")
+                       .set("DiskCheckFile0", "GAME");
+    ASSERT_TRUE(writeDisc('D', ini));
+
+    CheckResult check = runChecker("D:\\");
+    EXPECT_EQ(0, check.exitCode) << check.output;
+    EXPECT_EQ(0, countOf(check.output, "FAULT")) << check.output;
+    EXPECT_NE(std::string::npos, check.output.find("0 fault(s), 0 warning(s)")) << check.output;
+
+    // The same disc in the real setup: the type page's labels are the
+    // checker's size lines.
+    SetupProcess setup;
+    ASSERT_TRUE(startSetup(setup, ""));
+    HWND wizard = waitForWizard(setup);
+    ASSERT_NE(nullptr, wizard);
+    pressButton(wizard, IDOK);
+    ASSERT_TRUE(waitForControlText(wizard, IDC_INFO, "インストール方法を選択して下さい"));
+    for (int type = 0; type < 2; ++type) {
+        std::string label = controlText(wizard, type == 0 ? IDC_TYPE0 : IDC_TYPE1);
+        EXPECT_NE(std::string::npos, check.output.find("  " + std::to_string(type) + ": " + label + "\n"))
+            << label << "\n" << check.output;
+    }
+    pressButton(wizard, IDCANCEL);
+    MessageBoxInfo box;
+    if (waitForMessageBox(setup, box)) answerMessageBox(box, IDOK);
+    waitForExit(setup);
+}
+
+TEST(CheckDisc, ReportsEveryFaultOfADiscInOneRun) {
+    // The files are made for a sound configuration; then SETUP.INI is
+    // replaced by one that asks for what the disc lacks.
+    SetupIni files = defaultSetupIni().set("InstallSelects", "2").set("InstallTitle1", "別").set("InstallFiles1", "GAME");
+    ASSERT_TRUE(writeDisc('D', files));
+    std::string grey = bitmapBytes(8, 8, 0x808080);
+    grey[28] = 8;  // biBitCount: a palette image, which the banner cannot show
+    ASSERT_TRUE(writeFileBytes(joinWindowsPath(discFolder('D'), "GREY.BMP"), grey));
+    // Disc 2 of the set carries its data but not its check file.
+    ASSERT_TRUE(makeFolderWithFiles(joinWindowsPath(discFolder('E'), "DISC2DATA"), {{"A.BIN", 10}}));
+
+    SetupIni faulty = files;
+    faulty.remove("GameExe")
+        .set("GameDir", "..\\..\\victim")
+        .set("SetupBmp", "BANNER.BMP,GONE.BMP,GREY.BMP")
+        .set("InstallFiles0", "GAME,MISSING,VOICE")
+        .set("InstallFiles1", "GAME,2:DISC2DATA")
+        .set("DiskCheckFile2", "DISC2.TAG")
+        .set("Shortcuts", "2")
+        .set("Shortcut0", "GAME.EXE")
+        .set("Shortcut1", "GAME.EXE,..\\ゲーム")
+        .set("ExecApp", "notepad.exe");
+    ASSERT_TRUE(writeFileBytes(joinWindowsPath(discFolder('D'), "SETUP.INI"), faulty.text()));
+
+    CheckResult check = runChecker("--title \"Summer Sonata\" --setup \"" + windowsPathOf(MISSING_MEMBER_EDITION_PATH) +
+                                   "\" D:\\ 2=E:\\");
+    EXPECT_EQ(1, check.exitCode);
+    const char* expected[] = {
+        "GameTitle is \"" SETUP_EXPECTED_GAME_TITLE "\", but this edition looks for \"Summer Sonata\"",
+        "[INSTCMMN] SETUP.INI : GameExe キーが存在しません",
+        "[INSTCMMN] SETUP.INI : Shortcut0 エラー",
+        "[INSTCMMN] SETUP.INI : ExecApp エラー",
+        "InstallFiles0: \"MISSING\" (disc 0) is missing",
+        "InstallFiles0: \"VOICE\" (disc 0) is missing",
+        "disc 2: its check file DiskCheckFile2 \"DISC2.TAG\" is missing",
+        "\"GONE.BMP\" would not load (the file is missing)",
+        "\"GREY.BMP\" would not load (not 16, 24 or 32 bits per pixel): the setup shows [",
+        "UPDATE.INI names the member \"ABSENT.BIN\", which the archive does not give: the setup shows [",
+        "warning: GameDir \"..\\..\\victim\" climbs out of its folder",
+        "warning: Shortcut1 \"..\\ゲーム\" climbs out of its folder",
+        "warning: UPDATE.INI item \"..\\OUTSIDE.TXT\" climbs out of its folder",
+        "10 fault(s), 3 warning(s): the setup would not install from this disc",
+    };
+    for (const char* line : expected) EXPECT_NE(std::string::npos, check.output.find(line)) << line;
+    EXPECT_EQ(10, countOf(check.output, "FAULT:")) << check.output;
+}
+
+TEST(CheckDisc, ASingleDiscTypeIsLookedForOnTheDiscWithSetupIni) {
+    // The setup measures such a type on the disc it started from before the
+    // wizard opens, whatever other folder is given for disc 0.
+    SetupIni ini = defaultSetupIni().set("InstallFiles0", "GAME,EXTRA");
+    ASSERT_TRUE(writeDisc('D', defaultSetupIni()));
+    ASSERT_TRUE(writeFileBytes(joinWindowsPath(discFolder('D'), "SETUP.INI"), ini.text()));
+    ASSERT_TRUE(writeDisc('E', ini));
+
+    CheckResult check = runChecker("D:\\ 0=E:\\");
+    EXPECT_EQ(1, check.exitCode) << check.output;
+    EXPECT_NE(std::string::npos, check.output.find(" 修正セットアップ] SETUP.INI : InstallFiles0 : \"EXTRA\" "
+                                                   "ファイルが見つかりません and ends"))
+        << check.output;
+    EXPECT_EQ(1, countOf(check.output, "FAULT:")) << check.output;
+}
+
+// The corrected files against what the disc's types install, on the discs
+// where the real setup's runs are known (update_test.cpp): a folder no type
+// holds fails the write; with OverwriteOnly an item the installation does
+// not hold, a folder among them, or one too long for a path is left alone.
+TEST(CheckDisc, UpdateItemsAreJudgedByWhatTheTypeInstalls) {
+    SetupIni threeTypes = defaultSetupIni()
+                              .set("InstallSelects", "3")
+                              .set("InstallTitle1", "フル")
+                              .set("InstallFiles1", "FULL")
+                              .set("InstallTitle2", "最小")
+                              .set("InstallFiles2", "LITE");
+    ASSERT_TRUE(writeDisc('D', threeTypes));
+    ASSERT_TRUE(writeFileBytes(joinWindowsPath(discFolder('D'), "GAME\\ソフト\\OLD.TXT"), "old manual\r\n"));
+    CheckResult check = runChecker("--setup \"" + windowsPathOf(UPDATE_TEST_EDITION_PATH) + "\" D:\\");
+    EXPECT_EQ(1, check.exitCode) << check.output;
+    EXPECT_NE(std::string::npos,
+              check.output.find("FAULT: type 2: UPDATE.INI item \"MISSING\\README.TXT\" goes into the folder \"MISSING\""))
+        << check.output;
+    EXPECT_EQ(1, countOf(check.output, "FAULT:")) << check.output;
+
+    ASSERT_TRUE(writeDisc('D', defaultSetupIni()));
+    check = runChecker("--setup \"" + windowsPathOf(OVERWRITE_ONLY_EDITION_PATH) + "\" D:\\");
+    EXPECT_EQ(0, check.exitCode) << check.output;
+    EXPECT_EQ(0, countOf(check.output, "FAULT:")) << check.output;
+}
+
+}  // namespace

@@ -1,0 +1,168 @@
+// A setup started with /d removes its own executable after the run: the
+// script DELSUP.BAT in the Windows folder deletes it once the setup has
+// ended, then deletes itself, and gives up on an executable that can never
+// be deleted.
+#include "started_programs.h"
+#include "steps.h"
+
+#include <gtest/gtest.h>
+#include <tlhelp32.h>
+
+#include <algorithm>
+
+using namespace e2e;
+
+namespace {
+
+std::string windowsFolder() {
+    char folder[MAX_PATH] = {};
+    GetWindowsDirectoryA(folder, sizeof folder);
+    return folder;
+}
+
+std::string scriptPath() { return joinWindowsPath(windowsFolder(), "DELSUP.BAT"); }
+std::string pifPath() { return joinWindowsPath(windowsFolder(), "DELSUP.PIF"); }
+
+std::string temporaryFolder() {
+    char folder[MAX_PATH] = {};
+    GetTempPathA(sizeof folder, folder);
+    return folder;
+}
+
+// The path as a script line must name it: every % doubled.
+std::string escaped(const std::string& path) {
+    std::string result;
+    for (char c : path) result += c == '%' ? std::string("%%") : std::string(1, c);
+    return result;
+}
+
+std::string expectedScript(const std::string& executable) {
+    char system[MAX_PATH] = {};
+    GetSystemDirectoryA(system, sizeof system);
+    std::string exe = escaped(executable);
+    return "set DELSUPTRIES=0\r\n"
+           ":Loop\r\n"
+           "del \"" + exe + "\"\r\n"
+           "if not exist \"" + exe + "\" goto Done\r\n"
+           "set /a DELSUPTRIES=DELSUPTRIES+1\r\n"
+           "if %DELSUPTRIES%==120 goto Done\r\n"
+           "\"" + escaped(joinWindowsPath(system, "ping.exe")) + "\" -n 2 127.0.0.1 > nul\r\n"
+           "goto Loop\r\n"
+           ":Done\r\n"
+           "del \"" + escaped(pifPath()) + "\"\r\n"
+           "del \"" + escaped(scriptPath()) + "\"\r\n";
+}
+
+bool waitUntilGone(const std::string& path, DWORD timeoutMs = 30000) {
+    for (DWORD waited = 0; waited < timeoutMs; waited += 50) {
+        if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) return true;
+        Sleep(50);
+    }
+    return GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES;
+}
+
+std::vector<int> threadPriorities(DWORD processId) {
+    std::vector<int> priorities;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return priorities;
+    THREADENTRY32 entry = {};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
+        if (entry.th32OwnerProcessID != processId) continue;
+        HANDLE thread = OpenThread(THREAD_QUERY_INFORMATION, FALSE, entry.th32ThreadID);
+        if (thread == NULL) continue;
+        priorities.push_back(GetThreadPriority(thread));
+        CloseHandle(thread);
+    }
+    CloseHandle(snapshot);
+    return priorities;
+}
+
+// Ends at the disc prompt, which is cancelled: no drive holds a disc.
+void cancelDiscPrompt(SetupProcess& setup) {
+    MessageBoxInfo box;
+    expectDiscPrompt(setup, box);
+    answerMessageBox(box, IDCANCEL);
+    EXPECT_EQ(0, waitForExit(setup));
+}
+
+// The folder "100% off\50% more" read with the command interpreter's
+// expansion but without the doubling is "100 more": a copy there must
+// survive.
+TEST(SelfRemoval, DeletesTheExecutableInAFolderWithPercentBlanksAndDoubleByteNames) {
+    std::string folder = temporaryFolder() + "100% off\\50% more\\セットアップ 表";
+    std::string exe = joinWindowsPath(folder, "SETUP.EXE");
+    std::string decoy = temporaryFolder() + "100 more\\セットアップ 表\\SETUP.EXE";
+    ASSERT_TRUE(makeFolders(folder));
+    ASSERT_TRUE(CopyFileA(setupExePath().c_str(), exe.c_str(), FALSE));
+    ASSERT_TRUE(writeFileBytes(decoy, "decoy"));
+    // An earlier script, longer than the new one, and the PIF the script
+    // removes as well.
+    ASSERT_TRUE(writeFileBytes(scriptPath(), std::string(5000, 'x')));
+    ASSERT_TRUE(writeFileBytes(pifPath(), "pif"));
+
+    // Held, the executable stays until the script's text has been read.
+    HeldFile held(exe);
+    ASSERT_NE(INVALID_HANDLE_VALUE, held.handle);
+    SetupProcess setup;
+    SetupStart start;
+    start.program = exe;
+    start.arguments = "/d\"x\"";
+    ASSERT_TRUE(startSetup(setup, start));
+    cancelDiscPrompt(setup);
+    std::string script;
+    ASSERT_TRUE(readFileBytes(scriptPath(), script));
+    EXPECT_EQ(expectedScript(exe), script);
+    EXPECT_TRUE(fileExists(exe));
+
+    held.release();
+    EXPECT_TRUE(waitUntilGone(exe)) << exe;
+    EXPECT_TRUE(waitUntilGone(scriptPath()));
+    EXPECT_TRUE(waitUntilGone(pifPath()));
+    EXPECT_TRUE(waitForJobToEnd(setup, 30000));
+    EXPECT_TRUE(fileExists(decoy)) << "the script deleted another file";
+}
+
+// /d has taken effect before the bad option: the executable still goes.
+TEST(SelfRemoval, FollowsAnOptionError) {
+    SetupProcess setup;
+    SetupStart start;
+    start.copyTo = "C:\\setup copy\\SETUP.EXE";
+    start.arguments = "/d\"\"/x";
+    ASSERT_TRUE(startSetup(setup, start));
+    expectOnlyErrorBoxThenExitZero(setup, "コマンドラインオプションエラー(2)", "SETUP");
+    EXPECT_TRUE(waitUntilGone(start.copyTo));
+    EXPECT_TRUE(waitUntilGone(scriptPath()));
+    EXPECT_TRUE(waitForJobToEnd(setup, 30000));
+}
+
+// An executable that can never be deleted: the script gives up after its
+// tries, about two minutes, deletes itself and leaves nothing running.
+TEST(SelfRemoval, GivesUpOnAnExecutableThatCannotBeDeleted) {
+    std::string exe = "C:\\held\\SETUP.EXE";
+    ASSERT_TRUE(makeFolders("C:\\held"));
+    ASSERT_TRUE(CopyFileA(setupExePath().c_str(), exe.c_str(), FALSE));
+    HeldFile held(exe);
+    ASSERT_NE(INVALID_HANDLE_VALUE, held.handle);
+    SetupProcess setup;
+    SetupStart start;
+    start.program = exe;
+    start.arguments = "/d\"x\"";
+    ASSERT_TRUE(startSetup(setup, start));
+    cancelDiscPrompt(setup);
+
+    // The script runs on its own, its thread at the lowest priority. (Wine
+    // leaves the priority class given to CreateProcess unapplied, so the
+    // class cannot be seen here.)
+    std::vector<HANDLE> scripts = jobProcessesNamed(setup, "cmd.exe");
+    ASSERT_EQ(1u, scripts.size());
+    std::vector<int> priorities = threadPriorities(GetProcessId(scripts[0]));
+    CloseHandle(scripts[0]);
+    EXPECT_NE(priorities.end(), std::find(priorities.begin(), priorities.end(), THREAD_PRIORITY_IDLE));
+
+    EXPECT_TRUE(waitForJobToEnd(setup, 200000)) << runningInJob(setup) << " processes still run";
+    EXPECT_TRUE(fileExists(exe));
+    EXPECT_FALSE(fileExists(scriptPath()));
+}
+
+}  // namespace
