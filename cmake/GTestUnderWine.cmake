@@ -37,7 +37,7 @@ function(add_wine_gtests)
           # A filter that matches nothing (a case the program no longer
           # holds, or a stale build) must not count as a pass.
           set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT}
-            FAIL_REGULAR_EXPRESSION "\\[  PASSED  \\] 0 tests")
+            FAIL_REGULAR_EXPRESSION "\\] 0 tests from 0 test suites ran")
         endif()
       endif()
     endforeach()

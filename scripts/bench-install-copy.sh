@@ -1,31 +1,36 @@
 #!/bin/bash
-# Installs a generated disc of 1 GiB (2,000 files in 200 folders) through
-# the real SETUP.EXE under Wine with /a, and times cp -r of the same tree
-# on the same file system in the same run. Prints the times and the ratio.
-# Not a test: nothing here passes or fails on speed.
+# Installs a generated disc of 512 MiB (2,000 files in 200 folders) through
+# the real SETUP.EXE under Wine with /a, against the platform's floor
+# measured in the same run: a bare program that walks the same tree with
+# FindFirstFileA and copies it with the same SHFileOperationA call from the
+# same CD drive (bench_bare_install.exe). Both also install a tiny disc, so
+# that the figures beyond it leave out what every run costs. cp -r of the
+# same tree on the same file system is timed beside them. Prints medians,
+# ranges and ratios. Not a test: nothing here passes or fails on speed.
 #   scripts/bench-install-copy.sh [BUILD_DIR] [ROUNDS]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
-rounds=${2:-3}
+rounds=${2:-10}
 setup_exe=$build/src/SETUP.EXE
 bench_exe=$build/tests/bench_install_copy.exe
+bare_exe=$build/tests/bench_bare_install.exe
+game_definition=$build/setup.dll
 template=$build/wine/template
-for file in "$setup_exe" "$bench_exe" "$template/system.reg"; do
+for file in "$setup_exe" "$bench_exe" "$bare_exe" "$game_definition" "$template/system.reg"; do
   [ -e "$file" ] || { echo "missing $file: build the project first" >&2; exit 2; }
 done
 title=$(sed -n 's/^SETUP_EXPECTED_GAME_TITLE:STRING=//p' "$build/CMakeCache.txt")
 
-# The disc, the cp -r copy and the test prefixes all live under TMPDIR, so
-# that both copies write to the same file system and the disc can be moved
+# The discs, the cp -r copy and the test prefix all live under TMPDIR, so
+# that every copy writes to the same file system and a disc can be moved
 # into drive D: without copying.
 bench=$(mktemp -d "${TMPDIR:-/tmp}/bench-install.XXXXXX")
 trap 'rm -rf "$bench"' EXIT
-disc=$bench/disc
-python3 - "$disc" <<'PY'
+make_disc() {  # folder total_bytes files folders
+  python3 - "$@" <<'PY'
 import os, struct, sys
-disc = sys.argv[1]
-total, files, folders = 1 << 30, 2000, 200
+disc, total, files, folders = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4])
 block = os.urandom(1 << 20)
 for n in range(files):
     folder = os.path.join(disc, "DATA", "D%03d" % (n % folders))
@@ -40,7 +45,7 @@ info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(pixels), 283
 with open(os.path.join(disc, "BANNER.BMP"), "wb") as f:
     f.write(struct.pack("<2sIHHI", b"BM", 54 + len(pixels), 0, 0, 54) + info + pixels)
 PY
-iconv -f UTF-8 -t CP932 >"$disc/SETUP.INI" <<INI
+  iconv -f UTF-8 -t CP932 >"$1/SETUP.INI" <<INI
 [SETUP]
 CompanyName=Bench
 GameTitle=$title
@@ -53,26 +58,36 @@ InstallTitle0=標準
 InstallFiles0=DATA
 Shortcuts=0
 INI
+}
+make_disc "$bench/large" $((512 << 20)) 2000 200
+make_disc "$bench/tiny" 4096 1 1
+# The game definition binary that the Game Explorer registration reads
+# from the installation.
+cp "$game_definition" "$bench/large/DATA/setup.dll"
+cp "$game_definition" "$bench/tiny/DATA/setup.dll"
+# The new discs reach the disk first, so that their write-back does not
+# fall into the timed runs.
+sync
 
 now_ms() { date +%s%N | cut -c1-13; }
-disc_windows="Z:$(echo "$disc" | tr / '\\\\')"
-setup_windows="Z:$(echo "$setup_exe" | tr / '\\\\')"
-setup_times=() cp_times=()
-for round in $(seq "$rounds"); do
+cp_times=()
+for _ in $(seq "$rounds"); do
   start=$(now_ms)
-  cp -r "$disc/DATA" "$bench/cp-copy"
+  cp -r "$bench/large/DATA" "$bench/cp-copy"
   cp_times+=($(( $(now_ms) - start )))
   rm -rf "$bench/cp-copy"
-
-  output=$(TMPDIR=$bench "$root/tests/harness/wine-run.sh" "$template" "$bench_exe" \
-    "$setup_windows" "$disc_windows" Bench Copy | tr -d '\r') || { echo "$output" >&2; exit 1; }
-  setup_ms=$(echo "$output" | sed -n 's/^setup_ms //p')
-  setup_times+=(${setup_ms%.*})
-  echo "round $round: SETUP.EXE /a ${setup_times[-1]} ms, cp -r ${cp_times[-1]} ms"
 done
 
+windows() { echo "Z:$(echo "$1" | tr / '\\\\')"; }
+output=$(TMPDIR=$bench SETUP_TEST_TIMEOUT=$((rounds * 240)) "$root/tests/harness/wine-run.sh" "$template" "$bench_exe" \
+  "$(windows "$setup_exe")" "$(windows "$bare_exe")" "$(windows "$bench/large")" "$(windows "$bench/tiny")" \
+  Bench Copy "$rounds" | tr -d '\r') || { echo "$output" >&2; exit 1; }
+echo "$output" | grep -v '^setup_ms\|^floor_ms\|^bare_'
+
 median() { printf '%s\n' "$@" | sort -n | sed -n "$(( ($# + 1) / 2 ))p"; }
-setup_median=$(median "${setup_times[@]}")
 cp_median=$(median "${cp_times[@]}")
-echo "median of $rounds: SETUP.EXE /a $setup_median ms, cp -r $cp_median ms"
-awk -v s="$setup_median" -v c="$cp_median" 'BEGIN { printf "ratio SETUP.EXE / cp -r: %.2f\n", s / c }'
+setup_median=$(echo "$output" | sed -n 's/^setup_ms //p')
+bare_median=$(echo "$output" | sed -n 's/^floor_ms //p')
+echo "cp -r, large disc: median $cp_median ms (runs: ${cp_times[*]})"
+awk -v s="$setup_median" -v b="$bare_median" -v c="$cp_median" 'BEGIN {
+  printf "ratio SETUP.EXE / cp -r: %.2f\nratio bare / cp -r: %.2f\n", s / c, b / c }'

@@ -1,14 +1,16 @@
 #!/bin/bash
 # Measures a generated disc tree of 20,000 files in 2,000 folders with
-# measureInstallSizes under Wine and with du -sb natively, in the same run,
-# and prints both times and their ratio. Not a test: nothing here passes or
-# fails on speed. Each side's time is the best of ROUNDS rounds over a tree
-# that is already in the page cache.
+# measureInstallSizes under Wine, against the platform's floor (a bare
+# FindFirstFileA walk of the same tree in the same process, alternating
+# with it) and with du -sb natively, in the same run, and prints the times
+# and their ratios. Not a test: nothing here passes or fails on speed.
+# Times are the best and the median of ROUNDS rounds over a tree that is
+# already in the page cache.
 #   scripts/bench-install-sizes.sh [BUILD_DIR] [ROUNDS]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
-rounds=${2:-5}
+rounds=${2:-9}
 bench_exe=$build/tests/bench_install_sizes_bench.exe
 template=$build/wine/template
 for file in "$bench_exe" "$template/system.reg"; do
@@ -32,23 +34,35 @@ for n in range(files):
 PY
 expected=$(find "$tree" -type f -printf '%s\n' | awk '{s += $1} END {print s}')
 
-best_du=
+du_times=()
 for _ in $(seq "$rounds"); do
   start=$(date +%s.%N)
   du -sb "$tree" >/dev/null
   end=$(date +%s.%N)
-  t=$(echo "$end - $start" | bc -l)
-  if [ -z "$best_du" ] || [ "$(echo "$t < $best_du" | bc -l)" = 1 ]; then best_du=$t; fi
+  du_times+=("$(echo "$end - $start" | bc -l)")
 done
+best_du=$(printf '%s\n' "${du_times[@]}" | sort -g | head -n1)
+median_du=$(printf '%s\n' "${du_times[@]}" | sort -g | sed -n "$(( rounds / 2 + 1 ))p")
 
 windows_path="Z:$(echo "$tree" | tr / '\\')"
-line=$("$root/tests/harness/wine-run.sh" "$template" "$bench_exe" "$windows_path" "$rounds" | tr -d '\r' |
-  grep '^measureInstallSizes')
-best_wine=$(echo "$line" | sed -n 's/.*best_seconds=\([0-9.]*\).*/\1/p')
-bytes=$(echo "$line" | sed -n 's/.*bytes=\([0-9]*\).*/\1/p')
+output=$("$root/tests/harness/wine-run.sh" "$template" "$bench_exe" "$windows_path" "$rounds" | tr -d '\r')
+field() { echo "$output" | grep "^$1 " | sed -n "s/.* $2=\([0-9.]*\).*/\1/p"; }
+ours_best=$(field measureInstallSizes best_seconds)
+ours_median=$(field measureInstallSizes median_seconds)
+bare_best=$(field bare_walk best_seconds)
+bare_median=$(field bare_walk median_seconds)
+bytes=$(field measureInstallSizes bytes)
+bare_bytes=$(field bare_walk bytes)
 
-echo "tree: 20000 files in 2000 folders, $expected bytes in files"
-echo "measureInstallSizes (Wine): ${best_wine} s, counted $bytes bytes"
-echo "du -sb (native):            ${best_du} s"
-if [ "$bytes" != "$expected" ]; then echo "MISMATCH: measured $bytes bytes, files hold $expected" >&2; exit 1; fi
-printf 'ratio measureInstallSizes / du -sb: %.2f\n' "$(echo "$best_wine / $best_du" | bc -l)"
+echo "tree: 20000 files in 2000 folders, $expected bytes in files; best and median of $rounds rounds"
+echo "measureInstallSizes (Wine): best ${ours_best} s, median ${ours_median} s, counted $bytes bytes"
+echo "bare FindFirstFileA walk:   best ${bare_best} s, median ${bare_median} s, counted $bare_bytes bytes"
+echo "du -sb (native):            best ${best_du} s, median ${median_du} s"
+if [ "$bytes" != "$expected" ] || [ "$bare_bytes" != "$expected" ]; then
+  echo "MISMATCH: measured $bytes and $bare_bytes bytes, files hold $expected" >&2
+  exit 1
+fi
+ratio() { printf '%.2f' "$(echo "$1 / $2" | bc -l)"; }
+echo "ratio measureInstallSizes / bare walk: best $(ratio "$ours_best" "$bare_best"), median $(ratio "$ours_median" "$bare_median")"
+echo "ratio measureInstallSizes / du -sb:    best $(ratio "$ours_best" "$best_du"), median $(ratio "$ours_median" "$median_du")"
+echo "ratio bare walk / du -sb:              best $(ratio "$bare_best" "$best_du"), median $(ratio "$bare_median" "$median_du")"

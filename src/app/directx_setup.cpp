@@ -5,6 +5,8 @@
 
 // DirectXSetupA as the DirectX setup interface declares it.
 typedef int(WINAPI* DirectXSetupProc)(HWND owner, LPSTR rootPath, DWORD flags);
+typedef void*(WINAPI* AddDllDirectoryProc)(PCWSTR folder);
+typedef BOOL(WINAPI* RemoveDllDirectoryProc)(void* cookie);
 
 static const char kDirectXLibrary[] = "dsetup.dll";
 
@@ -38,7 +40,31 @@ static HMODULE loadDirectXLibrary() {
     return loadSystemLibrary(kDirectXLibrary);
 }
 
-int runDirectXSetup(HWND owner, char* rootPath, DWORD flags) {
+// The DirectX setup library loads companion libraries of its own that
+// lie beside it, but the search for libraries is restricted to the system
+// folder from the start. The setup's own folder, where dsetup.dll is
+// taken from, is opened to the search for the duration of the call only.
+// Returns the cookie to close it again, or NULL.
+static void* openExecutableFolderToLibrarySearch() {
+    HMODULE kernel = GetModuleHandleA("kernel32.dll");
+    AddDllDirectoryProc addDllDirectory =
+        kernel != NULL ? (AddDllDirectoryProc)(void*)GetProcAddress(kernel, "AddDllDirectory") : NULL;
+    char folder[kPathSize];
+    if (addDllDirectory == NULL || !executableFolder(folder)) return NULL;
+    WCHAR wideFolder[kPathSize];
+    if (MultiByteToWideChar(CP_ACP, 0, folder, -1, wideFolder, kPathSize) == 0) return NULL;
+    return addDllDirectory(wideFolder);
+}
+
+static void closeLibrarySearchFolder(void* cookie) {
+    if (cookie == NULL) return;
+    HMODULE kernel = GetModuleHandleA("kernel32.dll");
+    RemoveDllDirectoryProc removeDllDirectory =
+        kernel != NULL ? (RemoveDllDirectoryProc)(void*)GetProcAddress(kernel, "RemoveDllDirectory") : NULL;
+    if (removeDllDirectory != NULL) removeDllDirectory(cookie);
+}
+
+static int callDirectXSetup(HWND owner, char* rootPath, DWORD flags) {
     HMODULE library = loadDirectXLibrary();
     if (library == NULL) return DSETUPERR_UNKNOWNOS;
     DirectXSetupProc directXSetup = (DirectXSetupProc)(void*)GetProcAddress(library, "DirectXSetupA");
@@ -48,6 +74,13 @@ int runDirectXSetup(HWND owner, char* rootPath, DWORD flags) {
     }
     int result = directXSetup(owner, rootPath, flags);
     FreeLibrary(library);
+    return result;
+}
+
+int runDirectXSetup(HWND owner, char* rootPath, DWORD flags) {
+    void* searchFolder = openExecutableFolderToLibrarySearch();
+    int result = callDirectXSetup(owner, rootPath, flags);
+    closeLibrarySearchFolder(searchFolder);
     return result;
 }
 

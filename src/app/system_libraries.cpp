@@ -16,7 +16,10 @@ void restrictLibrarySearch() {
     SetDefaultDllDirectoriesProc setDefaultDllDirectories =
         kernel != NULL ? (SetDefaultDllDirectoriesProc)(void*)GetProcAddress(kernel, "SetDefaultDllDirectories")
                        : NULL;
-    if (setDefaultDllDirectories != NULL) setDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
+    // Folders added with AddDllDirectory are searched too; none is added
+    // except the setup's own folder while the DirectX setup runs.
+    if (setDefaultDllDirectories != NULL)
+        setDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32 | LOAD_LIBRARY_SEARCH_USER_DIRS);
     // An empty text takes the current folder out of the search.
     SetDllDirectoryA("");
 }

@@ -1,14 +1,51 @@
 // Times measureInstallSizes over one listed folder (the whole tree goes
-// through directorySize). Not a test: scripts/bench-install-sizes.sh runs it
-// next to du -sb on the same tree and prints the ratio.
+// through directorySize) against the platform's floor, a bare recursive
+// FindFirstFileA walk of the same tree, alternating round by round in one
+// process. Not a test: scripts/bench-install-sizes.sh runs it next to
+// du -sb on the same tree and prints the ratios.
 //   bench_install_sizes_bench.exe FOLDER [ROUNDS]
-// FOLDER is a Windows path (Z:\... for a unix folder). Prints the best round.
+// FOLDER is a Windows path (Z:\... for a unix folder). Prints the best and
+// the median round of each.
 #include "common/common.h"
 #include "config/config.h"
 
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+// The floor: the same enumeration with nothing of the setup's around it.
+static uint64_t bareWalk(const std::string& folder) {
+    uint64_t total = 0;
+    WIN32_FIND_DATAA entry;
+    HANDLE search = FindFirstFileA((folder + "\\*.*").c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE) return 0;
+    do {
+        if (entry.cFileName[0] == '.') continue;
+        if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            total += bareWalk(folder + "\\" + entry.cFileName);
+        else
+            total += ((uint64_t)entry.nFileSizeHigh << 32) | entry.nFileSizeLow;
+    } while (FindNextFileA(search, &entry));
+    FindClose(search);
+    return total;
+}
+
+static double secondsSince(const LARGE_INTEGER& start) {
+    LARGE_INTEGER now, frequency;
+    QueryPerformanceCounter(&now);
+    QueryPerformanceFrequency(&frequency);
+    return (double)(now.QuadPart - start.QuadPart) / (double)frequency.QuadPart;
+}
+
+static void printSeries(const char* name, std::vector<double> seconds, uint64_t bytes) {
+    std::sort(seconds.begin(), seconds.end());
+    printf("%s best_seconds=%.6f median_seconds=%.6f worst_seconds=%.6f bytes=%llu rounds=%d\n", name, seconds.front(),
+           seconds[seconds.size() / 2], seconds.back(), (unsigned long long)bytes, (int)seconds.size());
+}
 
 int main(int argc, char** argv) {
     if (argc < 2) {
@@ -31,27 +68,32 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    LARGE_INTEGER frequency;
-    QueryPerformanceFrequency(&frequency);
-    double best = 0;
-    uint64_t bytes = 0;
+    std::vector<double> ours, floor;
+    uint64_t bytes = 0, bareBytes = 0;
     for (int round = 0; round < rounds; ++round) {
-        resetSetupState();
-        *last = '\0';
-        copyText(g_state.sourceRoot, folder);
-        *last = '\\';
-        copyText(g_state.config.installTypes[0].items[0].path, last + 1);
-        g_state.config.InstallSelects = 1;
-
-        LARGE_INTEGER start, end;
-        QueryPerformanceCounter(&start);
-        bool measured = measureInstallSizes();
-        QueryPerformanceCounter(&end);
-        if (!measured) return 1;
-        double seconds = (double)(end.QuadPart - start.QuadPart) / (double)frequency.QuadPart;
-        if (round == 0 || seconds < best) best = seconds;
-        bytes = g_state.config.installTypes[0].size;
+        // Ours first in even rounds, the floor first in odd ones.
+        for (int k = 0; k < 2; ++k) {
+            LARGE_INTEGER start;
+            if ((k == 0) == (round % 2 == 0)) {
+                resetSetupState();
+                *last = '\0';
+                copyText(g_state.sourceRoot, folder);
+                *last = '\\';
+                copyText(g_state.config.installTypes[0].items[0].path, last + 1);
+                g_state.config.InstallSelects = 1;
+                QueryPerformanceCounter(&start);
+                bool measured = measureInstallSizes();
+                ours.push_back(secondsSince(start));
+                if (!measured) return 1;
+                bytes = g_state.config.installTypes[0].size;
+            } else {
+                QueryPerformanceCounter(&start);
+                bareBytes = bareWalk(folder);
+                floor.push_back(secondsSince(start));
+            }
+        }
     }
-    printf("measureInstallSizes best_seconds=%.6f bytes=%llu rounds=%d\n", best, (unsigned long long)bytes, rounds);
+    printSeries("measureInstallSizes", ours, bytes);
+    printSeries("bare_walk", floor, bareBytes);
     return 0;
 }

@@ -203,6 +203,36 @@ TEST(DirectXLibrary, InTheCurrentFolderIsNotLoaded) {
     EXPECT_FALSE(fileExists(planted + ".log")) << "the planted library was loaded";
 }
 
+// The DirectX setup library loads its companions by name from its own
+// folder; that folder is searched during the call although the setup
+// otherwise searches only the system folder. A companion lying only in the
+// current folder is not found.
+TEST(DirectXLibrary, FindsItsCompanionBesideTheSetupButNotInTheCurrentFolder) {
+    const char kCompanion[] = "dsetup32.dll";
+    for (bool beside : {true, false}) {
+        SCOPED_TRACE(beside ? "beside the setup" : "in the current folder");
+        DirectXRun run;
+        run.gameDir = beside ? "CompanionBeside" : "CompanionElsewhere";
+        run.workingFolder = "C:\\elsewhere";
+        ASSERT_TRUE(makeFolders(folderOf(run.setupPath)));
+        ASSERT_TRUE(makeFolders(run.workingFolder));
+        std::string besideSetup = joinWindowsPath(folderOf(run.setupPath), kCompanion);
+        std::string inWorkingFolder = joinWindowsPath(run.workingFolder, kCompanion);
+        DeleteFileA(besideSetup.c_str());
+        DeleteFileA(inWorkingFolder.c_str());
+        ASSERT_TRUE(CopyFileA(fixtureLibrary().c_str(), (beside ? besideSetup : inWorkingFolder).c_str(), FALSE));
+        ASSERT_TRUE(writeFileBytes(joinWindowsPath(folderOf(run.setupPath), "dsetup.dll.companion"), kCompanion));
+        SetupProcess setup;
+        ASSERT_TRUE(finishWizard(setup, run));
+        expectResultBox(setup, std::string(kSucceeded) + "DirectX のセットアップが成功しました。", BoxIcon::None);
+        expectQuietEnd(setup);
+        std::vector<std::string> expected = {"load", "call owner=0 root=C:\\dist\\directx flags=10000",
+                                             beside ? "companion loaded" : "companion missing", "free"};
+        EXPECT_EQ(expected, fileLines(libraryLog(run)));
+        DeleteFileA(joinWindowsPath(folderOf(run.setupPath), "dsetup.dll.companion").c_str());
+    }
+}
+
 struct FlagsCase {
     const char* installDirectX;
     const char* flags;

@@ -137,11 +137,13 @@ TEST(SelfRemoval, FollowsAnOptionError) {
 }
 
 // An executable that can never be deleted: the script gives up after its
-// tries, about two minutes, deletes itself and leaves nothing running.
+// tries, about two minutes, deletes DELSUP.PIF and itself and leaves
+// nothing running.
 TEST(SelfRemoval, GivesUpOnAnExecutableThatCannotBeDeleted) {
     std::string exe = "C:\\held\\SETUP.EXE";
     ASSERT_TRUE(makeFolders("C:\\held"));
     ASSERT_TRUE(CopyFileA(setupExePath().c_str(), exe.c_str(), FALSE));
+    ASSERT_TRUE(writeFileBytes(pifPath(), "pif"));
     HeldFile held(exe);
     ASSERT_NE(INVALID_HANDLE_VALUE, held.handle);
     SetupProcess setup;
@@ -162,6 +164,7 @@ TEST(SelfRemoval, GivesUpOnAnExecutableThatCannotBeDeleted) {
 
     EXPECT_TRUE(waitForJobToEnd(setup, 200000)) << runningInJob(setup) << " processes still run";
     EXPECT_TRUE(fileExists(exe));
+    EXPECT_FALSE(fileExists(pifPath()));
     EXPECT_FALSE(fileExists(scriptPath()));
 }
 

@@ -3,7 +3,10 @@
 // DirectXSetupA with the owner window, root path and flags it was given,
 // and how it was let go: "free" for FreeLibrary, "exit" when the process
 // ended with the library still loaded. DirectXSetupA returns the number in
-// "<its own path>.result" (0 when that file is missing).
+// "<its own path>.result" (0 when that file is missing). When
+// "<its own path>.companion" names a library, the call first loads it by
+// that name, as the real library loads its companions, and records
+// "companion loaded" or "companion missing".
 //
 // Built twice: exported by its plain name, as GetProcAddress asks for it,
 // and with the stdcall decoration left on (DirectXSetupA@12), a library in
@@ -49,6 +52,20 @@ extern "C" __declspec(dllexport) int WINAPI DirectXSetupA(HWND owner, LPSTR root
              (unsigned long)flags);
     record(line);
     char path[MAX_PATH + 16];
+    char companion[MAX_PATH] = "";
+    if (pathBeside(path, ".companion")) {
+        FILE* file = fopen(path, "rb");
+        if (file != NULL) {
+            size_t read = fread(companion, 1, sizeof companion - 1, file);
+            companion[read] = '\0';
+            fclose(file);
+        }
+    }
+    if (companion[0] != '\0') {
+        HMODULE library = LoadLibraryA(companion);
+        record(library != NULL ? "companion loaded" : "companion missing");
+        if (library != NULL) FreeLibrary(library);
+    }
     char number[32] = "0";
     if (pathBeside(path, ".result")) {
         FILE* file = fopen(path, "rb");

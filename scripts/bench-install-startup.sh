@@ -1,0 +1,26 @@
+#!/bin/bash
+# Times the start of the real SETUP.EXE on the sample disc under Wine until
+# its wizard is visible, against the same program with a bad option until
+# its command-line error box is visible, alternating in one run. Prints
+# medians, ranges and the ratio. Not a test: nothing here passes or fails
+# on speed.
+#   scripts/bench-install-startup.sh [BUILD_DIR] [ROUNDS]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:-$root/build}" && pwd)
+rounds=${2:-11}
+setup_exe=$build/src/SETUP.EXE
+bench_exe=$build/tests/bench_install_startup.exe
+template=$build/wine/template
+for file in "$setup_exe" "$bench_exe" "$template/system.reg" "$build/sample-disc/SETUP.INI"; do
+  [ -e "$file" ] || { echo "missing $file: build the project first" >&2; exit 2; }
+done
+
+# A copy of the sample disc on the prefix's file system, so that it can be
+# moved into drive D:.
+bench=$(mktemp -d "${TMPDIR:-/tmp}/bench-startup.XXXXXX")
+trap 'rm -rf "$bench"' EXIT
+cp -r "$build/sample-disc" "$bench/disc"
+windows() { echo "Z:$(echo "$1" | tr / '\\\\')"; }
+TMPDIR=$bench "$root/tests/harness/wine-run.sh" "$template" "$bench_exe" \
+  "$(windows "$setup_exe")" "$(windows "$bench/disc")" "$rounds" | tr -d '\r'
