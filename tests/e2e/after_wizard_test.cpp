@@ -55,7 +55,7 @@ bool finishWizard(SetupProcess& setup, const DirectXRun& run, const SetupIni& in
     if (wizard == NULL) return false;
     if (run.tick) {
         pressButton(wizard, IDC_DIRECTX);
-        for (int i = 0; i < 250 && checkState(wizard, IDC_DIRECTX) != BST_CHECKED; ++i) Sleep(20);
+        if (!settleDialog(wizard)) return false;
         EXPECT_EQ(BST_CHECKED, checkState(wizard, IDC_DIRECTX));
     }
     pressButton(wizard, IDOK);
@@ -63,7 +63,7 @@ bool finishWizard(SetupProcess& setup, const DirectXRun& run, const SetupIni& in
     pressButton(wizard, IDOK);
     if (!waitForControlText(wizard, IDC_INFO, kDestinationPageText)) return false;
     pressButton(wizard, IDOK);
-    if (!waitForControlText(wizard, IDC_INFO, finishedText(), 30000)) return false;
+    if (!waitForControlText(wizard, IDC_INFO, finishedText())) return false;
     pressButton(wizard, IDOK);
     return true;
 }
@@ -83,7 +83,7 @@ std::vector<std::string> oneCall(const std::string& root, const char* flags) {
 // wizard's caption; it is answered.
 void expectResultBox(SetupProcess& setup, const std::string& text, BoxIcon icon) {
     MessageBoxInfo box;
-    ASSERT_TRUE(waitForMessageBox(setup, box, 30000)) << "no box \"" << text << "\"";
+    ASSERT_TRUE(waitForMessageBox(setup, box)) << "no box \"" << text << "\"";
     EXPECT_EQ(text, box.text);
     EXPECT_EQ(wizardCaption(), box.caption);
     EXPECT_EQ(icon, box.icon) << boxIconName(icon) << " expected, seen " << boxIconName(box.icon);
@@ -99,10 +99,11 @@ void expectRestartQuestion(SetupProcess& setup, MessageBoxInfo& box) {
     EXPECT_TRUE(box.hasButtons({IDYES, IDNO}));
 }
 
-// The run ends with 1 and shows nothing more.
+// The run ends with 1 and shows nothing more (the wizard may still be
+// handling Finish).
 void expectQuietEnd(SetupProcess& setup) {
-    MessageBoxInfo box;
-    EXPECT_TRUE(noMessageBoxWithin(setup, 30000, &box)) << "unexpected box \"" << box.text << "\"";
+    std::string window;
+    EXPECT_TRUE(endsWithoutMessageBox(setup, &window)) << "unexpected " << window;
     EXPECT_EQ(1, waitForExit(setup));
 }
 
@@ -311,8 +312,7 @@ TEST(RestartQuestion, FollowsTheStartOfTheSelfRemovalScript) {
     EXPECT_EQ((DWORD)HIGH_PRIORITY_CLASS, GetPriorityClass(setup.process));
     answerMessageBox(question, IDNO);
     expectQuietEnd(setup);
-    for (int i = 0; i < 600 && fileExists(run.setupPath); ++i) Sleep(50);
-    EXPECT_FALSE(fileExists(run.setupPath));
+    EXPECT_TRUE(waitUntil([&] { return !fileExists(run.setupPath); })) << run.setupPath << " is still there";
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, RestartQuestion, ::testing::Values(IDYES, IDNO),
@@ -336,7 +336,7 @@ TEST(FollowUpProgram, StartsAfterAFailedDirectXStepWithTheQuotedPathInsideInstal
     SetupProcess setup;
     ASSERT_TRUE(finishWizard(setup, run, discFor(run).set("ExecApp", followUpSetting())));
     MessageBoxInfo box;
-    ASSERT_TRUE(waitForMessageBox(setup, box, 30000));
+    ASSERT_TRUE(waitForMessageBox(setup, box));
     EXPECT_EQ(std::string(kFailed) + "内部エラーが発生しました。", box.text);
     EXPECT_FALSE(fileExists(std::string(kFollowUp) + ".ran")) << "started before the DirectX step had ended";
     answerMessageBox(box, IDOK);
@@ -360,7 +360,7 @@ TEST(FollowUpProgram, IsNeverStartedAfterCancel) {
     ASSERT_NE(nullptr, wizard);
     cancelWizardExpectingInterruption(setup, wizard);
     // Whatever the setup started belongs to its job.
-    ASSERT_TRUE(waitForJobToEnd(setup, 30000));
+    ASSERT_TRUE(waitForJobToEnd(setup));
     EXPECT_FALSE(fileExists(std::string(kFollowUp) + ".ran"));
 }
 

@@ -19,19 +19,26 @@ TEST(SecondStart, BringsTheOpenWizardToTheFrontAndEndsWithOne) {
     ASSERT_TRUE(startSetup(first, ""));
     HWND wizard = waitForWizard(first);
     ASSERT_NE(nullptr, wizard);
-    // Hidden, the wizard can only come back through the second start. The
-    // wizard's own thread carries the hiding out, so wait until it has.
-    ShowWindow(wizard, SW_HIDE);
-    for (int i = 0; i < 250 && IsWindowVisible(wizard); ++i) Sleep(20);
+    // Hidden, the wizard can only come back through the second start. But
+    // the dialog manager shows a modal dialog once more (SW_SHOWNORMAL) the
+    // first time its queue runs empty, which may come after a hide from
+    // outside; no event marks that moment. Once the wizard has handled what
+    // was posted after the hide, its queue has run empty: a hide that then
+    // still holds stays. A cross-process ShowWindow is carried out by the
+    // wizard's own thread before it returns.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        ShowWindow(wizard, SW_HIDE);
+        ASSERT_TRUE(settleDialog(wizard));
+        if (!IsWindowVisible(wizard)) break;
+    }
     ASSERT_FALSE(IsWindowVisible(wizard));
 
     SetupProcess second;
     ASSERT_TRUE(startSetup(second, ""));
     EXPECT_EQ(1, waitForExit(second));
 
-    // Showing and activating another process's window completes on that
-    // window's thread, so give it a moment on a busy machine.
-    for (int i = 0; i < 250 && !(IsWindowVisible(wizard) && GetForegroundWindow() == wizard); ++i) Sleep(20);
+    // The activation reaches the wizard's thread as a message of its own.
+    ASSERT_TRUE(settleDialog(wizard));
     EXPECT_TRUE(IsWindowVisible(wizard));
     EXPECT_EQ(wizard, GetForegroundWindow());
     EXPECT_TRUE(isRunning(first));
@@ -146,6 +153,25 @@ INSTANTIATE_TEST_SUITE_P(Cases, InstalledGameStart,
                          [](const ::testing::TestParamInfo<GameProgram>& info) {
                              return std::string(info.param.name);
                          });
+
+TEST(InstalledGame, IsStartedBeforeTheSizesAreMeasured) {
+    // A listed folder that is missing from the disc would end the
+    // measurement with a message; the game is started before it.
+    ASSERT_TRUE(writeDisc('D', defaultSetupIni()));
+    ASSERT_TRUE(writeFileBytes(joinWindowsPath(discFolder('D'), "SETUP.INI"),
+                               defaultSetupIni().set("InstallFiles0", "GAME,MISSING").text()));
+    std::string folder = "C:\\Program Files\\Maker\\Installed";
+    std::string game = folder + "\\GAME.EXE";
+    ASSERT_TRUE(installMarker(game));
+    ASSERT_TRUE(writeRegistryString(HKEY_CURRENT_USER, kGameKey, "InstPath", folder));
+
+    SetupProcess setup;
+    ASSERT_TRUE(startSetup(setup, ""));
+    std::string window;
+    EXPECT_TRUE(endsWithoutWindow(setup, &window)) << window;
+    EXPECT_EQ(1, waitForExit(setup));
+    EXPECT_TRUE(waitForFile(game + ".ran")) << "the game was not started";
+}
 
 TEST(InstalledGame, RecordedButGoneStillEndsWithOneAndNoWizard) {
     ASSERT_TRUE(writeDisc('D', defaultSetupIni()));

@@ -45,13 +45,20 @@ CheckResult runChecker(const std::string& arguments) {
         CloseHandle(readEnd);
         return result;
     }
-    // The checker starts nothing of its own, so the pipe ends with it.
+    // Read until the checker has ended, not to the pipe's end: a process
+    // that Wine starts along with it may hold the write end for longer.
     std::string utf8;
     char buffer[4096];
-    DWORD got = 0;
-    while (ReadFile(readEnd, buffer, sizeof buffer, &got, NULL) && got > 0) utf8.append(buffer, got);
+    bool ended = false;
+    for (DWORD start = GetTickCount(); !ended && GetTickCount() - start < kEventTimeoutMs;) {
+        ended = WaitForSingleObject(process.hProcess, 20) == WAIT_OBJECT_0;
+        DWORD available = 0, got = 0;
+        while (PeekNamedPipe(readEnd, NULL, 0, NULL, &available, NULL) && available > 0 &&
+               ReadFile(readEnd, buffer, available < sizeof buffer ? available : sizeof buffer, &got, NULL) && got > 0)
+            utf8.append(buffer, got);
+    }
     CloseHandle(readEnd);
-    if (WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0) {
+    if (WaitForSingleObject(process.hProcess, kEventTimeoutMs) == WAIT_OBJECT_0) {
         DWORD code = 0;
         GetExitCodeProcess(process.hProcess, &code);
         result.exitCode = (int)code;

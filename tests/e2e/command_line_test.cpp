@@ -75,11 +75,11 @@ TEST_P(AcceptedOptions, DecideWhetherTheWizardWalksOnByItself) {
         EXPECT_TRUE(controlEnabled(wizard, IDC_BACK));
     } else {
         ASSERT_TRUE(waitForControlText(wizard, IDC_INFO, welcome));
-        EXPECT_EQ(welcome, waitForControlTextChange(wizard, IDC_INFO, welcome, 1500));
+        ASSERT_TRUE(settleDialog(wizard));
+        EXPECT_EQ(welcome, controlText(wizard, IDC_INFO));
         EXPECT_FALSE(controlEnabled(wizard, IDC_BACK));
     }
-    MessageBoxInfo box;
-    EXPECT_TRUE(noMessageBoxWithin(setup, 200, &box)) << box.text;
+    expectNoBoxOnceSettled(setup, wizard);
     cancelWizardExpectingInterruption(setup, wizard);
 }
 

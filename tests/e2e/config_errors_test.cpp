@@ -79,8 +79,7 @@ TEST(ConfigOptionalKeys, MissingOnesOpenTheWizardWithoutAMessage) {
     ASSERT_TRUE(startSetup(setup, ""));
     HWND wizard = waitForWizard(setup);
     ASSERT_NE(nullptr, wizard);
-    MessageBoxInfo box;
-    EXPECT_TRUE(noMessageBoxWithin(setup, 500, &box)) << box.text;
+    expectNoBoxOnceSettled(setup, wizard);
     cancelWizardExpectingInterruption(setup, wizard);
 }
 

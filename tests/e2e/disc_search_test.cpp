@@ -28,8 +28,7 @@ TEST(DiscPrompt, RepeatsUntilTheDiscIsInsertedThenOpensTheWizard) {
     HWND wizard = waitForWizard(setup);
     ASSERT_NE(nullptr, wizard);
     EXPECT_EQ(wizardCaption(), windowText(wizard));
-    MessageBoxInfo other;
-    EXPECT_TRUE(noMessageBoxWithin(setup, 300, &other)) << other.text;
+    expectNoBoxOnceSettled(setup, wizard);
     cancelWizardExpectingInterruption(setup, wizard);
 }
 
@@ -40,9 +39,8 @@ TEST(DiscPrompt, CancelEndsTheRunWithZeroAndNoOtherBox) {
     expectDiscPrompt(setup, prompt);
     answerMessageBox(prompt, IDCANCEL);
 
-    MessageBoxInfo other;
-    EXPECT_TRUE(noMessageBoxWithin(setup, 1000, &other)) << other.text;
-    EXPECT_EQ(NULL, findWizard(setup.id));
+    std::string other;
+    EXPECT_TRUE(endsWithoutWindow(setup, &other)) << other;
     EXPECT_EQ(0, waitForExit(setup));
 }
 

@@ -32,13 +32,9 @@ TEST(Driver, ProgramsTheSetupStartedEndWithIt) {
         SetupProcess setup;
         ASSERT_TRUE(startSetup(setup, ""));
         EXPECT_EQ(1, waitForExit(setup));
-        DWORD start = GetTickCount();
-        while (FindWindowA("Notepad", NULL) == NULL && GetTickCount() - start < 10000) Sleep(20);
-        ASSERT_NE(nullptr, FindWindowA("Notepad", NULL)) << "the game was not started";
+        ASSERT_TRUE(waitUntil([] { return FindWindowA("Notepad", NULL) != NULL; })) << "the game was not started";
     }
-    DWORD start = GetTickCount();
-    while (FindWindowA("Notepad", NULL) != NULL && GetTickCount() - start < 5000) Sleep(20);
-    EXPECT_EQ(nullptr, FindWindowA("Notepad", NULL));
+    EXPECT_TRUE(waitUntil([] { return FindWindowA("Notepad", NULL) == NULL; }));
 }
 
 }  // namespace

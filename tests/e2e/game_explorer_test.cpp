@@ -107,7 +107,7 @@ TEST(GameExplorer, FreshInstallationRegistersTheGameAndWritesItsPlayTask) {
     ASSERT_TRUE(writeDisc('D', defaultSetupIni()));
     SetupProcess setup;
     ASSERT_TRUE(startUnderDebugger(setup));
-    EXPECT_EQ(1, waitForExit(setup, 60000));
+    EXPECT_EQ(1, waitForExit(setup));
 
     std::string bytes;
     ASSERT_TRUE(readRegistryBinary(HKEY_CURRENT_USER, kGameKey, "GUIDGameExplorerInstall", bytes));
@@ -132,7 +132,7 @@ TEST(GameExplorer, WithoutGameExplorerNothingIsRegisteredAndNothingShown) {
     SetupProcess setup;
     ASSERT_TRUE(startUnderDebugger(setup));
     // With /a, any box would keep the run from ending.
-    EXPECT_EQ(1, waitForExit(setup, 60000));
+    EXPECT_EQ(1, waitForExit(setup));
 
     std::string instPath, bytes;
     EXPECT_TRUE(readRegistryString(HKEY_CURRENT_USER, kGameKey, "InstPath", instPath));
@@ -149,7 +149,7 @@ TEST(GameExplorer, FailureAfterTheRegistrationRemovesIt) {
     // The update step fails after the registry records were written.
     ASSERT_TRUE(startUnderDebugger(setup, DAMAGED_ARCHIVE_EDITION_PATH));
     MessageBoxInfo box;
-    ASSERT_TRUE(waitForMessageBox(setup, box, 30000));
+    ASSERT_TRUE(waitForMessageBox(setup, box));
     EXPECT_EQ("RESOURCE READ ERROR", box.text);
     // Registered by now, and the registry records name the instance.
     std::string bytes;
@@ -169,7 +169,7 @@ TEST(GameExplorer, FailureBeforeTheRegistrationLeavesGameExplorerUntouched) {
     SetupProcess setup;
     ASSERT_TRUE(startUnderDebugger(setup));
     MessageBoxInfo box;
-    ASSERT_TRUE(waitForMessageBox(setup, box, 30000));
+    ASSERT_TRUE(waitForMessageBox(setup, box));
     EXPECT_EQ("「" + expectedGameTitle() + "」ディスク 2 を入れて下さい", box.text);
     answerMessageBox(box, IDCANCEL);
     expectInterruptedRun(setup);
@@ -184,7 +184,7 @@ TEST(GameExplorer, WithoutTheGameDefinitionTheBoxAppearsOnceAndTheInstallationGo
     SetupProcess setup;
     ASSERT_TRUE(startUnderDebugger(setup));
     expectErrorBox(setup, kSkipped);
-    EXPECT_EQ(1, waitForExit(setup, 60000));
+    EXPECT_EQ(1, waitForExit(setup));
 
     std::string instPath, bytes;
     EXPECT_TRUE(readRegistryString(HKEY_CURRENT_USER, kGameKey, "InstPath", instPath));
@@ -257,7 +257,7 @@ void runLookupCase(const LookupCase& c) {
     SetupProcess setup;
     ASSERT_TRUE(startUnderDebugger(setup));
     if (c.expectedId.empty()) expectErrorBox(setup, kSkipped);
-    EXPECT_EQ(1, waitForExit(setup, 60000));
+    EXPECT_EQ(1, waitForExit(setup));
 
     std::string bytes;
     if (c.expectedId.empty()) {

@@ -15,7 +15,7 @@ TEST(InstallCopy, FirstFolderBecomesInstallDirAndTheNextLandsInside) {
     ASSERT_TRUE(writeDisc('D', defaultSetupIni().set("InstallFiles0", "GAME,MOVIE")));
     SetupProcess setup;
     ASSERT_TRUE(startSetup(setup, "/a"));
-    EXPECT_EQ(1, waitForExit(setup, 60000));
+    EXPECT_EQ(1, waitForExit(setup));
     std::vector<std::string> expected = {"DATA\\DATA.BIN", "MOVIE\\DATA\\DATA.BIN", "MOVIE\\README.TXT",
                                          "MOVIE\\setup.dll", "README.TXT", "setup.dll"};
     EXPECT_EQ(expected, listFiles(defaultInstallDir()));
@@ -28,7 +28,7 @@ TEST(InstallCopy, FileItemLandsAtItsOwnPathWritable) {
     ASSERT_TRUE(SetFileAttributesA(discPath("DATA\\A.BIN").c_str(), FILE_ATTRIBUTE_READONLY));
     SetupProcess setup;
     ASSERT_TRUE(startSetup(setup, "/a"));
-    EXPECT_EQ(1, waitForExit(setup, 60000));
+    EXPECT_EQ(1, waitForExit(setup));
     std::string installDir = defaultInstallDir();
     std::vector<std::string> expected = {"DATA\\A.BIN", "MOVIE\\DATA\\DATA.BIN", "MOVIE\\README.TXT",
                                          "MOVIE\\setup.dll", "setup.dll"};
@@ -64,7 +64,7 @@ std::string discPromptText() {
 }
 
 void expectDiscPrompt(SetupProcess& setup, MessageBoxInfo& box) {
-    ASSERT_TRUE(waitForMessageBox(setup, box, 30000));
+    ASSERT_TRUE(waitForMessageBox(setup, box));
     EXPECT_EQ(discPromptText(), box.text);
     EXPECT_EQ(wizardCaption(), box.caption);
     EXPECT_EQ(BoxIcon::None, box.icon) << boxIconName(box.icon);
@@ -86,7 +86,7 @@ TEST(InstallCopy, AsksForTheSecondDiscUntilItIsInTheDrive) {
     ASSERT_TRUE(insertDisc('D', secondDisc));
     answerMessageBox(box, IDOK);
 
-    EXPECT_EQ(1, waitForExit(setup, 60000));
+    EXPECT_EQ(1, waitForExit(setup));
     std::string installDir = defaultInstallDir();
     std::vector<std::string> expected = {"DATA2\\B.BIN", "DATA\\DATA.BIN", "README.TXT", "setup.dll"};
     EXPECT_EQ(expected, listFiles(installDir));
@@ -104,7 +104,14 @@ TEST(InstallCopy, CancelAtTheDiscPromptRollsBackWithoutAMessageOfItsOwn) {
     EXPECT_TRUE(fileExists(joinWindowsPath(defaultInstallDir(), "README.TXT")));
     answerMessageBox(box, IDCANCEL);
 
-    expectInterruptedRun(setup);
+    // The copied files are removed only after the user has read the
+    // interruption message.
+    MessageBoxInfo interrupted;
+    ASSERT_TRUE(waitForMessageBox(setup, interrupted));
+    EXPECT_EQ(kInterrupted, interrupted.text);
+    EXPECT_TRUE(fileExists(joinWindowsPath(defaultInstallDir(), "README.TXT")));
+    answerMessageBox(interrupted, IDOK);
+    EXPECT_EQ(0, waitForExit(setup));
     EXPECT_FALSE(folderExists(defaultInstallDir()));
     expectRecordsGone();
 }
@@ -127,7 +134,7 @@ TEST(InstallCopy, FailedThirdItemNamesTypeAndPathThenRemovesTheInstallation) {
     pressButton(wizard, IDOK);
 
     MessageBoxInfo box;
-    ASSERT_TRUE(waitForMessageBox(setup, box, 30000));
+    ASSERT_TRUE(waitForMessageBox(setup, box));
     EXPECT_EQ("SETUP.INI : InstallFiles1 : \"VOICE\" のコピーに失敗しました", box.text);
     EXPECT_EQ(wizardCaption(), box.caption);
     EXPECT_EQ(BoxIcon::Error, box.icon) << boxIconName(box.icon);

@@ -15,7 +15,7 @@ const char kNoSpace[] = "ディスク容量が足りません";
 // Next disabled (it would end the wizard), Back and Cancel enabled, the
 // destination controls hidden.
 void expectStoppedOnPage(HWND wizard, const std::string& message) {
-    ASSERT_TRUE(waitForControlText(wizard, IDC_INFO, message, 30000)) << controlText(wizard, IDC_INFO);
+    ASSERT_TRUE(waitForControlText(wizard, IDC_INFO, message)) << controlText(wizard, IDC_INFO);
     EXPECT_FALSE(controlEnabled(wizard, IDOK));
     EXPECT_TRUE(controlEnabled(wizard, IDC_BACK));
     EXPECT_TRUE(controlEnabled(wizard, IDCANCEL));
@@ -63,7 +63,7 @@ TEST(InstallDestination, RejectedRootsStayOnThePageUntilAValidOneInstalls) {
     // The drive letter's case does not matter.
     setEditText(wizard, IDC_DEST_EDIT, "c:\\Games");
     pressButton(wizard, IDOK);
-    ASSERT_TRUE(waitForControlText(wizard, IDC_INFO, finishedText(), 30000)) << controlText(wizard, IDC_INFO);
+    ASSERT_TRUE(waitForControlText(wizard, IDC_INFO, finishedText())) << controlText(wizard, IDC_INFO);
     pressButton(wizard, IDOK);
     EXPECT_EQ(1, waitForExit(setup));
     EXPECT_TRUE(fileExists("C:\\Games\\Maker\\Game\\README.TXT"));
@@ -86,7 +86,7 @@ TEST(InstallDestination, TooLittleSpaceStopsAutoAdvanceAndAnotherTypeFits) {
     ASSERT_NE(nullptr, wizard);
     ASSERT_NO_FATAL_FAILURE(expectStoppedOnPage(wizard, kNoSpace));
     // Nothing presses Next by itself any more.
-    EXPECT_TRUE(noMessageBoxWithin(setup, 1000));
+    expectNoBoxOnceSettled(setup, wizard);
     EXPECT_EQ(kNoSpace, controlText(wizard, IDC_INFO));
     EXPECT_FALSE(folderExists(defaultInstallDir()));
 
@@ -98,7 +98,7 @@ TEST(InstallDestination, TooLittleSpaceStopsAutoAdvanceAndAnotherTypeFits) {
     pressButton(wizard, IDOK);
     ASSERT_TRUE(waitForControlText(wizard, IDC_INFO, kDestinationPageText));
     pressButton(wizard, IDOK);
-    ASSERT_TRUE(waitForControlText(wizard, IDC_INFO, finishedText(), 30000)) << controlText(wizard, IDC_INFO);
+    ASSERT_TRUE(waitForControlText(wizard, IDC_INFO, finishedText())) << controlText(wizard, IDC_INFO);
     pressButton(wizard, IDOK);
     EXPECT_EQ(1, waitForExit(setup));
     EXPECT_TRUE(fileExists(joinWindowsPath(defaultInstallDir(), "README.TXT")));

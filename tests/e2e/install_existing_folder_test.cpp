@@ -71,7 +71,7 @@ TEST(InstallExistingFolder, SurvivesCancelOnEveryPage) {
         }
         if (c.page == CancelOn::StoppedOnPage) {
             pressButton(wizard, IDOK);
-            ASSERT_TRUE(waitForControlText(wizard, IDC_INFO, "ディスク容量が足りません", 30000));
+            ASSERT_TRUE(waitForControlText(wizard, IDC_INFO, "ディスク容量が足りません"));
         }
         pressButton(wizard, IDCANCEL);
         expectInterruptedRun(setup);

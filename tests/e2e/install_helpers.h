@@ -6,6 +6,7 @@
 
 #include "driver/driver.h"
 #include "resource_ids.h"
+#include "steps.h"
 
 #include <gtest/gtest.h>
 #include <shellapi.h>

@@ -29,7 +29,7 @@ TEST(InstallShortcuts, NoShortcutsStillMakesTheStartMenuFolder) {
     ASSERT_TRUE(writeDisc('D', defaultSetupIni().set("Shortcuts", "0").remove("Shortcut0")));
     SetupProcess setup;
     ASSERT_TRUE(startSetup(setup, "/a"));
-    EXPECT_EQ(1, waitForExit(setup, 60000));
+    EXPECT_EQ(1, waitForExit(setup));
     EXPECT_TRUE(folderExists(startMenuFolder()));
     EXPECT_TRUE(listFiles(startMenuFolder()).empty());
 }
@@ -44,7 +44,7 @@ TEST(InstallShortcuts, OnlyLowerCaseHttpMakesAWebShortcut) {
     ASSERT_TRUE(writeDisc('D', ini));
     SetupProcess setup;
     ASSERT_TRUE(startSetup(setup, "/a"));
-    EXPECT_EQ(1, waitForExit(setup, 60000));
+    EXPECT_EQ(1, waitForExit(setup));
 
     std::string folder = startMenuFolder();
     std::string url;

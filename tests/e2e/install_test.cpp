@@ -2,6 +2,8 @@
 // with /a, checked by what the user saw and what the run left behind.
 #include "install_helpers.h"
 
+#include <shlobj.h>
+
 #include <algorithm>
 
 using namespace e2e;
@@ -38,9 +40,14 @@ void expectShortcutsOf(const std::string& installDir) {
 }
 
 void expectRecordsOf(const std::string& installDir) {
-    std::string instPath, displayName;
+    std::string instPath, dataPath, displayName;
     EXPECT_TRUE(readRegistryString(HKEY_CURRENT_USER, kGameKey, "InstPath", instPath));
     EXPECT_EQ(installDir, instPath);
+    // The user's local application-data folder, with one trailing backslash.
+    char localAppData[MAX_PATH] = {};
+    ASSERT_TRUE(SHGetSpecialFolderPathA(NULL, localAppData, CSIDL_LOCAL_APPDATA, FALSE));
+    EXPECT_TRUE(readRegistryString(HKEY_CURRENT_USER, kGameKey, "DataPath", dataPath));
+    EXPECT_EQ(std::string(localAppData) + "\\", dataPath);
     EXPECT_TRUE(readRegistryString(HKEY_LOCAL_MACHINE, kUninstallKey, "DisplayName", displayName));
     EXPECT_EQ(expectedGameTitle(), displayName);
 }
@@ -54,7 +61,7 @@ TEST(Installation, PressedThroughWithTheDefaultTypeAndDestination) {
     EXPECT_EQ(programFilesFolder(), controlText(wizard, IDC_DEST_EDIT));
 
     pressButton(wizard, IDOK);
-    ASSERT_TRUE(waitForControlText(wizard, IDC_INFO, finishedText(), 30000)) << controlText(wizard, IDC_INFO);
+    ASSERT_TRUE(waitForControlText(wizard, IDC_INFO, finishedText())) << controlText(wizard, IDC_INFO);
     EXPECT_EQ("完了", controlText(wizard, IDOK));
     EXPECT_TRUE(controlEnabled(wizard, IDOK));
     EXPECT_FALSE(controlEnabled(wizard, IDC_BACK));
@@ -67,8 +74,15 @@ TEST(Installation, PressedThroughWithTheDefaultTypeAndDestination) {
     ASSERT_TRUE(GetGUIThreadInfo(GetWindowThreadProcessId(wizard, NULL), &thread));
     EXPECT_EQ(GetDlgItem(wizard, IDOK), thread.hwndFocus);
     // The finish page waits for the user.
-    EXPECT_TRUE(noMessageBoxWithin(setup, 500));
+    expectNoBoxOnceSettled(setup, wizard);
     EXPECT_TRUE(isRunning(setup));
+    // The Explorer window on the Start-menu folder, its path quoted.
+    char windows[MAX_PATH] = {};
+    GetWindowsDirectoryA(windows, sizeof windows);
+    std::string explorer = std::string(windows) + "\\explorer.exe \"" + startMenuFolder() + "\"";
+    std::vector<std::string> started = childCommandLines(setup);
+    EXPECT_NE(started.end(), std::find(started.begin(), started.end(), explorer))
+        << "started: " << ::testing::PrintToString(started);
 
     pressButton(wizard, IDOK);
     EXPECT_EQ(1, waitForExit(setup));
@@ -91,7 +105,7 @@ TEST(Installation, EscAndTheCloseCommandOnTheFinishPageLeaveOnlyFinish) {
     HWND wizard = walkToDestinationPage(setup);
     ASSERT_NE(nullptr, wizard);
     pressButton(wizard, IDOK);
-    ASSERT_TRUE(waitForControlText(wizard, IDC_INFO, finishedText(), 30000)) << controlText(wizard, IDC_INFO);
+    ASSERT_TRUE(waitForControlText(wizard, IDC_INFO, finishedText())) << controlText(wizard, IDC_INFO);
     ASSERT_FALSE(controlEnabled(wizard, IDCANCEL));
 
     pressKey(wizard, VK_ESCAPE);
@@ -99,8 +113,8 @@ TEST(Installation, EscAndTheCloseCommandOnTheFinishPageLeaveOnlyFinish) {
     // Finish is queued behind the key and the cancel that the close command
     // posted, so both have been handled when it arrives.
     pressButton(wizard, IDOK);
-    MessageBoxInfo box;
-    EXPECT_TRUE(noMessageBoxWithin(setup, 20000, &box)) << box.text;
+    std::string box;
+    EXPECT_TRUE(endsWithoutMessageBox(setup, &box)) << box;
     EXPECT_EQ(1, waitForExit(setup));
 
     std::string installDir = defaultInstallDir();
@@ -114,7 +128,7 @@ TEST(Installation, AutoAdvanceFinishesByItself) {
     ASSERT_TRUE(writeDisc('D', discWithShortcuts()));
     SetupProcess setup;
     ASSERT_TRUE(startSetup(setup, "/a"));
-    EXPECT_EQ(1, waitForExit(setup, 60000));
+    EXPECT_EQ(1, waitForExit(setup));
 
     std::string installDir = defaultInstallDir();
     EXPECT_EQ(1000, fileSize(joinWindowsPath(installDir, "README.TXT")));

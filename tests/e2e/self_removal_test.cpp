@@ -53,7 +53,7 @@ std::string expectedScript(const std::string& executable) {
            "del \"" + escaped(scriptPath()) + "\"\r\n";
 }
 
-bool waitUntilGone(const std::string& path, DWORD timeoutMs = 30000) {
+bool waitUntilGone(const std::string& path, DWORD timeoutMs = kEventTimeoutMs) {
     for (DWORD waited = 0; waited < timeoutMs; waited += 50) {
         if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) return true;
         Sleep(50);
@@ -119,7 +119,7 @@ TEST(SelfRemoval, DeletesTheExecutableInAFolderWithPercentBlanksAndDoubleByteNam
     EXPECT_TRUE(waitUntilGone(exe)) << exe;
     EXPECT_TRUE(waitUntilGone(scriptPath()));
     EXPECT_TRUE(waitUntilGone(pifPath()));
-    EXPECT_TRUE(waitForJobToEnd(setup, 30000));
+    EXPECT_TRUE(waitForJobToEnd(setup));
     EXPECT_TRUE(fileExists(decoy)) << "the script deleted another file";
 }
 
@@ -133,7 +133,7 @@ TEST(SelfRemoval, FollowsAnOptionError) {
     expectOnlyErrorBoxThenExitZero(setup, "コマンドラインオプションエラー(2)", "SETUP");
     EXPECT_TRUE(waitUntilGone(start.copyTo));
     EXPECT_TRUE(waitUntilGone(scriptPath()));
-    EXPECT_TRUE(waitForJobToEnd(setup, 30000));
+    EXPECT_TRUE(waitForJobToEnd(setup));
 }
 
 // An executable that can never be deleted: the script gives up after its

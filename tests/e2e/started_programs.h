@@ -47,7 +47,7 @@ inline DWORD runningInJob(const SetupProcess& setup) {
 }
 
 // Waits until the setup and everything it started have ended.
-inline bool waitForJobToEnd(const SetupProcess& setup, DWORD timeoutMs) {
+inline bool waitForJobToEnd(const SetupProcess& setup, DWORD timeoutMs = kEventTimeoutMs) {
     for (DWORD waited = 0; waited < timeoutMs; waited += 50) {
         if (runningInJob(setup) == 0) return true;
         Sleep(50);

@@ -25,9 +25,15 @@ void expectOnlyErrorBoxThenExitZero(SetupProcess& setup, const std::string& text
     EXPECT_TRUE(box.hasButtons({IDOK}));
     answerMessageBox(box, IDOK);
 
-    EXPECT_TRUE(noMessageBoxWithin(setup, 1000, &box)) << "then: " << box.text;
-    EXPECT_EQ(NULL, findWizard(setup.id));
+    std::string then;
+    EXPECT_TRUE(endsWithoutWindow(setup, &then)) << "then: " << then;
     EXPECT_EQ(0, waitForExit(setup));
+}
+
+void expectNoBoxOnceSettled(const SetupProcess& setup, HWND wizard) {
+    ASSERT_TRUE(settleDialog(wizard));
+    MessageBoxInfo box;
+    EXPECT_FALSE(findMessageBox(setup.id, box)) << "a box: " << box.text;
 }
 
 void expectDiscPrompt(const SetupProcess& setup, MessageBoxInfo& box) {

@@ -10,6 +10,10 @@ namespace e2e {
 // error icon, and an exit code of 0 after OK.
 void cancelWizardExpectingInterruption(SetupProcess& setup, HWND wizard);
 
+// Once the wizard has handled everything queued for it (and what that
+// queued in turn), no message box is open.
+void expectNoBoxOnceSettled(const SetupProcess& setup, HWND wizard);
+
 // Expects the insert-disc prompt of this edition: exact text, caption
 // "SETUP", OK and Cancel, no icon. Fills box.
 void expectDiscPrompt(const SetupProcess& setup, MessageBoxInfo& box);

@@ -143,7 +143,7 @@ TEST(EmbeddedUpdate, SampleEditionLeavesUpdateIniInTempAndChangesNothingElse) {
 
     SetupProcess setup;
     ASSERT_TRUE(startSetup(setup, "/a"));
-    EXPECT_EQ(1, waitForExit(setup, 60000));
+    EXPECT_EQ(1, waitForExit(setup));
 
     expectSameBytes(extracted, joinWindowsPath(windowsPathOf(SETUP_UPDATE_FOLDER), "UPDATE.INI"));
     std::string installDir = defaultInstallDir();
@@ -156,7 +156,7 @@ TEST(EmbeddedUpdate, TypeZeroGetsTheItemsForEveryTypeAndForTypeZero) {
     writeThreeTypeDisc(0);
     SetupProcess setup;
     ASSERT_TRUE(startEdition(setup, UPDATE_TEST_EDITION_PATH, "/a"));
-    EXPECT_EQ(1, waitForExit(setup, 60000));
+    EXPECT_EQ(1, waitForExit(setup));
 
     std::string edition = windowsPathOf(UPDATE_TEST_EDITION_PATH);
     std::string installDir = defaultInstallDir();
@@ -184,7 +184,7 @@ TEST(EmbeddedUpdate, TypeOneChosenInTheWizardGetsTheItemForTypeOne) {
     pressButton(wizard, IDOK);
     ASSERT_TRUE(waitForControlText(wizard, IDC_INFO, kDestinationPageText));
     pressButton(wizard, IDOK);
-    ASSERT_TRUE(waitForControlText(wizard, IDC_INFO, finishedText(), 30000)) << controlText(wizard, IDC_INFO);
+    ASSERT_TRUE(waitForControlText(wizard, IDC_INFO, finishedText())) << controlText(wizard, IDC_INFO);
     pressButton(wizard, IDOK);
     EXPECT_EQ(1, waitForExit(setup));
 
@@ -207,7 +207,7 @@ TEST(EmbeddedUpdate, AFolderMissingFromTheInstallationFailsTheWriteAndIsRolledBa
     ASSERT_TRUE(startEdition(setup, UPDATE_TEST_EDITION_PATH, "/a"));
 
     MessageBoxInfo box;
-    ASSERT_TRUE(waitForMessageBox(setup, box, 60000));
+    ASSERT_TRUE(waitForMessageBox(setup, box));
     EXPECT_EQ(kWriteFailed, box.text);
     EXPECT_EQ(wizardCaption(), box.caption);
     EXPECT_EQ(BoxIcon::Error, box.icon) << boxIconName(box.icon);
@@ -227,7 +227,7 @@ TEST(EmbeddedUpdate, OverwriteOnlyReplacesOnlyFilesThatTheInstallationHolds) {
     SetupProcess setup;
     ASSERT_TRUE(startEdition(setup, OVERWRITE_ONLY_EDITION_PATH, "/a"));
     // A box would hold the automatic run up until the wait ran out.
-    EXPECT_EQ(1, waitForExit(setup, 60000));
+    EXPECT_EQ(1, waitForExit(setup));
 
     std::string installDir = defaultInstallDir();
     EXPECT_EQ((std::vector<std::string>{"DATA\\DATA.BIN", "README.TXT", "setup.dll"}), listFiles(installDir));
@@ -245,7 +245,7 @@ void expectBrokenArchiveRolledBack(const char* edition, const std::vector<std::s
     ASSERT_TRUE(startEdition(setup, edition, "/a"));
     for (const std::string& message : messages) {
         MessageBoxInfo box;
-        ASSERT_TRUE(waitForMessageBox(setup, box, 60000)) << "no box \"" << message << "\"";
+        ASSERT_TRUE(waitForMessageBox(setup, box)) << "no box \"" << message << "\"";
         EXPECT_EQ(message, box.text);
         EXPECT_EQ(wizardCaption(), box.caption);
         EXPECT_EQ(BoxIcon::Error, box.icon) << boxIconName(box.icon);

@@ -5,6 +5,8 @@
 #include "resource_ids.h"
 
 #include <gtest/gtest.h>
+#include <commctrl.h>
+#include <shlobj.h>
 
 #include <string.h>
 
@@ -142,8 +144,7 @@ TEST(WizardWelcome, DirectXBoxIsOfferedOnlyWhenConfiguredAndTogglesPerClick) {
     const int expected[] = {BST_CHECKED, BST_UNCHECKED, BST_CHECKED};
     for (int state : expected) {
         pressButton(run.wizard, IDC_DIRECTX);
-        DWORD start = GetTickCount();
-        while (checkState(run.wizard, IDC_DIRECTX) != state && GetTickCount() - start < 5000) Sleep(20);
+        ASSERT_TRUE(settleDialog(run.wizard));
         EXPECT_EQ(state, checkState(run.wizard, IDC_DIRECTX));
     }
     // The choice is made here alone: the type page hides the box for good.
@@ -319,7 +320,7 @@ TEST(WizardDestination, PreviewFollowsEveryKeystroke) {
         ASSERT_TRUE(waitForControlText(run.wizard, IDC_DEST_PREVIEW, "\\Maker\\Game"));
         for (const Typed& typed : keystrokes) {
             typeText(run.wizard, IDC_DEST_EDIT, typed.text);
-            EXPECT_TRUE(waitForControlText(run.wizard, IDC_DEST_PREVIEW, typed.preview, 5000))
+            EXPECT_TRUE(waitForControlText(run.wizard, IDC_DEST_PREVIEW, typed.preview))
                 << typed.text << " gave " << controlText(run.wizard, IDC_DEST_PREVIEW);
         }
     }
@@ -348,22 +349,25 @@ BOOL CALLBACK collectChildText(HWND child, LPARAM texts) {
 TEST(WizardDestination, BrowseOpensTheFolderBrowserOnlyOnTheDestinationPage) {
     WizardRun run;
     startWizard(run, defaultSetupIni());
+    // A folder browser would be open before the wizard handles what was
+    // posted after the press.
     pressButton(run.wizard, IDC_BROWSE);
-    Sleep(1500);
+    ASSERT_TRUE(settleDialog(run.wizard));
     EXPECT_TRUE(otherWindows(run).empty()) << "browse reacted on the welcome page";
     next(run.wizard, "インストール方法を選択して下さい");
     pressButton(run.wizard, IDC_BROWSE);
-    Sleep(1500);
+    ASSERT_TRUE(settleDialog(run.wizard));
     EXPECT_TRUE(otherWindows(run).empty()) << "browse reacted on the type page";
 
     next(run.wizard, kDestinationText);
     std::string before = controlText(run.wizard, IDC_DEST_EDIT);
     pressButton(run.wizard, IDC_BROWSE);
     HWND browser = NULL;
-    for (DWORD start = GetTickCount(); browser == NULL && GetTickCount() - start < 10000; Sleep(50)) {
+    waitUntil([&] {
         std::vector<HWND> others = otherWindows(run);
         if (!others.empty()) browser = others.front();
-    }
+        return browser != NULL;
+    });
     ASSERT_NE(nullptr, browser) << "no folder browser on the destination page";
     EXPECT_EQ(run.wizard, GetWindow(browser, GW_OWNER));
     std::vector<std::string> texts;
@@ -372,10 +376,46 @@ TEST(WizardDestination, BrowseOpensTheFolderBrowserOnlyOnTheDestinationPage) {
 
     // Cancelling the browser changes nothing.
     PostMessageA(browser, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-    for (DWORD start = GetTickCount(); IsWindow(browser) && GetTickCount() - start < 10000;) Sleep(50);
-    EXPECT_FALSE(IsWindow(browser));
+    EXPECT_TRUE(waitUntil([&] { return !IsWindow(browser); }));
     EXPECT_EQ(before, controlText(run.wizard, IDC_DEST_EDIT));
     EXPECT_EQ(kDestinationText, controlText(run.wizard, IDC_INFO));
+    cancelWizard(run);
+}
+
+BOOL CALLBACK findTreeView(HWND child, LPARAM found) {
+    if (windowClass(child) != "SysTreeView32") return TRUE;
+    *reinterpret_cast<HWND*>(found) = child;
+    return FALSE;
+}
+
+TEST(WizardDestination, AFolderChosenInTheBrowserReachesTheEditBoxAndThePreview) {
+    WizardRun run;
+    startWizard(run, defaultSetupIni());
+    next(run.wizard, "インストール方法を選択して下さい");
+    next(run.wizard, kDestinationText);
+    pressButton(run.wizard, IDC_BROWSE);
+    HWND browser = NULL;
+    ASSERT_TRUE(waitUntil([&] {
+        std::vector<HWND> others = otherWindows(run);
+        if (!others.empty()) browser = others.front();
+        return browser != NULL;
+    })) << "no folder browser";
+    HWND tree = NULL;
+    ASSERT_TRUE(waitUntil([&] {
+        EnumChildWindows(browser, findTreeView, reinterpret_cast<LPARAM>(&tree));
+        return tree != NULL && SendMessageA(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0) != 0;
+    })) << "no folder tree";
+    // The tree's root is the desktop, a folder with a path of its own.
+    LRESULT root = SendMessageA(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0);
+    SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, root);
+    PostMessageA(browser, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+
+    char desktop[MAX_PATH] = {};
+    ASSERT_TRUE(SHGetSpecialFolderPathA(NULL, desktop, CSIDL_DESKTOPDIRECTORY, FALSE));
+    EXPECT_TRUE(waitForControlText(run.wizard, IDC_DEST_EDIT, desktop)) << controlText(run.wizard, IDC_DEST_EDIT);
+    EXPECT_TRUE(waitForControlText(run.wizard, IDC_DEST_PREVIEW, std::string(desktop) + "\\Maker\\Game"))
+        << controlText(run.wizard, IDC_DEST_PREVIEW);
+    EXPECT_FALSE(IsWindow(browser));
     cancelWizard(run);
 }
 
@@ -394,6 +434,31 @@ std::string patternBitmap(int width, int height) {
     return bytes;
 }
 
+TEST(WizardBanner, IsDrawnFromAllTheNamedBitmaps) {
+    // Twenty banners told apart by their widths, which the control takes.
+    const int kBanners = 20;
+    std::string names;
+    for (int i = 0; i < kBanners; ++i) {
+        std::string name = "B" + std::to_string(i) + ".BMP";
+        names += (i ? "," : "") + name;
+        ASSERT_TRUE(writeBitmap(joinWindowsPath(discFolder('D'), name), 100 + i, 50, 0x336699));
+    }
+    // A run shows the first banner with a chance of 1 in 20, so four runs
+    // that all show it would point at a draw that always picks it.
+    std::vector<int> widths;
+    for (int run = 0; run < 4; ++run) {
+        WizardRun wizardRun;
+        startWizard(wizardRun, defaultSetupIni().set("SetupBmp", names));
+        RECT banner = controlRect(wizardRun.wizard, IDC_BANNER);
+        widths.push_back(banner.right - banner.left);
+        EXPECT_GE(widths.back(), 100);
+        EXPECT_LT(widths.back(), 100 + kBanners);
+        cancelWizard(wizardRun);
+    }
+    EXPECT_TRUE(std::any_of(widths.begin(), widths.end(), [](int width) { return width != 100; }))
+        << "every run showed the first banner";
+}
+
 TEST(WizardBanner, AnOddWidthBitmapAppearsOnScreenWithoutShear) {
     const int width = 199, height = 61;
     SetupIni ini = defaultSetupIni().set("SetupBmp", "ODD.BMP");
@@ -410,15 +475,20 @@ TEST(WizardBanner, AnOddWidthBitmapAppearsOnScreenWithoutShear) {
     MapWindowPoints(run.wizard, NULL, (POINT*)&client, 2);
     EXPECT_EQ(client.left + 16, banner.left);  // 8 dialog units
 
-    // The screen under the control, read back bottom-up like the file.
-    Sleep(500);
-    std::string shown = captureScreenRows(banner);
-    ASSERT_EQ(bitmap.size() - 54, shown.size());
-
+    // The screen under the control, read back bottom-up like the file, until
+    // the banner has been painted there.
     int stride = (width * 3 + 3) & ~3;
-    int wrongRows = 0;
-    for (int y = 0; y < height; ++y)
-        if (shown.compare(y * stride, width * 3, bitmap, 54 + y * stride, width * 3) != 0) ++wrongRows;
+    std::string shown;
+    int wrongRows = -1;
+    waitUntil([&] {
+        shown = captureScreenRows(banner);
+        if (shown.size() != bitmap.size() - 54) return false;
+        wrongRows = 0;
+        for (int y = 0; y < height; ++y)
+            if (shown.compare(y * stride, width * 3, bitmap, 54 + y * stride, width * 3) != 0) ++wrongRows;
+        return wrongRows == 0;
+    });
+    ASSERT_EQ(bitmap.size() - 54, shown.size());
     EXPECT_EQ(0, wrongRows);
     cancelWizard(run);
 }
@@ -499,8 +569,8 @@ TEST(WizardSizes, AMissingListedFileEndsTheRunBeforeTheWizard) {
     EXPECT_EQ(wizardCaption(), box.caption);
     EXPECT_EQ(BoxIcon::Error, box.icon) << boxIconName(box.icon);
     answerMessageBox(box, IDOK);
-    EXPECT_TRUE(noMessageBoxWithin(setup, 1000, &box)) << "then: " << box.text;
-    EXPECT_EQ(NULL, findWizard(setup.id));
+    std::string then;
+    EXPECT_TRUE(endsWithoutWindow(setup, &then)) << "then: " << then;
     EXPECT_EQ(0, waitForExit(setup));
 }
 
@@ -508,10 +578,10 @@ TEST(WizardAuto, WalksToTheInstallStepAndStopsWhereItFails) {
     // More than any drive holds: the install step stops on its page.
     WizardRun run;
     startWizard(run, defaultSetupIni().set("InstallSize0", "18000000000000000000"), "/a");
-    ASSERT_TRUE(waitForControlText(run.wizard, IDC_INFO, "ディスク容量が足りません", 15000))
+    ASSERT_TRUE(waitForControlText(run.wizard, IDC_INFO, "ディスク容量が足りません"))
         << controlText(run.wizard, IDC_INFO);
-    Sleep(1000);
     // It waits there for the user.
+    ASSERT_TRUE(settleDialog(run.wizard));
     EXPECT_EQ("ディスク容量が足りません", controlText(run.wizard, IDC_INFO));
     EXPECT_FALSE(controlEnabled(run.wizard, IDOK));
     EXPECT_TRUE(controlEnabled(run.wizard, IDC_BACK));
@@ -522,7 +592,7 @@ TEST(WizardAuto, WalksToTheInstallStepAndStopsWhereItFails) {
     back(run.wizard, kDestinationText);
     EXPECT_EQ(defaultRoot(), controlText(run.wizard, IDC_DEST_EDIT));
     EXPECT_TRUE(destinationControlsVisible(run.wizard));
-    Sleep(1000);
+    ASSERT_TRUE(settleDialog(run.wizard));
     EXPECT_EQ(kDestinationText, controlText(run.wizard, IDC_INFO)) << "auto-advance went on";
     cancelWizard(run);
 }
@@ -531,9 +601,9 @@ TEST(WizardAuto, FinishesByItselfWithExitCodeOne) {
     ASSERT_TRUE(writeDisc('D', defaultSetupIni()));
     SetupProcess setup;
     ASSERT_TRUE(startSetup(setup, "/a"));
-    MessageBoxInfo box;
-    EXPECT_TRUE(noMessageBoxWithin(setup, 20000, &box)) << box.text;
-    EXPECT_EQ(1, waitForExit(setup, 30000));
+    std::string box;
+    EXPECT_TRUE(endsWithoutMessageBox(setup, &box)) << box;
+    EXPECT_EQ(1, waitForExit(setup));
     std::string installed;
     EXPECT_TRUE(readRegistryString(HKEY_CURRENT_USER, "Software\\Maker\\Game", "InstPath", installed));
     EXPECT_EQ(defaultRoot() + "\\Maker\\Game", installed);
@@ -553,7 +623,8 @@ TEST(WizardBusy, NextBackAndCancelDoNothingWhileTheInstallStepRuns) {
 
     const int presses[] = {IDC_BACK, IDOK, IDCANCEL};
     for (int id : presses) pressButton(run.wizard, id);
-    Sleep(1500);
+    // The presses reach the wizard through the prompt's message loop.
+    ASSERT_TRUE(settleDialog(run.wizard));
     EXPECT_TRUE(IsWindowVisible(run.wizard));
     EXPECT_EQ(during, controlText(run.wizard, IDC_INFO));
     EXPECT_EQ(0, visibleTypeCount(run.wizard)) << "Back set up the type page";

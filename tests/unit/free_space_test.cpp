@@ -1,7 +1,13 @@
 #include "config/setup_state.h"
 #include "install/install.h"
+#include "message_box_catcher.h"
+#include "resource_ids.h"
 
 #include <gtest/gtest.h>
+
+#include <string.h>
+
+#include <string>
 
 namespace {
 
@@ -9,12 +15,13 @@ const uint64_t kUntouched = 0xDEADBEEFCAFEF00Dull;
 
 int g_exCalls;
 BOOL g_exAnswer;
+uint64_t g_available = 0x123456789ull;
 
 BOOL WINAPI fakeGetDiskFreeSpaceEx(LPCSTR, PULARGE_INTEGER available, PULARGE_INTEGER total, PULARGE_INTEGER free) {
     ++g_exCalls;
     if (!g_exAnswer) return FALSE;
     // Beyond 32 bits, so that a narrowing anywhere would show.
-    available->QuadPart = 0x123456789ull;
+    available->QuadPart = g_available;
     total->QuadPart = 0x2000000000ull;
     free->QuadPart = 0x223456789ull;
     return TRUE;
@@ -26,6 +33,7 @@ protected:
         resetSetupState();
         g_exCalls = 0;
         g_exAnswer = TRUE;
+        g_available = 0x123456789ull;
     }
 };
 
@@ -89,6 +97,63 @@ TEST_F(QueryFreeSpace, FailureLeavesTheOutputsUnchanged) {
         EXPECT_EQ(kUntouched, total);
         EXPECT_EQ(kUntouched, free);
     }
+}
+
+// The install step's space check against the free space the query reports:
+// a window with the wizard's controls stands in for the wizard.
+class SpaceCheck : public QueryFreeSpace {
+protected:
+    void SetUp() override {
+        QueryFreeSpace::SetUp();
+        g_state.getDiskFreeSpaceExLookedUp = true;
+        g_state.getDiskFreeSpaceEx = fakeGetDiskFreeSpaceEx;
+        strcpy(g_state.setupCaption, "space test");
+        strcpy(g_state.sourceRoot, "C:\\");
+        strcpy(g_state.config.CompanyName, "SpaceMaker");
+        strcpy(g_state.config.GameDir, "SpaceGame");
+        g_state.config.InstallSelects = 1;
+        g_state.selectedType = 0;
+        // An item whose source path cannot be composed: an install step
+        // that got past the check fails at once at its first copy.
+        memset(g_state.config.installTypes[0].items[0].path, 'x', kPathSize - 1);
+        wizard = CreateWindowExA(0, "STATIC", "wizard", WS_POPUP, 0, 0, 400, 300, NULL, NULL, NULL, NULL);
+        ASSERT_NE(nullptr, wizard);
+        const int buttons[] = {IDOK, IDCANCEL, IDC_BACK, IDC_BROWSE};
+        for (int id : buttons) child("BUTTON", id, "");
+        child("STATIC", IDC_INFO, "");
+        child("STATIC", IDC_DEST_PREVIEW, "");
+        child("EDIT", IDC_DEST_EDIT, "C:\\");
+        g_state.mainWindow = wizard;
+    }
+    void TearDown() override { DestroyWindow(wizard); }
+    void child(const char* windowClass, int id, const char* text) {
+        CreateWindowExA(0, windowClass, text, WS_CHILD | WS_VISIBLE, 0, 0, 50, 20, wizard, (HMENU)(INT_PTR)id, NULL,
+                        NULL);
+    }
+    std::string infoText() {
+        char text[1024] = {};
+        GetDlgItemTextA(wizard, IDC_INFO, text, sizeof text);
+        return text;
+    }
+    HWND wizard = NULL;
+};
+
+TEST_F(SpaceCheck, FreeSpaceEqualToTheTypeSizeIsEnoughAndOneByteLessIsNot) {
+    const uint64_t size = 0x1234567890ull;
+    g_state.config.installTypes[0].size = size;
+    {
+        g_available = size - 1;
+        MessageBoxCatcher catcher;
+        runInstallStep(wizard);
+        EXPECT_EQ("ディスク容量が足りません", infoText());
+        EXPECT_TRUE(catcher.boxes().empty());
+    }
+    g_available = size;
+    MessageBoxCatcher catcher;
+    runInstallStep(wizard);
+    auto boxes = catcher.boxes(1);
+    ASSERT_EQ(1u, boxes.size()) << "stopped at: " << infoText();
+    EXPECT_NE(std::string::npos, boxes[0].text.find("のコピーに失敗しました")) << boxes[0].text;
 }
 
 }  // namespace

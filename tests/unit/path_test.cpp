@@ -74,6 +74,12 @@ TEST(MakeDirectoryTree, ReportsExistingAndCreatesMissingLevels) {
     DWORD attributes = GetFileAttributesA(deep.c_str());
     ASSERT_NE(INVALID_FILE_ATTRIBUTES, attributes);
     EXPECT_TRUE(attributes & FILE_ATTRIBUTE_DIRECTORY);
+    // A trail byte 0x5C inside a name (表 is 95 5C) is no separator: no
+    // folder 表 appears beside 表x.
+    std::string inner = std::string(base) + "\\F\\表x\\G";
+    EXPECT_EQ(0, makeDirectoryTree(inner.c_str()));
+    EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(inner.c_str()));
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((std::string(base) + "\\F\\表").c_str()));
     // A trailing backslash names the same folder.
     std::string trailing = std::string(base) + "\\D\\E\\";
     EXPECT_EQ(0, makeDirectoryTree(trailing.c_str()));

@@ -120,6 +120,68 @@ TEST_F(SetupConfigTest, ValidFileLoadsEveryField) {
     EXPECT_FALSE(g_state.reportMissingKeys);
 }
 
+TEST_F(SetupConfigTest, ADiscPrefixZeroKeepsTheTypeOnTheFirstDisc) {
+    // Such a type is checked and measured before the wizard like any other.
+    bool loaded;
+    load({{"InstallFiles1", "0:data,movie"}}, &loaded);
+    ASSERT_TRUE(loaded);
+    const InstallType& type = g_state.config.installTypes[1];
+    EXPECT_FALSE(type.multiDisc);
+    EXPECT_STREQ("data", type.items[0].path);
+    EXPECT_EQ(0, type.items[0].disc);
+    EXPECT_EQ(0, type.items[1].disc);
+}
+
+TEST_F(SetupConfigTest, AListItemOf259BytesFitsItsFieldAndOf260IsRefused) {
+    bool loaded;
+    auto boxes = load({{"InstallFiles1", "data," + std::string(259, 'x')}}, &loaded);
+    ASSERT_TRUE(loaded);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(std::string(259, 'x'), g_state.config.installTypes[1].items[1].path);
+
+    resetSetupState();
+    SetUp();
+    boxes = load({{"InstallFiles1", "data," + std::string(260, 'x')}}, &loaded);
+    EXPECT_FALSE(loaded);
+    ASSERT_EQ(1u, boxes.size());
+    EXPECT_EQ("SETUP.INI : InstallFiles1 エラー", boxes[0].text);
+}
+
+TEST_F(SetupConfigTest, FortyOneFileItemsKeepTheFirstForty) {
+    std::string list;
+    for (int i = 0; i < 41; ++i) list += (i ? "," : "") + std::string("item") + std::to_string(i);
+    bool loaded;
+    auto boxes = load({{"InstallFiles1", list}}, &loaded);
+    ASSERT_TRUE(loaded);
+    EXPECT_TRUE(boxes.empty());
+    const InstallType& type = g_state.config.installTypes[1];
+    for (int i = 0; i < kMaxInstallItems; ++i)
+        EXPECT_EQ("item" + std::to_string(i), type.items[i].path) << i;
+}
+
+// The profile reader is given one byte less than the buffer and keeps one
+// byte for its NUL: a value keeps at most size - 2 bytes.
+TEST_F(SetupConfigTest, ValuesAreCutWhereTheProfileReaderIsBounded) {
+    struct {
+        size_t size, valueLength, kept;
+    } cases[] = {{20, 17, 17}, {20, 18, 18}, {20, 19, 18}, {20, 40, 18}, {kPathSize, 258, 258}, {kPathSize, 259, 258}};
+    for (const auto& c : cases) {
+        std::string value;
+        for (size_t i = 0; i < c.valueLength; ++i) value += (char)('a' + i % 26);
+        writeIni({{"Key", value}});
+        std::vector<char> buffer(c.size + 1, '#');
+        EXPECT_TRUE(readIniString("SETUP", "Key", buffer.data(), c.size, g_state.setupIniPath));
+        SCOPED_TRACE("size " + std::to_string(c.size) + ", value of " + std::to_string(c.valueLength));
+        EXPECT_EQ(value.substr(0, c.kept), std::string(buffer.data()));
+        EXPECT_EQ('#', buffer[c.size]) << "written past the buffer";
+    }
+    // Through a real field: a name of 259 bytes loses its last byte.
+    bool loaded;
+    load({{"CompanyName", std::string(259, 'c')}}, &loaded);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(std::string(258, 'c'), g_state.config.CompanyName);
+}
+
 struct ErrorCase {
     const char* name;
     std::map<std::string, std::string> changes;

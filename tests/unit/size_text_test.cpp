@@ -45,6 +45,9 @@ INSTANTIATE_TEST_SUITE_P(Table, FormatSize, ::testing::Values(
     SizeCase{1099511627775ULL, "1023 GB"},
     SizeCase{1099511627776ULL, "1.00 TB"},
     SizeCase{10995116277759ULL, "9.99 TB"},
+    SizeCase{10995116277760ULL, "10.0 TB"},
+    SizeCase{60473139527680ULL, "55.0 TB"},
+    SizeCase{109951162777599ULL, "99.9 TB"},
     SizeCase{109951162777600ULL, "100 TB"},
     SizeCase{0x7FFFFFFFFFFFFFFFULL, "8388607 TB"},
     // Counts of 2^63 and more arrive negative and print their low 32 bits.

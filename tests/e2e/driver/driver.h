@@ -1,7 +1,10 @@
 // Drives the real SETUP.EXE from a second program in the same Wine prefix:
 // starts it, reads and presses its windows, prepares the discs it finds and
 // inspects what it left behind. All texts are code page 932 bytes, as the
-// setup itself sees them. Waits take a timeout in milliseconds and poll.
+// setup itself sees them. Waits take a timeout in milliseconds and poll for
+// an event (a window, a text, a file, the process's end); the timeouts only
+// bound a setup that has gone wrong, so they are generous: a busy machine
+// stretches every step.
 //
 // Nothing here depends on the test framework: a broken expectation of the
 // driver itself (a setup that never ends, a window that cannot be read) is
@@ -18,6 +21,9 @@
 #include <vector>
 
 namespace e2e {
+
+// The bound of every wait for something the setup is expected to do.
+enum : DWORD { kEventTimeoutMs = 60000 };
 
 void reportDriverFailure(const std::string& what);
 
@@ -72,12 +78,15 @@ void resumeSetup(SetupProcess& setup);
 // setup started with debugged.
 std::vector<std::string> debugOutput(const SetupProcess& setup);
 bool isRunning(const SetupProcess& setup);
+// The command lines (code page 932) of the running processes that the
+// setup started itself, as those processes received them.
+std::vector<std::string> childCommandLines(const SetupProcess& setup);
 // Ends the setup and every process of its job.
 void terminateSetup(SetupProcess& setup);
 enum : int { kExitTimedOut = -1000 };
 // The exit code, or kExitTimedOut after the setup (and its job) has been
 // ended and the failure reported.
-int waitForExit(SetupProcess& setup, DWORD timeoutMs = 20000);
+int waitForExit(SetupProcess& setup, DWORD timeoutMs = 2 * kEventTimeoutMs);
 
 // --------------------------------------------------------------- windows
 // Visible top-level windows of the process, in Z order.
@@ -88,7 +97,7 @@ std::string windowText(HWND window);
 
 // The wizard: a top-level "#32770" window of the process with control 1001.
 // NULL when none appeared in time (not reported: tests assert on it).
-HWND waitForWizard(const SetupProcess& setup, DWORD timeoutMs = 15000);
+HWND waitForWizard(const SetupProcess& setup, DWORD timeoutMs = kEventTimeoutMs);
 HWND findWizard(DWORD processId);
 
 std::string controlText(HWND dialog, int id);
@@ -111,10 +120,24 @@ void setEditText(HWND dialog, int id, const std::string& text);
 // fires after each of them.
 void typeText(HWND dialog, int id, const std::string& text);
 // True when the control's text equals expected within the time.
-bool waitForControlText(HWND dialog, int id, const std::string& expected, DWORD timeoutMs = 10000);
+bool waitForControlText(HWND dialog, int id, const std::string& expected, DWORD timeoutMs = kEventTimeoutMs);
 // Waits until the text differs from before; returns the new text, or
 // before itself when it did not change in time.
-std::string waitForControlTextChange(HWND dialog, int id, const std::string& before, DWORD timeoutMs = 10000);
+std::string waitForControlTextChange(HWND dialog, int id, const std::string& before,
+                                     DWORD timeoutMs = kEventTimeoutMs);
+// Waits until everything already queued for the dialog's thread has been
+// handled, and what that posted in turn: the positive event after which a
+// test may state that something did not happen (no box, no page change).
+// A modal box or browser the setup opened meanwhile stays open, so it is
+// still there to be found afterwards. False (reported) when the dialog
+// went away or did not catch up in time.
+bool settleDialog(HWND dialog, DWORD timeoutMs = kEventTimeoutMs);
+// Polls the condition until it holds; false when the time ran out.
+bool waitUntil(bool (*condition)(void*), void* context, DWORD timeoutMs = kEventTimeoutMs);
+template <typename Condition>
+bool waitUntil(Condition condition, DWORD timeoutMs = kEventTimeoutMs) {
+    return waitUntil([](void* c) { return (*static_cast<Condition*>(c))(); }, &condition, timeoutMs);
+}
 
 // ---------------------------------------------------------- message boxes
 enum class BoxIcon { None, Error, Warning, Question, Information, Other };
@@ -131,15 +154,21 @@ struct MessageBoxInfo {
 
 // A top-level "#32770" window of the process whose static 65535 holds
 // the text. False when none appeared in time (not reported).
-bool waitForMessageBox(const SetupProcess& setup, MessageBoxInfo& box, DWORD timeoutMs = 15000);
+bool waitForMessageBox(const SetupProcess& setup, MessageBoxInfo& box, DWORD timeoutMs = kEventTimeoutMs);
 bool findMessageBox(DWORD processId, MessageBoxInfo& box);
 // Reads text, caption, icon and buttons of a box window.
 MessageBoxInfo describeMessageBox(HWND box);
 // Presses the button and waits until the box has gone.
 void answerMessageBox(const MessageBoxInfo& box, int buttonId);
-// True when no box appears within the time (also when the setup ends
-// meanwhile); otherwise box describes the one that appeared.
-bool noMessageBoxWithin(const SetupProcess& setup, DWORD ms, MessageBoxInfo* box = nullptr);
+// True when the setup ends without showing any further window (a box or
+// the wizard); otherwise what describes the window that appeared. The
+// setup is not ended; waitForExit gives its exit code afterwards.
+bool endsWithoutWindow(const SetupProcess& setup, std::string* what = nullptr,
+                       DWORD timeoutMs = 2 * kEventTimeoutMs);
+// The same for message boxes alone, while the wizard, the shell's copy
+// progress and the like may come and go (a run that walks on by itself).
+bool endsWithoutMessageBox(const SetupProcess& setup, std::string* what = nullptr,
+                           DWORD timeoutMs = 2 * kEventTimeoutMs);
 
 // ------------------------------------------------------------ fixture discs
 // Writes the bytes, creating missing folders above the file.
@@ -195,7 +224,7 @@ bool readFileBytes(const std::string& path, std::string& bytes);
 // Paths relative to folder of every file below it, sorted.
 std::vector<std::string> listFiles(const std::string& folder);
 // Waits until the file exists.
-bool waitForFile(const std::string& path, DWORD timeoutMs = 10000);
+bool waitForFile(const std::string& path, DWORD timeoutMs = kEventTimeoutMs);
 
 bool registryKeyExists(HKEY root, const std::string& subkey);
 bool readRegistryString(HKEY root, const std::string& subkey, const std::string& name, std::string& value);

@@ -114,7 +114,7 @@ BoxIcon messageBoxIcon(HWND box) {
     HWND iconStatic = findIconStatic(box);
     if (iconStatic == NULL || !IsWindowVisible(iconStatic)) return BoxIcon::None;
     DWORD_PTR handle = 0;
-    SendMessageTimeoutA(iconStatic, STM_GETICON, 0, 0, SMTO_ABORTIFHUNG, 5000, &handle);
+    SendMessageTimeoutA(iconStatic, STM_GETICON, 0, 0, SMTO_NORMAL, kEventTimeoutMs, &handle);
     if (handle == 0) return BoxIcon::None;
 
     RECT rect;
@@ -122,15 +122,15 @@ BoxIcon messageBoxIcon(HWND box) {
     int width = rect.right - rect.left, height = rect.bottom - rect.top;
     if (width <= 0 || height <= 0) return BoxIcon::Other;
     // The box may still be painting when it is first found, and on a busy
-    // machine for a while after: look again until a system icon matches or
-    // the painting has had time enough.
+    // machine for a while after: look again until a system icon matches.
+    // Only a box with an icon of its own waits out the whole bound.
     BoxIcon best = BoxIcon::Other;
     DWORD start = GetTickCount();
     do {
         UpdateWindow(box);
         Sleep(50);
         best = matchSystemIcon(rect, width, height);
-    } while (best == BoxIcon::Other && GetTickCount() - start < 3000);
+    } while (best == BoxIcon::Other && GetTickCount() - start < kEventTimeoutMs);
     return best;
 }
 

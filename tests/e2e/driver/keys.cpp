@@ -4,7 +4,9 @@ namespace e2e {
 
 namespace {
 
-const DWORD kSendTimeoutMs = 5000;
+// Not SMTO_ABORTIFHUNG: Wine counts a thread that has not asked for a message
+// for five seconds as hung, which a starved machine reaches with nothing wrong.
+const DWORD kSendTimeoutMs = kEventTimeoutMs;
 
 // The lParam of a key message: repeat count 1, the key's scan code, and
 // for a release the previous-state and transition bits.
@@ -30,7 +32,7 @@ void pressKey(HWND window, UINT virtualKey) {
 
 void sendCloseCommand(HWND window) {
     DWORD_PTR result = 0;
-    if (!SendMessageTimeoutA(window, WM_SYSCOMMAND, SC_CLOSE, 0, SMTO_ABORTIFHUNG, kSendTimeoutMs, &result))
+    if (!SendMessageTimeoutA(window, WM_SYSCOMMAND, SC_CLOSE, 0, SMTO_NORMAL, kSendTimeoutMs, &result))
         reportDriverFailure("the window does not answer the close command");
 }
 

@@ -1,5 +1,8 @@
 #include "driver/driver.h"
 
+#include <tlhelp32.h>
+#include <winternl.h>
+
 #include <stdlib.h>
 
 namespace e2e {
@@ -100,7 +103,7 @@ void terminateSetup(SetupProcess& setup) {
     if (setup.job != NULL) TerminateJobObject(setup.job, 1);
     if (isRunning(setup)) {
         TerminateProcess(setup.process, 1);
-        WaitForSingleObject(setup.process, 5000);
+        WaitForSingleObject(setup.process, kEventTimeoutMs);
     }
 }
 
@@ -117,6 +120,47 @@ int waitForExit(SetupProcess& setup, DWORD timeoutMs) {
     DWORD code = 0;
     GetExitCodeProcess(setup.process, &code);
     return (int)code;
+}
+
+// The command line as the process holds it in its parameter block.
+static bool readCommandLine(HANDLE process, std::string& commandLine) {
+    typedef NTSTATUS(WINAPI * QueryProcess)(HANDLE, PROCESSINFOCLASS, PVOID, ULONG, PULONG);
+    QueryProcess query =
+        (QueryProcess)(void*)GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQueryInformationProcess");
+    PROCESS_BASIC_INFORMATION basic = {};
+    if (query == NULL || query(process, ProcessBasicInformation, &basic, sizeof basic, NULL) != 0) return false;
+    PEB peb;
+    RTL_USER_PROCESS_PARAMETERS parameters;
+    SIZE_T got = 0;
+    if (!ReadProcessMemory(process, basic.PebBaseAddress, &peb, sizeof peb, &got) ||
+        !ReadProcessMemory(process, peb.ProcessParameters, &parameters, sizeof parameters, &got))
+        return false;
+    std::vector<wchar_t> wide(parameters.CommandLine.Length / sizeof(wchar_t) + 1, L'\0');
+    if (!ReadProcessMemory(process, parameters.CommandLine.Buffer, wide.data(), parameters.CommandLine.Length, &got))
+        return false;
+    int size = WideCharToMultiByte(CP_ACP, 0, wide.data(), -1, NULL, 0, NULL, NULL);
+    std::vector<char> narrow(size > 0 ? size : 1, '\0');
+    WideCharToMultiByte(CP_ACP, 0, wide.data(), -1, narrow.data(), size, NULL, NULL);
+    commandLine = narrow.data();
+    return true;
+}
+
+std::vector<std::string> childCommandLines(const SetupProcess& setup) {
+    std::vector<std::string> lines;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return lines;
+    PROCESSENTRY32 entry = {};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry)) {
+        if (entry.th32ParentProcessID != setup.id || entry.th32ProcessID == setup.id) continue;
+        HANDLE child = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, entry.th32ProcessID);
+        if (child == NULL) continue;
+        std::string line;
+        if (readCommandLine(child, line)) lines.push_back(line);
+        CloseHandle(child);
+    }
+    CloseHandle(snapshot);
+    return lines;
 }
 
 }  // namespace e2e

@@ -5,7 +5,9 @@ namespace e2e {
 namespace {
 
 const DWORD kPollMs = 20;
-const DWORD kSendTimeoutMs = 5000;
+// Not SMTO_ABORTIFHUNG: Wine counts a thread that has not asked for a message
+// for five seconds as hung, which a starved machine reaches with nothing wrong.
+const DWORD kSendTimeoutMs = kEventTimeoutMs;
 const int kMessageBoxTextId = 0xFFFF;
 
 struct WindowSearch {
@@ -39,7 +41,7 @@ std::string windowClass(HWND window) {
 
 std::string windowText(HWND window) {
     DWORD_PTR length = 0;
-    if (!SendMessageTimeoutA(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, kSendTimeoutMs, &length)) {
+    if (!SendMessageTimeoutA(window, WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, kSendTimeoutMs, &length)) {
         reportDriverFailure("the window does not answer WM_GETTEXTLENGTH");
         return "";
     }
@@ -48,7 +50,7 @@ std::string windowText(HWND window) {
     std::vector<char> text(length + 2, '\0');
     DWORD_PTR copied = 0;
     if (!SendMessageTimeoutA(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()),
-                             SMTO_ABORTIFHUNG, kSendTimeoutMs, &copied)) {
+                             SMTO_NORMAL, kSendTimeoutMs, &copied)) {
         reportDriverFailure("the window does not answer WM_GETTEXT");
         return "";
     }
@@ -94,7 +96,7 @@ int checkState(HWND dialog, int id) {
     HWND control = GetDlgItem(dialog, id);
     DWORD_PTR state = 0;
     if (control == NULL ||
-        !SendMessageTimeoutA(control, BM_GETCHECK, 0, 0, SMTO_ABORTIFHUNG, kSendTimeoutMs, &state))
+        !SendMessageTimeoutA(control, BM_GETCHECK, 0, 0, SMTO_NORMAL, kSendTimeoutMs, &state))
         return -1;
     return (int)state;
 }
@@ -106,7 +108,7 @@ void pressButton(HWND dialog, int id) {
 void setEditText(HWND dialog, int id, const std::string& text) {
     DWORD_PTR result = 0;
     if (!SendMessageTimeoutA(GetDlgItem(dialog, id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()),
-                             SMTO_ABORTIFHUNG, kSendTimeoutMs, &result))
+                             SMTO_NORMAL, kSendTimeoutMs, &result))
         reportDriverFailure("the edit control does not answer WM_SETTEXT");
 }
 
@@ -119,7 +121,7 @@ void typeText(HWND dialog, int id, const std::string& text) {
     MultiByteToWideChar(CP_ACP, 0, text.data(), (int)text.size(), wide.data(), count);
     for (int i = 0; i < count; ++i) {
         DWORD_PTR result = 0;
-        if (!SendMessageTimeoutW(edit, WM_CHAR, wide[i], 1, SMTO_ABORTIFHUNG, kSendTimeoutMs, &result)) {
+        if (!SendMessageTimeoutW(edit, WM_CHAR, wide[i], 1, SMTO_NORMAL, kSendTimeoutMs, &result)) {
             reportDriverFailure("the edit control does not answer WM_CHAR");
             return;
         }
@@ -145,6 +147,53 @@ std::string waitForControlTextChange(HWND dialog, int id, const std::string& bef
         if (GetTickCount() - start > timeoutMs) return before;
         Sleep(kPollMs);
     }
+}
+
+bool waitUntil(bool (*condition)(void*), void* context, DWORD timeoutMs) {
+    DWORD start = GetTickCount();
+    for (;;) {
+        if (condition(context)) return true;
+        if (GetTickCount() - start > timeoutMs) return false;
+        Sleep(kPollMs);
+    }
+}
+
+// The marker is the edit control's modified flag: the setup never reads
+// it, a posted EM_SETMODIFY queues behind everything posted before it, and
+// EM_GETMODIFY (sent) shows whether it has been handled. A sent message
+// would not do: the thread answers those before its posted messages.
+static bool postMarkerAndWait(HWND edit, DWORD timeoutMs) {
+    DWORD_PTR modified = 0;
+    if (!SendMessageTimeoutA(edit, EM_GETMODIFY, 0, 0, SMTO_NORMAL, timeoutMs, &modified)) return false;
+    WPARAM flipped = modified ? FALSE : TRUE;
+    if (!PostMessageA(edit, EM_SETMODIFY, flipped, 0)) return false;
+    return waitUntil(
+        [&] {
+            DWORD_PTR now = 0;
+            return SendMessageTimeoutA(edit, EM_GETMODIFY, 0, 0, SMTO_NORMAL, kSendTimeoutMs, &now) &&
+                   (now != 0) == (flipped != FALSE);
+        },
+        timeoutMs);
+}
+
+bool settleDialog(HWND dialog, DWORD timeoutMs) {
+    HWND edit = NULL;
+    for (HWND child = GetWindow(dialog, GW_CHILD); child != NULL && edit == NULL;
+         child = GetWindow(child, GW_HWNDNEXT))
+        if (windowClass(child) == "Edit") edit = child;
+    if (edit == NULL) {
+        reportDriverFailure("settleDialog: the dialog has no edit control to carry the marker");
+        return false;
+    }
+    // Twice: what the first round's messages posted in turn (the wizard's
+    // automatic Next) lies behind the first marker, not behind the second.
+    for (int round = 0; round < 2; ++round) {
+        if (!postMarkerAndWait(edit, timeoutMs)) {
+            reportDriverFailure("the dialog did not handle its queued messages in time");
+            return false;
+        }
+    }
+    return true;
 }
 
 bool MessageBoxInfo::hasButtons(std::vector<int> expected) const { return buttons == expected; }
@@ -200,7 +249,7 @@ void answerMessageBox(const MessageBoxInfo& box, int buttonId) {
                  reinterpret_cast<LPARAM>(GetDlgItem(box.window, buttonId)));
     DWORD start = GetTickCount();
     while (IsWindow(box.window) && IsWindowVisible(box.window)) {
-        if (GetTickCount() - start > 10000) {
+        if (GetTickCount() - start > kEventTimeoutMs) {
             reportDriverFailure("the message box did not close after button " + std::to_string(buttonId));
             return;
         }
@@ -208,11 +257,49 @@ void answerMessageBox(const MessageBoxInfo& box, int buttonId) {
     }
 }
 
-bool noMessageBoxWithin(const SetupProcess& setup, DWORD ms, MessageBoxInfo* box) {
-    MessageBoxInfo found;
-    if (!waitForMessageBox(setup, found, ms)) return true;
-    if (box != nullptr) *box = found;
-    return false;
+static bool endsWithout(const SetupProcess& setup, bool boxesOnly, std::string* what, DWORD timeoutMs) {
+    DWORD start = GetTickCount();
+    for (;;) {
+        // Looked at before the windows: a window seen after the end was
+        // there before it.
+        bool ended = !isRunning(setup);
+        std::vector<HWND> windows;
+        for (HWND window : topLevelWindows(setup.id)) {
+            // One that has gone meanwhile (the wizard as it ends) is no
+            // window the user could still see.
+            if (!IsWindow(window) || !IsWindowVisible(window)) continue;
+            // Nor is one whose thread no longer answers: an ending process
+            // keeps its windows for a moment after its threads are gone.
+            DWORD_PTR result = 0;
+            if (!SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_NORMAL, kSendTimeoutMs, &result)) continue;
+            if (boxesOnly && !(isDialog(window) && GetDlgItem(window, kMessageBoxTextId) != NULL)) continue;
+            windows.push_back(window);
+        }
+        if (!windows.empty()) {
+            if (what != nullptr) {
+                MessageBoxInfo box;
+                if (findMessageBox(setup.id, box))
+                    *what = "a box: " + box.text;
+                else
+                    *what = "a window of class " + windowClass(windows.front());
+            }
+            return false;
+        }
+        if (ended) return true;
+        if (GetTickCount() - start > timeoutMs) {
+            reportDriverFailure("the setup did not end within " + std::to_string(timeoutMs) + " ms");
+            return false;
+        }
+        Sleep(kPollMs);
+    }
+}
+
+bool endsWithoutWindow(const SetupProcess& setup, std::string* what, DWORD timeoutMs) {
+    return endsWithout(setup, false, what, timeoutMs);
+}
+
+bool endsWithoutMessageBox(const SetupProcess& setup, std::string* what, DWORD timeoutMs) {
+    return endsWithout(setup, true, what, timeoutMs);
 }
 
 }  // namespace e2e
