@@ -127,7 +127,15 @@ BoxIcon messageBoxIcon(HWND box) {
     BoxIcon best = BoxIcon::Other;
     DWORD start = GetTickCount();
     do {
-        UpdateWindow(box);
+        // Another window may lie over the box: without a window manager a
+        // window shown later (the Explorer the setup opens on the Start-menu
+        // folder, say) stacks on top of it. Lift the box and have the icon
+        // painted again before its pixels are read.
+        POINT center = {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+        HWND shown = WindowFromPoint(center);
+        if (shown == NULL || GetAncestor(shown, GA_ROOT) != box)
+            SetWindowPos(box, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        RedrawWindow(iconStatic, NULL, NULL, RDW_INVALIDATE | RDW_UPDATENOW);
         Sleep(50);
         best = matchSystemIcon(rect, width, height);
     } while (best == BoxIcon::Other && GetTickCount() - start < kEventTimeoutMs);
