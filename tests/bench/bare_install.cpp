@@ -14,28 +14,7 @@
 
 #include <string>
 
-static uint64_t walk(const std::string& folder) {
-    uint64_t total = 0;
-    WIN32_FIND_DATAA entry;
-    HANDLE search = FindFirstFileA((folder + "\\*.*").c_str(), &entry);
-    if (search == INVALID_HANDLE_VALUE) return 0;
-    do {
-        if (entry.cFileName[0] == '.') continue;
-        if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-            total += walk(folder + "\\" + entry.cFileName);
-        else
-            total += ((uint64_t)entry.nFileSizeHigh << 32) | entry.nFileSizeLow;
-    } while (FindNextFileA(search, &entry));
-    FindClose(search);
-    return total;
-}
-
-static double millisecondsSince(const LARGE_INTEGER& start) {
-    LARGE_INTEGER now, frequency;
-    QueryPerformanceCounter(&now);
-    QueryPerformanceFrequency(&frequency);
-    return 1000.0 * (double)(now.QuadPart - start.QuadPart) / (double)frequency.QuadPart;
-}
+#include "bench_support.h"
 
 int main(int argc, char** argv) {
     bool doWalk = true, doCopy = true;
@@ -54,8 +33,8 @@ int main(int argc, char** argv) {
 
     LARGE_INTEGER start;
     QueryPerformanceCounter(&start);
-    uint64_t bytes = doWalk ? walk(argv[first]) : 0;
-    double walkMs = millisecondsSince(start);
+    uint64_t bytes = doWalk ? bareWalk(argv[first]) : 0;
+    double walkMs = 1000.0 * secondsSince(start);
 
     QueryPerformanceCounter(&start);
     int result = 0;
@@ -70,6 +49,6 @@ int main(int argc, char** argv) {
         SetFileAttributesA(destination.c_str(), FILE_ATTRIBUTE_NORMAL);
     }
     printf("bare_walk_ms %.1f\nbare_walk_bytes %llu\nbare_copy_ms %.1f\nbare_copy_result %d\n", walkMs,
-           (unsigned long long)bytes, millisecondsSince(start), result);
+           (unsigned long long)bytes, 1000.0 * secondsSince(start), result);
     return result == 0 ? 0 : 1;
 }

@@ -22,14 +22,9 @@
 #include <string>
 #include <vector>
 
-#include "install/install.h"
+#include "bench_support.h"
 
-static std::string windowsPathOf(const char* unixPath) {
-    std::string path = std::string("Z:") + unixPath;
-    for (char& c : path)
-        if (c == '/') c = '\\';
-    return path;
-}
+#include "install/install.h"
 
 static void countTree(const std::string& folder, uint64_t* files, uint64_t* bytes) {
     WIN32_FIND_DATAA entry;
@@ -195,17 +190,6 @@ static double runOnce(const Bench& bench, bool setup, const std::string& disc) {
     return ms;
 }
 
-static double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-static void printSeries(const char* name, const std::vector<double>& values) {
-    printf("%s median %.0f ms (range %.0f to %.0f)\n", name, median(values),
-           *std::min_element(values.begin(), values.end()), *std::max_element(values.begin(), values.end()));
-}
-
 int main(int argc, char** argv) {
     if (argc != 8) {
         fprintf(stderr, "usage: %s SETUP_EXE BARE_EXE LARGE_DISC TINY_DISC COMPANY GAME_DIR ROUNDS\n", argv[0]);
@@ -274,12 +258,12 @@ int main(int argc, char** argv) {
         for (int s = 0; s < 2; ++s) increments[s].push_back(times[1][s][i] - times[0][s][i]);
         pairedRatios.push_back(times[1][1][i] / times[1][0][i]);
     }
-    printSeries("SETUP.EXE /a, large disc:      ", times[1][1]);
-    printSeries("bare walk and copy, large disc:", times[1][0]);
-    printSeries("SETUP.EXE /a, tiny disc:       ", times[0][1]);
-    printSeries("bare walk and copy, tiny disc: ", times[0][0]);
-    printSeries("SETUP.EXE /a, large - tiny:    ", increments[1]);
-    printSeries("bare, large - tiny:            ", increments[0]);
+    printMillisecondSeries("SETUP.EXE /a, large disc:      ", times[1][1]);
+    printMillisecondSeries("bare walk and copy, large disc:", times[1][0]);
+    printMillisecondSeries("SETUP.EXE /a, tiny disc:       ", times[0][1]);
+    printMillisecondSeries("bare walk and copy, tiny disc: ", times[0][0]);
+    printMillisecondSeries("SETUP.EXE /a, large - tiny:    ", increments[1]);
+    printMillisecondSeries("bare, large - tiny:            ", increments[0]);
     printf("setup_ms %.0f\nfloor_ms %.0f\n", median(times[1][1]), median(times[1][0]));
     printf("ratio SETUP.EXE / bare, whole run on the large disc: %.2f\n", median(times[1][1]) / median(times[1][0]));
     printf("ratio SETUP.EXE / bare, large disc beyond the tiny one: %.2f\n",

@@ -17,30 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
+
 // The floor: the same enumeration with nothing of the setup's around it.
-static uint64_t bareWalk(const std::string& folder) {
-    uint64_t total = 0;
-    WIN32_FIND_DATAA entry;
-    HANDLE search = FindFirstFileA((folder + "\\*.*").c_str(), &entry);
-    if (search == INVALID_HANDLE_VALUE) return 0;
-    do {
-        if (entry.cFileName[0] == '.') continue;
-        if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-            total += bareWalk(folder + "\\" + entry.cFileName);
-        else
-            total += ((uint64_t)entry.nFileSizeHigh << 32) | entry.nFileSizeLow;
-    } while (FindNextFileA(search, &entry));
-    FindClose(search);
-    return total;
-}
-
-static double secondsSince(const LARGE_INTEGER& start) {
-    LARGE_INTEGER now, frequency;
-    QueryPerformanceCounter(&now);
-    QueryPerformanceFrequency(&frequency);
-    return (double)(now.QuadPart - start.QuadPart) / (double)frequency.QuadPart;
-}
-
 static void printSeries(const char* name, std::vector<double> seconds, uint64_t bytes) {
     std::sort(seconds.begin(), seconds.end());
     printf("%s best_seconds=%.6f median_seconds=%.6f worst_seconds=%.6f bytes=%llu rounds=%d\n", name, seconds.front(),

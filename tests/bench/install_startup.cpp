@@ -17,14 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "resource_ids.h"
+#include "bench_support.h"
 
-static std::string windowsPathOf(const char* unixPath) {
-    std::string path = std::string("Z:") + unixPath;
-    for (char& c : path)
-        if (c == '/') c = '\\';
-    return path;
-}
+#include "resource_ids.h"
 
 struct WindowSearch {
     DWORD processId;
@@ -81,17 +76,6 @@ static double timeUntilVisible(const std::string& program, const std::string& ar
     return ms;
 }
 
-static double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-static void printSeries(const char* name, const std::vector<double>& values) {
-    printf("%s median %.0f ms (range %.0f to %.0f)\n", name, median(values),
-           *std::min_element(values.begin(), values.end()), *std::max_element(values.begin(), values.end()));
-}
-
 int main(int argc, char** argv) {
     if (argc != 4) {
         fprintf(stderr, "usage: %s SETUP_EXE DISC_FOLDER ROUNDS\n", argv[0]);
@@ -135,8 +119,8 @@ int main(int argc, char** argv) {
     }
     MoveFileA(drive.c_str(), disc.c_str());
     if (failed) return 1;
-    printSeries("wizard visible:         ", wizard);
-    printSeries("command-line error box: ", errorBox);
+    printMillisecondSeries("wizard visible:         ", wizard);
+    printMillisecondSeries("command-line error box: ", errorBox);
     printf("ratio wizard / error box: %.2f\n", median(wizard) / median(errorBox));
     printf("ratio within each round: median %.2f (range %.2f to %.2f)\n", median(ratios),
            *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()));
