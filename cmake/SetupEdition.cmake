@@ -12,12 +12,16 @@
 # takes the first include folder that holds a file of that name; each
 # edition's archive therefore lies in a folder of its own that comes first.
 
-# Fails the configuration when the title does not fit the insert-disc prompt
-# "DVD-ROMドライブに「%s」ゲームディスクを入れて下さい" (src/app/win_main.cpp),
-# which the program formats into a 1024-byte message buffer, NUL included.
-# Both are counted in code page 932, as the program holds them; scratch is a
-# folder for the conversion's files.
+# Fails the configuration when the title does not fit where the program
+# holds it: the disc's GameTitle, which must equal it, is kept in a 260-byte
+# field (NUL included), and the insert-disc prompt
+# "DVD-ROMドライブに「%s」ゲームディスクを入れて下さい" (src/app/win_main.cpp)
+# is formatted into a 1024-byte message buffer. A longer title would still
+# find its disc but come out cut in the caption, the pages and the uninstall
+# entry. Both are counted in code page 932, as the program holds them;
+# scratch is a folder for the conversion's files.
 function(check_edition_title_fits title scratch)
+  set(title_field_size 260)
   set(message_buffer_size 1024)
   set(prompt_without_title "DVD-ROMドライブに「」ゲームディスクを入れて下さい")
   file(MAKE_DIRECTORY ${scratch})
@@ -30,10 +34,16 @@ function(check_edition_title_fits title scratch)
     endif()
     file(SIZE ${scratch}/${part}.cp932 ${part}_bytes)
   endforeach()
-  math(EXPR room "${message_buffer_size} - 1 - ${prompt_without_title_bytes}")
+  math(EXPR room "${title_field_size} - 1")
+  set(holder "the GameTitle field")
+  math(EXPR prompt_room "${message_buffer_size} - 1 - ${prompt_without_title_bytes}")
+  if(prompt_room LESS room)
+    set(room ${prompt_room})
+    set(holder "the insert-disc prompt")
+  endif()
   if(title_bytes GREATER room)
     message(FATAL_ERROR "The edition title \"${title}\" takes ${title_bytes} bytes in code page 932; "
-                        "the insert-disc prompt has room for ${room}")
+                        "${holder} has room for ${room}")
   endif()
 endfunction()
 
