@@ -2,7 +2,8 @@
 # Runs one Windows program under Wine in a fresh copy of the template
 # prefix, on an Xvfb display of its own, with the empty CD drive folders
 # $SETUP_TEST_WORK/discs/{d,e,f} (D: is the folder SETUP_TEST_DISC_D when
-# that is set). Everything it started is ended afterwards.
+# that is set), its desktop held from before the program starts. Everything
+# it started is ended afterwards.
 # Usage: wine-run.sh TEMPLATE_PREFIX PROGRAM [ARGS...]
 set -u
 template=$1
@@ -39,4 +40,16 @@ export WINEPREFIX=$work/prefix WINEDEBUG=${WINEDEBUG:--all} LANG=ja_JP.UTF-8 LC_
 # its res: protocol. Only the prefix's making (wineboot) would ask for Gecko.
 export WINEDLLOVERRIDES="mscoree="
 export SETUP_TEST_WORK=$work
+# The desktop holder takes the session's desktop before the program does and
+# keeps it for the whole run (see tests/harness/desktop_holder.cpp).
+if [ -f "$work/prefix/desktop-holder.exe" ]; then
+  wine "$work/prefix/desktop-holder.exe" >"$work/desktop-ready" 2>/dev/null &
+  holder_pid=$!
+  for _ in $(seq 2400); do
+    grep -q ready "$work/desktop-ready" 2>/dev/null && break
+    kill -0 "$holder_pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  grep -q ready "$work/desktop-ready" 2>/dev/null || echo "wine-run.sh: the desktop holder did not start" >&2
+fi
 timeout -k 5 "${SETUP_TEST_TIMEOUT:-240}" wine "$@"
