@@ -53,7 +53,11 @@ std::string expectedScript(const std::string& executable) {
            "del \"" + escaped(scriptPath()) + "\"\r\n";
 }
 
-bool waitUntilGone(const std::string& path, DWORD timeoutMs = kEventTimeoutMs) {
+// The script runs at idle priority, so on a busy machine it gets the
+// processor last: its effects are given longer than a window's.
+enum : DWORD { kScriptTimeoutMs = 3 * kEventTimeoutMs };
+
+bool waitUntilGone(const std::string& path, DWORD timeoutMs = kScriptTimeoutMs) {
     for (DWORD waited = 0; waited < timeoutMs; waited += 50) {
         if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) return true;
         Sleep(50);
@@ -119,7 +123,7 @@ TEST(SelfRemoval, DeletesTheExecutableInAFolderWithPercentBlanksAndDoubleByteNam
     EXPECT_TRUE(waitUntilGone(exe)) << exe;
     EXPECT_TRUE(waitUntilGone(scriptPath()));
     EXPECT_TRUE(waitUntilGone(pifPath()));
-    EXPECT_TRUE(waitForJobToEnd(setup));
+    EXPECT_TRUE(waitForJobToEnd(setup, kScriptTimeoutMs));
     EXPECT_TRUE(fileExists(decoy)) << "the script deleted another file";
 }
 
@@ -133,7 +137,7 @@ TEST(SelfRemoval, FollowsAnOptionError) {
     expectOnlyErrorBoxThenExitZero(setup, "コマンドラインオプションエラー(2)", "SETUP");
     EXPECT_TRUE(waitUntilGone(start.copyTo));
     EXPECT_TRUE(waitUntilGone(scriptPath()));
-    EXPECT_TRUE(waitForJobToEnd(setup));
+    EXPECT_TRUE(waitForJobToEnd(setup, kScriptTimeoutMs));
 }
 
 // An executable that can never be deleted: the script gives up after its
