@@ -49,6 +49,18 @@ void checkUpdateArchive(CheckRun& run);
 // Names that leave the folder they are meant to stay in.
 void checkNames(CheckRun& run);
 
+enum Presence { kAbsent, kPresent, kUnknown };
+
+// Whether a fresh installation of type `t` holds `relative` (a folder or a
+// file), as the shell copies the items: a folder copied while the
+// installation folder does not exist yet becomes that folder, later folders
+// land in it under their own names, a file goes to its own path.
+// kUnknown when an item that could hold it cannot be looked at.
+Presence installationHolds(const CheckRun& run, int t, const char* relative, bool wantFolder);
+// Whether each type installs the game definition binary that Game Explorer
+// registers the game from.
+void checkGameDefinition(CheckRun& run);
+
 // Why the name would reach outside the folder it is joined to (".." among
 // its parts, a leading backslash or slash, a drive), or NULL.
 const char* nameLeavesFolder(const char* name);

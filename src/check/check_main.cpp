@@ -147,6 +147,7 @@ int main() {
         }
         checkConfiguration(run);
         checkInstallFiles(run);
+        checkGameDefinition(run);
         checkBanners(run);
         checkUpdateArchive(run);
         checkNames(run);

@@ -53,7 +53,7 @@ HRESULT addGameToExplorer(GUID* instanceId) {
     BSTR installDirString = NULL;
     BSTR definitionString = NULL;
     if (!composeInstallDir(installDir) || !copyText(definitionPath, installDir) ||
-        !joinPath(definitionPath, "setup.dll")) {
+        !joinPath(definitionPath, kGameDefinitionFile)) {
         result = HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE);
     } else {
         installDirString = allocateComString(installDir);

@@ -36,6 +36,9 @@ HRESULT createUrlShortcut(const char* linkPath, const char* address);
 
 // Game Explorer: the probe at start-up, the registration with its Play
 // task in the install step, the removal in the rollback.
+// The game definition binary, in installDir, that the game is registered
+// from.
+inline constexpr char kGameDefinitionFile[] = "setup.dll";
 bool probeGameExplorer();
 void registerWithGameExplorer(HWND dialog);
 HRESULT addGameToExplorer(GUID* instanceId);

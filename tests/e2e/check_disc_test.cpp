@@ -107,6 +107,31 @@ TEST(CheckDisc, CleanDiscPassesWithTheSizesTheWizardShows) {
     waitForExit(setup);
 }
 
+// Game Explorer registers the game from setup.dll in the installation
+// folder: a type that puts none there is warned of, also one whose folder
+// holding it lands inside the installation after a file was copied first.
+TEST(CheckDisc, WarnsOfATypeThatInstallsNoGameDefinition) {
+    SetupIni ini = defaultSetupIni()
+                       .set("InstallSelects", "3")
+                       .set("InstallTitle1", "ムービー")
+                       .set("InstallFiles1", "MOVIE.DAT")
+                       .set("InstallTitle2", "逆順")
+                       .set("InstallFiles2", "MOVIE.DAT,GAME");
+    ASSERT_TRUE(writeDisc('D', ini));
+    ASSERT_TRUE(fileExists(joinWindowsPath(discFolder('D'), "GAME\\setup.dll")));
+
+    CheckResult check = runChecker("D:\\");
+    EXPECT_EQ(0, check.exitCode) << check.output;
+    const char* expected[] = {
+        "  type 0: installs setup.dll\n",
+        "warning: type 1 installs no setup.dll: the setup would show \"ゲームエクスプローラへの登録に失敗したので"
+        "処理をスキップします\"",
+        "warning: type 2 installs no setup.dll",
+        "0 fault(s), 2 warning(s): the setup would install from this disc",
+    };
+    for (const char* line : expected) EXPECT_NE(std::string::npos, check.output.find(line)) << line << "\n" << check.output;
+}
+
 TEST(CheckDisc, ReportsEveryFaultOfADiscInOneRun) {
     // The files are made for a sound configuration; then SETUP.INI is
     // replaced by one that asks for what the disc lacks.
