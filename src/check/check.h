@@ -49,6 +49,10 @@ void checkUpdateArchive(CheckRun& run);
 // Names that leave the folder they are meant to stay in.
 void checkNames(CheckRun& run);
 
+// The installation types the loader took: InstallSelects, at most as many
+// as the configuration holds.
+int loadedTypeCount();
+
 enum Presence { kAbsent, kPresent, kUnknown };
 
 // Whether a fresh installation of type `t` holds `relative` (a folder or a

@@ -11,7 +11,7 @@
 // a box and the game gets no Play task, although the installation goes on.
 void checkGameDefinition(CheckRun& run) {
     section(std::string("Game Explorer (") + kGameDefinitionFile + " in the installation folder)");
-    int types = g_state.config.InstallSelects < kMaxInstallTypes ? g_state.config.InstallSelects : kMaxInstallTypes;
+    int types = loadedTypeCount();
     for (int t = 0; t < types; ++t) {
         char key[32];
         snprintf(key, sizeof key, "InstallFiles%i", t);

@@ -59,7 +59,7 @@ DiscPlace placeOfDisc(CheckRun& run, int number, std::vector<int>& reported) {
 void checkInstallFiles(CheckRun& run) {
     section("Listed files and folders (InstallFiles0 to 2), per disc");
     SetupConfig& config = g_state.config;
-    int types = config.InstallSelects < kMaxInstallTypes ? config.InstallSelects : kMaxInstallTypes;
+    int types = loadedTypeCount();
     std::vector<int> reportedDiscs;
     bool singleDiscItemMissing = false;
     bool listReplaced = false;

@@ -36,6 +36,11 @@ const char* below(const char* path, const char* prefix) {
 
 }  // namespace
 
+int loadedTypeCount() {
+    int selects = g_state.config.InstallSelects;
+    return selects < kMaxInstallTypes ? selects : kMaxInstallTypes;
+}
+
 Presence installationHolds(const CheckRun& run, int t, const char* relative, bool wantFolder) {
     const InstallType& type = g_state.config.installTypes[t];
     bool installDirMade = false;

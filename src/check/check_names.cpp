@@ -26,7 +26,7 @@ void checkNames(CheckRun& run) {
               "the game would be installed outside the destination chosen, and its Start-menu folder outside "
               "Programs");
     char key[32];
-    int types = config.InstallSelects < kMaxInstallTypes ? config.InstallSelects : kMaxInstallTypes;
+    int types = loadedTypeCount();
     for (int t = 0; t < types; ++t) {
         snprintf(key, sizeof key, "InstallFiles%i", t);
         for (int i = 0; i < kMaxInstallItems && config.installTypes[t].items[i].path[0] != '\0'; ++i)

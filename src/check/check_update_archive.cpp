@@ -59,7 +59,7 @@ void checkUpdateArchive(CheckRun& run) {
     // Members per name, with the types that ask for them.
     std::map<std::string, std::string> missingMembers;
     std::set<std::string> leavingItems;
-    int types = g_state.config.InstallSelects < kMaxInstallTypes ? g_state.config.InstallSelects : kMaxInstallTypes;
+    int types = loadedTypeCount();
     if (types < 1) types = 1;
     for (int t = 0; t < types; ++t) {
         g_state.selectedType = t;
