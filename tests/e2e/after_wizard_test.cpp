@@ -312,7 +312,7 @@ TEST(RestartQuestion, FollowsTheStartOfTheSelfRemovalScript) {
     EXPECT_EQ((DWORD)HIGH_PRIORITY_CLASS, GetPriorityClass(setup.process));
     answerMessageBox(question, IDNO);
     expectQuietEnd(setup);
-    EXPECT_TRUE(waitUntil([&] { return !fileExists(run.setupPath); })) << run.setupPath << " is still there";
+    EXPECT_TRUE(waitUntil([&] { return !fileExists(run.setupPath); }, kScriptTimeoutMs)) << run.setupPath << " is still there";
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, RestartQuestion, ::testing::Values(IDYES, IDNO),

@@ -53,10 +53,6 @@ std::string expectedScript(const std::string& executable) {
            "del \"" + escaped(scriptPath()) + "\"\r\n";
 }
 
-// The script runs at idle priority, so on a busy machine it gets the
-// processor last: its effects are given longer than a window's.
-enum : DWORD { kScriptTimeoutMs = 3 * kEventTimeoutMs };
-
 bool waitUntilGone(const std::string& path, DWORD timeoutMs = kScriptTimeoutMs) {
     for (DWORD waited = 0; waited < timeoutMs; waited += 50) {
         if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) return true;
@@ -90,6 +86,16 @@ void cancelDiscPrompt(SetupProcess& setup) {
     EXPECT_EQ(0, waitForExit(setup));
 }
 
+// Starts exe with /d and ends it at the disc prompt, which is cancelled: no
+// drive holds a disc. The script is then written and started.
+void runSelfRemovingSetup(SetupProcess& setup, const std::string& exe) {
+    SetupStart start;
+    start.program = exe;
+    start.arguments = "/d\"x\"";
+    ASSERT_TRUE(startSetup(setup, start));
+    cancelDiscPrompt(setup);
+}
+
 // The folder "100% off\50% more" read with the command interpreter's
 // expansion but without the doubling is "100 more": a copy there must
 // survive.
@@ -109,11 +115,7 @@ TEST(SelfRemoval, DeletesTheExecutableInAFolderWithPercentBlanksAndDoubleByteNam
     HeldFile held(exe);
     ASSERT_NE(INVALID_HANDLE_VALUE, held.handle);
     SetupProcess setup;
-    SetupStart start;
-    start.program = exe;
-    start.arguments = "/d\"x\"";
-    ASSERT_TRUE(startSetup(setup, start));
-    cancelDiscPrompt(setup);
+    ASSERT_NO_FATAL_FAILURE(runSelfRemovingSetup(setup, exe));
     std::string script;
     ASSERT_TRUE(readFileBytes(scriptPath(), script));
     EXPECT_EQ(expectedScript(exe), script);
@@ -151,11 +153,7 @@ TEST(SelfRemoval, GivesUpOnAnExecutableThatCannotBeDeleted) {
     HeldFile held(exe);
     ASSERT_NE(INVALID_HANDLE_VALUE, held.handle);
     SetupProcess setup;
-    SetupStart start;
-    start.program = exe;
-    start.arguments = "/d\"x\"";
-    ASSERT_TRUE(startSetup(setup, start));
-    cancelDiscPrompt(setup);
+    ASSERT_NO_FATAL_FAILURE(runSelfRemovingSetup(setup, exe));
 
     // The script runs on its own, its thread at the lowest priority. (Wine
     // leaves the priority class given to CreateProcess unapplied, so the

@@ -46,6 +46,10 @@ inline DWORD runningInJob(const SetupProcess& setup) {
     return info.ActiveProcesses;
 }
 
+// The self-removal script runs at idle priority, so on a busy machine it
+// gets the processor last: its effects are given longer than a window's.
+enum : DWORD { kScriptTimeoutMs = 3 * kEventTimeoutMs };
+
 // Waits until the setup and everything it started have ended.
 inline bool waitForJobToEnd(const SetupProcess& setup, DWORD timeoutMs = kEventTimeoutMs) {
     for (DWORD waited = 0; waited < timeoutMs; waited += 50) {
