@@ -36,6 +36,18 @@ static void record(const char* line) {
     CloseHandle(file);
 }
 
+// The text of the file beside this library with the given suffix; text is
+// left as it was when there is none.
+static void readBeside(const char* suffix, char* text, size_t size) {
+    char path[MAX_PATH + 16];
+    if (!pathBeside(path, suffix)) return;
+    FILE* file = fopen(path, "rb");
+    if (file == NULL) return;
+    size_t read = fread(text, 1, size - 1, file);
+    text[read] = '\0';
+    fclose(file);
+}
+
 BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
     if (reason == DLL_PROCESS_ATTACH) {
         self = instance;
@@ -51,29 +63,14 @@ extern "C" __declspec(dllexport) int WINAPI DirectXSetupA(HWND owner, LPSTR root
     snprintf(line, sizeof line, "call owner=%lX root=%s flags=%lX", (unsigned long)(ULONG_PTR)owner, rootPath,
              (unsigned long)flags);
     record(line);
-    char path[MAX_PATH + 16];
     char companion[MAX_PATH] = "";
-    if (pathBeside(path, ".companion")) {
-        FILE* file = fopen(path, "rb");
-        if (file != NULL) {
-            size_t read = fread(companion, 1, sizeof companion - 1, file);
-            companion[read] = '\0';
-            fclose(file);
-        }
-    }
+    readBeside(".companion", companion, sizeof companion);
     if (companion[0] != '\0') {
         HMODULE library = LoadLibraryA(companion);
         record(library != NULL ? "companion loaded" : "companion missing");
         if (library != NULL) FreeLibrary(library);
     }
     char number[32] = "0";
-    if (pathBeside(path, ".result")) {
-        FILE* file = fopen(path, "rb");
-        if (file != NULL) {
-            size_t read = fread(number, 1, sizeof number - 1, file);
-            number[read] = '\0';
-            fclose(file);
-        }
-    }
+    readBeside(".result", number, sizeof number);
     return atoi(number);
 }
