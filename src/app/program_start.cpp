@@ -41,6 +41,8 @@ bool launchInstalledGame() {
     return true;
 }
 
+static const char kNoCurrentFolderSearch[] = "NoDefaultCurrentDirectoryInExePath";
+
 void startFollowUpProgram() {
     const SetupConfig& config = g_state.config;
     if (config.execAppCommand[0] == '\0') return;
@@ -50,5 +52,14 @@ void startFollowUpProgram() {
     char target[kPathSize];
     if (!composeInstallDir(target) || !joinPath(target, config.execAppArgument)) return;
     if (!formatText(commandLine, "%s \"%s\"", config.execAppCommand, target)) return;
+    // A bare name such as notepad.exe would be looked for in the working
+    // folder before the system's folders, and the setup runs with
+    // administrator rights from wherever the player started it, a download
+    // folder as well. The system leaves the working folder out of the
+    // search while this variable is set, whatever its value; set here, it is
+    // set for this start alone.
+    bool setHere = GetEnvironmentVariableA(kNoCurrentFolderSearch, NULL, 0) == 0 &&
+                   SetEnvironmentVariableA(kNoCurrentFolderSearch, "1");
     startProcess(commandLine);
+    if (setHere) SetEnvironmentVariableA(kNoCurrentFolderSearch, NULL);
 }

@@ -5,12 +5,13 @@
 
 enum : int {
     kEscapedPathSize = 2 * kPathSize,
-    // Five escaped paths and the lines around them.
-    kScriptSize = 4096,
+    // Eight escaped paths and the lines around them.
+    kScriptSize = 8192,
     // Tries before the script gives up on an executable that can never be
-    // deleted (a read-only medium, missing rights). With the pause of about
-    // a second between them that is two minutes: time enough for the setup
-    // to end after its restart question, and no process left spinning.
+    // deleted (a read-only medium, missing rights), counted from the end of
+    // the setup. With the pause of about a second between them that is two
+    // minutes: time enough for the system to release the image of a setup
+    // that has ended, and no process left spinning.
     kDeleteTries = 120,
 };
 
@@ -30,12 +31,14 @@ static bool escapeForScript(const char* path, char (&escaped)[kEscapedPathSize])
     return true;
 }
 
-// The script retries the deletion while the setup still holds its image
-// open, pausing about a second between tries (ping waits a second between
-// its two echoes; batch has no sleep of its own), then deletes DELSUP.PIF
-// and itself, also when it gave up.
-static bool composeScript(char (&script)[kScriptSize], const char* executable, const char* pifPath,
-                          const char* batPath) {
+// The script first waits for the end of the setup, however long its restart
+// question stays open: it cannot delete DELSUP.LCK while the setup holds it.
+// Then it retries the deletion of the executable, which the system may
+// still hold for a moment, pausing about a second between tries (ping waits
+// a second between its two echoes; batch has no sleep of its own), and
+// deletes DELSUP.PIF and itself, also when it gave up.
+static bool composeScript(char (&script)[kScriptSize], const char* executable, const char* lockPath,
+                          const char* pifPath, const char* batPath) {
     char systemFolder[kPathSize];
     UINT length = GetSystemDirectoryA(systemFolder, sizeof systemFolder);
     if (length == 0 || length >= sizeof systemFolder) return false;
@@ -43,11 +46,18 @@ static bool composeScript(char (&script)[kScriptSize], const char* executable, c
     // the root of the current drive, where a planted ping.exe would be found
     // first.
     if (!joinPath(systemFolder, "ping.exe")) return false;
-    char exe[kEscapedPathSize], ping[kEscapedPathSize], pif[kEscapedPathSize], bat[kEscapedPathSize];
-    if (!escapeForScript(executable, exe) || !escapeForScript(systemFolder, ping) ||
-        !escapeForScript(pifPath, pif) || !escapeForScript(batPath, bat))
+    char exe[kEscapedPathSize], lock[kEscapedPathSize], ping[kEscapedPathSize], pif[kEscapedPathSize],
+        bat[kEscapedPathSize];
+    if (!escapeForScript(executable, exe) || !escapeForScript(lockPath, lock) ||
+        !escapeForScript(systemFolder, ping) || !escapeForScript(pifPath, pif) || !escapeForScript(batPath, bat))
         return false;
     return formatText(script,
+                      ":Wait\r\n"
+                      "del \"%s\"\r\n"
+                      "if not exist \"%s\" goto Ended\r\n"
+                      "\"%s\" -n 2 127.0.0.1 > nul\r\n"
+                      "goto Wait\r\n"
+                      ":Ended\r\n"
                       "set DELSUPTRIES=0\r\n"
                       ":Loop\r\n"
                       "del \"%s\"\r\n"
@@ -59,7 +69,24 @@ static bool composeScript(char (&script)[kScriptSize], const char* executable, c
                       ":Done\r\n"
                       "del \"%s\"\r\n"
                       "del \"%s\"\r\n",
-                      exe, exe, kDeleteTries, ping, pif, bat);
+                      lock, lock, ping, exe, exe, kDeleteTries, ping, pif, bat);
+}
+
+// The sign of a setup that has not ended: a file it holds open, sharing
+// nothing, for the rest of its run. The handle is never closed; the system
+// closes it when the process ends, also when it is ended from outside. An
+// earlier entry of the name is deleted first, and the file must be new, so
+// that a link planted there is never opened.
+static HANDLE holdUntilTheEnd(const char* lockPath) {
+    DeleteFileA(lockPath);
+    return CreateFileA(lockPath, GENERIC_WRITE, 0, NULL, CREATE_NEW,
+                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, NULL);
+}
+
+// A script that will not run leaves no sign behind it.
+static void releaseLock(HANDLE lock, const char* lockPath) {
+    CloseHandle(lock);
+    DeleteFileA(lockPath);
 }
 
 void writeSelfRemovalScript(HINSTANCE module) {
@@ -68,34 +95,49 @@ void writeSelfRemovalScript(HINSTANCE module) {
     if (length == 0 || length >= sizeof batPath) return;
     char pifPath[kPathSize];
     copyText(pifPath, batPath);
+    char lockPath[kPathSize];
+    copyText(lockPath, batPath);
     if (!joinPath(batPath, "DELSUP.BAT") || !joinPath(pifPath, "DELSUP.PIF")) return;
+    if (!joinPath(lockPath, "DELSUP.LCK")) return;
     char executable[kPathSize];
     length = GetModuleFileNameA(module, executable, sizeof executable);
     if (length == 0 || length >= sizeof executable) return;
     // Composed before the file is created, so that a text that cannot be
     // made leaves no script behind.
     char script[kScriptSize];
-    if (!composeScript(script, executable, pifPath, batPath)) return;
+    if (!composeScript(script, executable, lockPath, pifPath, batPath)) return;
+    HANDLE lock = holdUntilTheEnd(lockPath);
+    if (lock == INVALID_HANDLE_VALUE) return;
 
     HANDLE file = CreateFileA(batPath, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, NULL);
-    if (file == INVALID_HANDLE_VALUE) return;
+    if (file == INVALID_HANDLE_VALUE) {
+        releaseLock(lock, lockPath);
+        return;
+    }
     DWORD written = 0;
     BOOL complete = WriteFile(file, script, (DWORD)lstrlenA(script), &written, NULL) &&
                     written == (DWORD)lstrlenA(script);
     CloseHandle(file);
-    if (!complete) return;
+    if (!complete) {
+        releaseLock(lock, lockPath);
+        return;
+    }
 
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = SW_HIDE;
     PROCESS_INFORMATION process = {};
-    char commandLine[kPathSize];
-    copyText(commandLine, batPath);
-    if (!CreateProcessA(NULL, commandLine, NULL, NULL, FALSE, CREATE_SUSPENDED | IDLE_PRIORITY_CLASS, NULL, "\\",
-                        &startup, &process))
+    // Quoted: a Windows folder with a blank in its path would otherwise be
+    // cut at the blank, and a program of the first part's name started.
+    char commandLine[kPathSize + 2];
+    if (!formatText(commandLine, "\"%s\"", batPath) ||
+        !CreateProcessA(NULL, commandLine, NULL, NULL, FALSE, CREATE_SUSPENDED | IDLE_PRIORITY_CLASS, NULL, "\\",
+                        &startup, &process)) {
+        releaseLock(lock, lockPath);
         return;
+    }
     // The script waits at the lowest priority while the setup, raised,
     // finishes first.
     SetThreadPriority(process.hThread, THREAD_PRIORITY_IDLE);

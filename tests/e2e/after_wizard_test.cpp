@@ -6,6 +6,8 @@
 #include "started_programs.h"
 #include "steps.h"
 
+#include <algorithm>
+
 using namespace e2e;
 using namespace install_test;
 
@@ -17,6 +19,32 @@ const char kUnsupportedOs[] = "サポートされていないバージョンの 
 const char kRestartQuestion[] = "Windows を再起動しますか？";
 
 std::string fixtureLibrary() { return windowsPathOf(DSETUP_FIXTURE_PATH); }
+
+std::string windowsFolder() {
+    char folder[MAX_PATH] = {};
+    GetWindowsDirectoryA(folder, sizeof folder);
+    return folder;
+}
+
+std::string systemFolder() {
+    char folder[MAX_PATH] = {};
+    GetSystemDirectoryA(folder, sizeof folder);
+    return folder;
+}
+
+std::string scriptPath() { return joinWindowsPath(windowsFolder(), "DELSUP.BAT"); }
+std::string lockPath() { return joinWindowsPath(windowsFolder(), "DELSUP.LCK"); }
+
+// The command line of the started script (Wine hands a script to cmd.exe
+// with the command line it was given inside one more pair of quotes).
+std::string scriptCommandLine() {
+    return joinWindowsPath(systemFolder(), "cmd.exe") + " /s/c \"\"" + scriptPath() + "\"\"";
+}
+
+bool scriptRuns(const SetupProcess& setup) {
+    std::vector<std::string> lines = childCommandLines(setup);
+    return std::find(lines.begin(), lines.end(), scriptCommandLine()) != lines.end();
+}
 
 struct DirectXRun {
     std::string setupPath = "C:\\dist\\SETUP.EXE";
@@ -310,6 +338,8 @@ TEST(RestartQuestion, FollowsTheStartOfTheSelfRemovalScript) {
     MessageBoxInfo question;
     expectRestartQuestion(setup, question);
     EXPECT_EQ((DWORD)HIGH_PRIORITY_CLASS, GetPriorityClass(setup.process));
+    // The script's path is quoted.
+    EXPECT_TRUE(scriptRuns(setup)) << ::testing::PrintToString(childCommandLines(setup));
     answerMessageBox(question, IDNO);
     expectQuietEnd(setup);
     EXPECT_TRUE(waitUntil([&] { return !fileExists(run.setupPath); }, kScriptTimeoutMs)) << run.setupPath << " is still there";
@@ -319,6 +349,54 @@ INSTANTIATE_TEST_SUITE_P(Answers, RestartQuestion, ::testing::Values(IDYES, IDNO
                          [](const ::testing::TestParamInfo<int>& info) {
                              return std::string(info.param == IDYES ? "Yes" : "No");
                          });
+
+// Runs a self-removing setup whose DirectX step asks for a restart, up to
+// the open restart question.
+void openRestartQuestionOfASelfRemovingSetup(SetupProcess& setup, DirectXRun& run, MessageBoxInfo& question) {
+    run.result = 1;
+    run.arguments = "/d\"\"";
+    ASSERT_TRUE(finishWizard(setup, run));
+    expectResultBox(setup, std::string(kSucceeded) + "DirectX のセットアップが成功しました。再起動して下さい。",
+                    BoxIcon::None);
+    expectRestartQuestion(setup, question);
+}
+
+// The player may leave the question open for as long as he likes: the
+// script waits for the end of the setup, not for a time, and removes the
+// executable within moments of No.
+TEST(SelfRemovalAtTheRestartQuestion, OutlastsAQuestionLeftOpenPastTwoMinutes) {
+    DirectXRun run;
+    run.setupPath = "C:\\slow answer\\SETUP.EXE";
+    run.gameDir = "SlowAnswer";
+    SetupProcess setup;
+    MessageBoxInfo question;
+    ASSERT_NO_FATAL_FAILURE(openRestartQuestionOfASelfRemovingSetup(setup, run, question));
+    // Longer than the 120 tries of a second each that the script has for an
+    // executable that cannot be deleted.
+    EXPECT_FALSE(waitUntil([&] { return !scriptRuns(setup); }, 140000)) << "the script ended during the question";
+    ASSERT_TRUE(fileExists(run.setupPath));
+    answerMessageBox(question, IDNO);
+    expectQuietEnd(setup);
+    EXPECT_TRUE(waitUntil([&] { return !fileExists(run.setupPath); })) << run.setupPath << " is still there";
+    EXPECT_TRUE(waitUntil([&] { return !fileExists(scriptPath()) && !fileExists(lockPath()); }));
+}
+
+// A setup that is ended from outside, as by the task manager, still loses
+// its executable: the system releases what the setup held.
+TEST(SelfRemovalAtTheRestartQuestion, FollowsASetupEndedFromOutside) {
+    DirectXRun run;
+    run.setupPath = "C:\\ended\\SETUP.EXE";
+    run.gameDir = "EndedFromOutside";
+    SetupProcess setup;
+    MessageBoxInfo question;
+    ASSERT_NO_FATAL_FAILURE(openRestartQuestionOfASelfRemovingSetup(setup, run, question));
+    ASSERT_TRUE(TerminateProcess(setup.process, 7));
+    EXPECT_EQ(7, waitForExit(setup));
+    EXPECT_TRUE(waitUntil([&] { return !fileExists(run.setupPath); }, kScriptTimeoutMs)) << run.setupPath << " is still there";
+    EXPECT_TRUE(waitUntil([&] { return !scriptRuns(setup); }));
+    EXPECT_FALSE(fileExists(scriptPath()));
+    EXPECT_FALSE(fileExists(lockPath()));
+}
 
 const char kFollowUp[] = "C:\\follow up\\AFTER.EXE";
 
@@ -349,6 +427,39 @@ TEST(FollowUpProgram, StartsAfterAFailedDirectXStepWithTheQuotedPathInsideInstal
               lines[0]);
     EXPECT_EQ("C:\\dist", lines[1]) << "the follow-up program inherits the setup's working folder";
     EXPECT_EQ(kShownNormally, lines[2]);
+}
+
+// A bare program name is looked for in the system's folders, never in the
+// working folder the player started the setup from.
+TEST(FollowUpProgram, ByABareNameIsNotTakenFromTheWorkingFolder) {
+    std::string planted = "C:\\downloads\\notepad.exe";
+    std::string system = joinWindowsPath(systemFolder(), "notepad.exe");
+    ASSERT_TRUE(installMarker(planted));
+    // The system's Notepad is replaced by the marker for the test. Wine
+    // would run its own built-in Notepad instead of a file there unless
+    // its settings say to take the file. The prefix's files are links to
+    // the shared template, so the old one is deleted, not overwritten.
+    ASSERT_TRUE(DeleteFileA(system.c_str()));
+    ASSERT_TRUE(installMarker(system));
+    HKEY overrides;
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Wine\\DllOverrides", 0, NULL, 0,
+                                             KEY_SET_VALUE, NULL, &overrides, NULL));
+    EXPECT_EQ(ERROR_SUCCESS, RegSetValueExA(overrides, "notepad.exe", 0, REG_SZ, (const BYTE*)"native", 7));
+    RegCloseKey(overrides);
+
+    DirectXRun run;
+    run.tick = false;
+    run.workingFolder = "C:\\downloads";
+    SetupProcess setup;
+    ASSERT_TRUE(finishWizard(setup, run, discFor(run).set("ExecApp", "notepad.exe,README.TXT")));
+    expectQuietEnd(setup);
+    ASSERT_TRUE(waitForFile(system + ".ran")) << "the system's program was not started";
+    std::vector<std::string> lines = markerLines(system);
+    ASSERT_EQ(3u, lines.size());
+    EXPECT_EQ("notepad.exe \"" + joinWindowsPath(defaultInstallDir(), "README.TXT") + "\"", lines[0])
+        << "the command line is the disc's";
+    EXPECT_EQ("C:\\downloads", lines[1]);
+    EXPECT_FALSE(fileExists(planted + ".ran")) << "the program in the working folder was started";
 }
 
 TEST(FollowUpProgram, IsNeverStartedAfterCancel) {

@@ -1,7 +1,7 @@
 // A setup started with /d removes its own executable after the run: the
-// script DELSUP.BAT in the Windows folder deletes it once the setup has
-// ended, then deletes itself, and gives up on an executable that can never
-// be deleted.
+// script DELSUP.BAT in the Windows folder waits for the end of the setup,
+// which holds DELSUP.LCK until then, deletes the executable, then deletes
+// itself, and gives up on an executable that can never be deleted.
 #include "started_programs.h"
 #include "steps.h"
 
@@ -22,6 +22,7 @@ std::string windowsFolder() {
 
 std::string scriptPath() { return joinWindowsPath(windowsFolder(), "DELSUP.BAT"); }
 std::string pifPath() { return joinWindowsPath(windowsFolder(), "DELSUP.PIF"); }
+std::string lockPath() { return joinWindowsPath(windowsFolder(), "DELSUP.LCK"); }
 
 std::string temporaryFolder() {
     char folder[MAX_PATH] = {};
@@ -40,13 +41,21 @@ std::string expectedScript(const std::string& executable) {
     char system[MAX_PATH] = {};
     GetSystemDirectoryA(system, sizeof system);
     std::string exe = escaped(executable);
-    return "set DELSUPTRIES=0\r\n"
+    std::string lock = escaped(lockPath());
+    std::string pause = "\"" + escaped(joinWindowsPath(system, "ping.exe")) + "\" -n 2 127.0.0.1 > nul\r\n";
+    return ":Wait\r\n"
+           "del \"" + lock + "\"\r\n"
+           "if not exist \"" + lock + "\" goto Ended\r\n" +
+           pause +
+           "goto Wait\r\n"
+           ":Ended\r\n"
+           "set DELSUPTRIES=0\r\n"
            ":Loop\r\n"
            "del \"" + exe + "\"\r\n"
            "if not exist \"" + exe + "\" goto Done\r\n"
            "set /a DELSUPTRIES=DELSUPTRIES+1\r\n"
-           "if %DELSUPTRIES%==120 goto Done\r\n"
-           "\"" + escaped(joinWindowsPath(system, "ping.exe")) + "\" -n 2 127.0.0.1 > nul\r\n"
+           "if %DELSUPTRIES%==120 goto Done\r\n" +
+           pause +
            "goto Loop\r\n"
            ":Done\r\n"
            "del \"" + escaped(pifPath()) + "\"\r\n"
@@ -125,6 +134,7 @@ TEST(SelfRemoval, DeletesTheExecutableInAFolderWithPercentBlanksAndDoubleByteNam
     EXPECT_TRUE(waitUntilGone(exe)) << exe;
     EXPECT_TRUE(waitUntilGone(scriptPath()));
     EXPECT_TRUE(waitUntilGone(pifPath()));
+    EXPECT_TRUE(waitUntilGone(lockPath()));
     EXPECT_TRUE(waitForJobToEnd(setup, kScriptTimeoutMs));
     EXPECT_TRUE(fileExists(decoy)) << "the script deleted another file";
 }
@@ -139,6 +149,7 @@ TEST(SelfRemoval, FollowsAnOptionError) {
     expectOnlyErrorBoxThenExitZero(setup, "コマンドラインオプションエラー(2)", "SETUP");
     EXPECT_TRUE(waitUntilGone(start.copyTo));
     EXPECT_TRUE(waitUntilGone(scriptPath()));
+    EXPECT_TRUE(waitUntilGone(lockPath()));
     EXPECT_TRUE(waitForJobToEnd(setup, kScriptTimeoutMs));
 }
 
@@ -167,7 +178,30 @@ TEST(SelfRemoval, GivesUpOnAnExecutableThatCannotBeDeleted) {
     EXPECT_TRUE(waitForJobToEnd(setup, 200000)) << runningInJob(setup) << " processes still run";
     EXPECT_TRUE(fileExists(exe));
     EXPECT_FALSE(fileExists(pifPath()));
+    EXPECT_FALSE(fileExists(lockPath()));
     EXPECT_FALSE(fileExists(scriptPath()));
+}
+
+// The bound counts from the end of the setup: an executable held for half
+// a minute after it (a virus scanner reading it, a slow medium) still goes,
+// many tries later.
+TEST(SelfRemoval, KeepsTryingLongAfterTheSetupHasEnded) {
+    std::string exe = "C:\\held a while\\SETUP.EXE";
+    ASSERT_TRUE(makeFolders("C:\\held a while"));
+    ASSERT_TRUE(CopyFileA(setupExePath().c_str(), exe.c_str(), FALSE));
+    HeldFile held(exe);
+    ASSERT_NE(INVALID_HANDLE_VALUE, held.handle);
+    SetupProcess setup;
+    ASSERT_NO_FATAL_FAILURE(runSelfRemovingSetup(setup, exe));
+
+    // The script's tries are a second apart at the least, so it is still
+    // at them after 30 s, with far fewer than its 120 used.
+    EXPECT_FALSE(waitForJobToEnd(setup, 30000)) << "the script gave up within 30 s of the setup's end";
+    EXPECT_TRUE(fileExists(exe));
+    held.release();
+    EXPECT_TRUE(waitUntilGone(exe)) << exe;
+    EXPECT_TRUE(waitUntilGone(scriptPath()));
+    EXPECT_TRUE(waitForJobToEnd(setup, kScriptTimeoutMs));
 }
 
 }  // namespace
