@@ -54,9 +54,15 @@ int runDirectXStep();
 // ended. Nothing is reported when it cannot.
 void writeSelfRemovalScript(HINSTANCE module);
 
+// Requests a restart of Windows (the result is not examined).
+void restartWindows();
+
 // Restricts the search for libraries loaded later to the system folder;
 // called first thing, before anything loads one.
 void restrictLibrarySearch();
+// Loads the library at this full path, through the stand-in a test put
+// into loadLibrary when there is one.
+HMODULE loadLibraryAt(const char* path);
 // A library of the system folder, loaded by its full path; NULL when it
 // cannot be loaded.
 HMODULE loadSystemLibrary(const char* name);

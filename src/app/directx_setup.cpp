@@ -34,7 +34,7 @@ static bool executableFolder(char (&folder)[kPathSize]) {
 static HMODULE loadDirectXLibrary() {
     char path[kPathSize];
     if (executableFolder(path) && joinPath(path, kDirectXLibrary)) {
-        HMODULE library = LoadLibraryA(path);
+        HMODULE library = loadLibraryAt(path);
         if (library != NULL) return library;
     }
     return loadSystemLibrary(kDirectXLibrary);

@@ -24,11 +24,16 @@ void restrictLibrarySearch() {
     SetDllDirectoryA("");
 }
 
+HMODULE loadLibraryAt(const char* path) {
+    if (g_state.loadLibrary != NULL) return g_state.loadLibrary(path);
+    return LoadLibraryA(path);
+}
+
 HMODULE loadSystemLibrary(const char* name) {
     char path[kPathSize];
     UINT length = GetSystemDirectoryA(path, sizeof path);
     if (length == 0 || length >= sizeof path || !joinPath(path, name)) return NULL;
-    return LoadLibraryA(path);
+    return loadLibraryAt(path);
 }
 
 DWORD readSystemTimer() {

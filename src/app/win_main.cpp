@@ -25,7 +25,7 @@ static int endRun(int exitCode, int directXResult) {
     if (selfDelete) writeSelfRemovalScript(g_state.hInstance);
     if (exitCode == kExitDone && directXResult == DSETUPERR_SUCCESS_RESTART) {
         if (MessageBoxA(NULL, "Windows を再起動しますか？", g_state.setupCaption, MB_YESNO) == IDYES)
-            ExitWindowsEx(EWX_REBOOT, 0);
+            restartWindows();
     }
     return exitCode;
 }

@@ -73,6 +73,8 @@ struct UpdateItem {
 };
 
 typedef int(WINAPI* ShellFileOperationProc)(LPSHFILEOPSTRUCTA);
+typedef BOOL(WINAPI* ExitWindowsExProc)(UINT, DWORD);
+typedef HMODULE(WINAPI* LoadLibraryAProc)(LPCSTR);
 typedef BOOL(WINAPI* GetDiskFreeSpaceExAProc)(LPCSTR, PULARGE_INTEGER, PULARGE_INTEGER, PULARGE_INTEGER);
 
 struct SetupState {
@@ -112,6 +114,14 @@ struct SetupState {
     // Tests observe the flags and path lists here, since Wine shows neither
     // the shell's error boxes nor a Recycle Bin.
     ShellFileOperationProc shellFileOperation;
+    // What requests the restart; NULL is ExitWindowsEx itself. Wine neither
+    // restarts nor checks the shutdown privilege, so tests look at the
+    // process's token here, at the moment of the request.
+    ExitWindowsExProc exitWindows;
+    // What loads a library by its path; NULL is LoadLibraryA itself. Wine's
+    // restricted search would hide a library asked for by its bare name, so
+    // tests read the paths asked for here.
+    LoadLibraryAProc loadLibrary;
     // Set when this run's copying created installDir, so that only a folder
     // the setup made itself is ever deleted again.
     bool installDirCreatedByCopy;

@@ -1,9 +1,11 @@
 #include "app/app.h"
+#include "config/setup_state.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -38,6 +40,46 @@ TEST(SystemLibraries, TheTimerComesFromTheSystemFolder) {
     DWORD first = readSystemTimer();
     Sleep(50);
     EXPECT_GE(readSystemTimer() - first, 40u);
+}
+
+std::vector<std::string> g_asked;
+std::string g_loadable;  // the one path that loads, as winmm.dll stands in
+
+HMODULE WINAPI recordLoad(LPCSTR path) {
+    g_asked.push_back(path);
+    return g_loadable == path ? LoadLibraryA((systemFolder() + "\\winmm.dll").c_str()) : NULL;
+}
+
+// dsetup.dll runs with administrator rights: it is asked for by its full
+// path beside the setup, then in the system folder, never by its bare name
+// (which the loader would look for elsewhere too where the search cannot be
+// restricted). Wine has no such library and its restricted search hides a
+// bare name, so the test reads the paths asked for.
+TEST(DirectXLibraryLoad, AsksForTheFullPathBesideTheSetupThenTheSystemFolderOnly) {
+    std::string beside = moduleFolder(NULL) + "\\dsetup.dll";
+    std::string system = systemFolder() + "\\dsetup.dll";
+    struct Case {
+        const char* name;
+        std::string loadable;
+        std::vector<std::string> asked;
+    } cases[] = {
+        {"none loads", "", {beside, system}},
+        {"the one beside the setup loads", beside, {beside}},
+        {"the system's loads", system, {beside, system}},
+    };
+    char root[] = "C:\\dist\\directx";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetSetupState();
+        g_asked.clear();
+        g_loadable = c.loadable;
+        g_state.loadLibrary = recordLoad;
+        // What loads here has no DirectXSetupA: the result is that of a
+        // missing library.
+        EXPECT_EQ(DSETUPERR_UNKNOWNOS, runDirectXSetup(NULL, root, 0));
+        g_state.loadLibrary = NULL;
+        EXPECT_EQ(c.asked, g_asked);
+    }
 }
 
 // A library planted in the current folder and one next to the program are

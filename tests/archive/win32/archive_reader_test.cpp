@@ -352,16 +352,32 @@ TEST_F(ExtractArchiveMember, ReportsAMissingMember) {
     EXPECT_EQ(GetFileAttributesA(path.c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
+uint64_t g_freeBytes;  // PLAIN.DAT needs 33 bytes
+
 BOOL WINAPI fakeFreeSpace(LPCSTR, PULARGE_INTEGER available, PULARGE_INTEGER total, PULARGE_INTEGER free) {
-    available->QuadPart = 30;  // PLAIN.DAT needs 33 bytes
+    available->QuadPart = g_freeBytes;
     total->QuadPart = 1 << 20;
-    free->QuadPart = 30;
+    free->QuadPart = g_freeBytes;
     return TRUE;
 }
 
-TEST_F(ExtractArchiveMember, ReportsTheShortfallOfFreeSpace) {
+void fakeTheFreeSpace(uint64_t bytes) {
+    g_freeBytes = bytes;
     g_state.getDiskFreeSpaceEx = fakeFreeSpace;
     g_state.getDiskFreeSpaceExLookedUp = true;
+}
+
+TEST_F(ExtractArchiveMember, WritesAMemberThatFillsTheFreeSpaceExactly) {
+    fakeTheFreeSpace(33);
+    std::string path = folder_.file("PLAIN.DAT");
+    MessageBoxCatcher catcher;
+    EXPECT_TRUE(extractArchiveMember("PLAIN.DAT", path.c_str()));
+    EXPECT_TRUE(catcher.boxes().empty());
+    EXPECT_EQ(readBytes(path), ascii("stored as it is, 33 bytes long!!!"));
+}
+
+TEST_F(ExtractArchiveMember, ReportsTheShortfallOfFreeSpace) {
+    fakeTheFreeSpace(30);
     std::string path = folder_.file("PLAIN.DAT");
     std::vector<CaughtBox> boxes;
     {
