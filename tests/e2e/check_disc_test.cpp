@@ -123,7 +123,7 @@ TEST(CheckDisc, WarnsOfATypeThatInstallsNoGameDefinition) {
     CheckResult check = runChecker("D:\\");
     EXPECT_EQ(0, check.exitCode) << check.output;
     const char* expected[] = {
-        "  type 0: installs setup.dll\n",
+        "  type 0: installs setup.dll for \"" SETUP_EXPECTED_GAME_TITLE "\"\n",
         "warning: type 1 installs no setup.dll: the setup would show \"ゲームエクスプローラへの登録に失敗したので"
         "処理をスキップします\"",
         "warning: type 2 installs no setup.dll",
@@ -175,7 +175,7 @@ TEST(CheckDisc, ReportsEveryFaultOfADiscInOneRun) {
         "warning: UPDATE.INI item \"..\\OUTSIDE.TXT\" climbs out of its folder",
         "10 fault(s), 3 warning(s): the setup would not install from this disc",
     };
-    for (const char* line : expected) EXPECT_NE(std::string::npos, check.output.find(line)) << line;
+    for (const char* line : expected) EXPECT_NE(std::string::npos, check.output.find(line)) << line << "\n" << check.output;
     EXPECT_EQ(10, countOf(check.output, "FAULT:")) << check.output;
 }
 
