@@ -13,7 +13,8 @@ void checkDestination(CheckRun& run) {
     const char* keys[] = {"CompanyName", "GameDir"};
     const char* names[] = {config.CompanyName, config.GameDir};
     for (int i = 0; i < 2; ++i) {
-        const char* character = characterNoNameHolds(names[i]);
+        // A replaced value stands in for one that did not load.
+        const char* character = keyWasReplaced(run, keys[i]) ? NULL : characterNoNameHolds(names[i]);
         if (character != NULL)
             fault(run, std::string(keys[i]) + " \"" + names[i] + "\" holds " +
                            (character[1] == '\0' ? std::string("\"") + character + "\"" : std::string(character)) +

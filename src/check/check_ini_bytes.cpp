@@ -54,9 +54,9 @@ void checkIniBytes(CheckRun& run, const std::string& path, const char* fileName,
     const char* encoding = textEncodingProblem(bytes);
     if (encoding != NULL) {
         warning(run, std::string(fileName) + " is not code page 932 text but " + encoding +
-                         ": the setup reads it through the system's profile reader, which then gives other "
-                         "characters than those written (Wine takes a file with a UTF-8 byte-order mark for UTF-8); "
-                         "save it in code page 932");
+                         ": the setup expects code page 932, and how a profile reader takes a file in another "
+                         "encoding differs from system to system (Wine's reads one with a UTF-8 byte-order mark as "
+                         "UTF-8): save it in code page 932");
         return;
     }
     for (const LoneLeadByte& lone : loneLeadBytes(bytes)) {
@@ -76,7 +76,7 @@ void checkIniBytes(CheckRun& run, const std::string& path, const char* fileName,
             break;
         case LoneLeadByte::kLineBreakPair:
             warning(run, where + " at its end, with nothing of its character after it: the profile reader takes the "
-                                 "carriage return as its second byte, so the value ends in a broken character");
+                                 "carriage return as its second byte, so the value ends in half a character");
             break;
         case LoneLeadByte::kEndOfFile:
             warning(run, where + " at the end of the file, with nothing of its character after it: the profile "
