@@ -32,9 +32,9 @@ void checkDestination(CheckRun& run) {
         findDefaultInstallRoot();
         copyText(g_state.installRoot, g_state.defaultInstallRoot);
         if (!composeInstallDir(installDir))
-            warning(run, std::string("below the default destination ") + g_state.defaultInstallRoot +
-                             " the installation folder would not fit a path: the setup refuses it with "
-                             "\"指定されたパスが無効です。\" and the player must choose a shorter one");
+            fault(run, std::string("below the default destination ") + g_state.defaultInstallRoot +
+                           " CompanyName and GameDir do not fit a path: the setup refuses it with "
+                           "\"指定されたパスが無効です。\", and only a player who chooses a shorter one installs");
         else
             say(std::string("  by default ") + installDir);
     }

@@ -161,6 +161,9 @@ const Row kRows[] = {
     {"a CompanyName of 300 bytes", "Destination",
      [](Fixture& f, const std::string&) { return writeDisc('D', f.ini.set("CompanyName", std::string(300, 'M'))); }, 1,
      1, "do not fit a path even below the shortest destination C:\\: the setup would refuse every destination"},
+    {"a CompanyName too long for the default destination", "Destination",
+     [](Fixture& f, const std::string&) { return writeDisc('D', f.ini.set("CompanyName", std::string(245, 'M'))); }, 1,
+     1, "FAULT: below the default destination C:\\Program Files CompanyName and GameDir do not fit a path"},
     {"a CompanyName no folder may be named", "Destination",
      [](Fixture& f, const std::string&) { return writeDisc('D', f.ini.set("CompanyName", "Mar*low")); }, 1, 1,
      "FAULT: CompanyName \"Mar*low\" holds \"*\", which no folder name may hold"},
@@ -210,6 +213,25 @@ const Row kRows[] = {
      1, 1,
      "FAULT: InstallFiles0: \"VOICE\" (disc 2) is missing: D:\\VOICE: disc 2 has no DiskCheckFile2, so the setup "
      "never asks for it"},
+    {"an item of a disc without a check file, on the disc in the drive", "Files",
+     [](Fixture& f, const std::string& name) {
+         f.ini.set("InstallFiles0", "GAME,2:VOICE");
+         f.discs.push_back({2, furtherDisc(name, 2, {{"VOICE\\V001.OGG", 500}})});
+         return writeDisc('D', f.ini);
+     },
+     0, 0, "warning: InstallFiles0: \"VOICE\" (disc 2) is read from D:\\VOICE, not from the folder given for disc 2"},
+    {"disc 0's folder given, but the disc in the drive lacks an item", "Files",
+     [](Fixture& f, const std::string& name) {
+         // The setup checks the single-disc types on the disc it started
+         // from, before the wizard, whatever disc 0 is meant to be.
+         f.ini.set("InstallFiles0", "GAME,EXTRA").set("DiskCheckFile0", "DISC0.TAG");
+         std::string disc0 = spareDiscFolder(name + "-0");
+         f.discs.push_back({0, disc0});
+         return writeDisc(disc0, f.ini) && writeFileBytes(joinWindowsPath(disc0, "DISC0.TAG"), "0") &&
+                writeDisc('D', defaultSetupIni().set("GameDir", f.ini.value("GameDir"))) &&
+                writeFileBytes(discPath("SETUP.INI"), f.ini.text());
+     },
+     1, 1, "SETUP.INI : InstallFiles0 : \"EXTRA\" ファイルが見つかりません and ends"},
 
     // The banners.
     {"a missing banner", "Banners",

@@ -22,6 +22,8 @@ TEST(CheckDisc, CleanDiscPassesWithTheSizesTheWizardShows) {
     CheckResult check = runChecker("D:\\");
     EXPECT_EQ(0, check.exitCode) << check.output;
     EXPECT_EQ(0, countOf(check.output, "FAULT")) << check.output;
+    EXPECT_NE(std::string::npos, check.output.find("\nListed files and folders (InstallFiles0 and 1), per disc\n"))
+        << check.output;
     EXPECT_NE(std::string::npos, check.output.find("0 fault(s), 0 warning(s)")) << check.output;
 
     // The same disc in the real setup: the type page's labels are the
@@ -63,6 +65,7 @@ TEST(CheckDisc, WarnsOfATypeThatInstallsNoGameDefinition) {
         "warning: type 1 installs no setup.dll: the setup would show \"ゲームエクスプローラへの登録に失敗したので"
         "処理をスキップします\"",
         "warning: type 2 installs no setup.dll",
+        "\nListed files and folders (InstallFiles0 to 2), per disc\n",
         "0 fault(s), 2 warning(s): the setup would install from this disc",
     };
     for (const char* line : expected) EXPECT_NE(std::string::npos, check.output.find(line)) << line << "\n" << check.output;
@@ -149,6 +152,14 @@ TEST(CheckDisc, UpdateItemsAreJudgedByWhatTheTypeInstalls) {
     EXPECT_NE(std::string::npos,
               check.output.find("FAULT: type 2: UPDATE.INI item \"MISSING\\README.TXT\" goes into the folder \"MISSING\""))
         << check.output;
+    // Each corrected file is named with the member it comes from and where
+    // it lands in the default installation.
+    const char* landings[] = {
+        "  type 0: README.TXT → README.TXT (C:\\Program Files\\Maker\\Game\\README.TXT)\n",
+        "  type 0: MANUAL.TXT → ソフト\\MANUAL.TXT (C:\\Program Files\\Maker\\Game\\ソフト\\MANUAL.TXT)\n",
+        "  type 1: DATA.BIN → DATA\\DATA.BIN (C:\\Program Files\\Maker\\Game\\DATA\\DATA.BIN)\n",
+    };
+    for (const char* line : landings) EXPECT_NE(std::string::npos, check.output.find(line)) << line << check.output;
     EXPECT_EQ(1, countOf(check.output, "FAULT:")) << check.output;
 
     ASSERT_TRUE(writeDisc('D', defaultSetupIni()));
