@@ -19,7 +19,7 @@ void checkName(CheckRun& run, const char* key, const char* name, const char* eff
     if (character != NULL)
         warning(run, std::string(key) + " \"" + name + "\" holds " +
                          (character[1] == '\0' ? std::string("\"") + character + "\"" : std::string(character)) +
-                         ", which no file name may hold: no such file can exist");
+                         ", which no file name may hold on Windows: no such file can exist there");
 }
 
 }  // namespace

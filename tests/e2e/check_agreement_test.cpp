@@ -131,6 +131,9 @@ const Row kRows[] = {
     {"a GameExe no file may be named", "Warned",
      [](Fixture& f, const std::string&) { return writeDisc('D', f.ini.set("GameExe", "GAME?.EXE")); }, 0, 0,
      "warning: GameExe \"GAME?.EXE\" holds \"?\", which no file name may hold"},
+    {"a shortcut name no file may have", "Warned",
+     [](Fixture& f, const std::string&) { return writeDisc('D', f.ini.set("Shortcut0", "GAME.EXE,ゲーム?")); }, 0, 0,
+     "warning: Shortcut0 \"ゲーム?\" holds \"?\", which no file name may hold"},
 
     // The configuration.
     {"no SETUP.INI", "Configuration",
