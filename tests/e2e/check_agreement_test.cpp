@@ -106,11 +106,18 @@ const Row kRows[] = {
     {"a check file of a disc no item uses", "Warned",
      [](Fixture& f, const std::string&) { return writeDisc('D', f.ini.set("DiskCheckFile1", "DISC1.TAG")); }, 0, 0,
      "warning: DiskCheckFile1 \"DISC1.TAG\" names a check file of disc 1, but no item lies on that disc"},
-    {"a banner larger than its place", "Warned",
+    // The page has room for 390 x 412 pixels (its dialog units on the test
+    // display): one banner is too wide, the other too tall for it.
+    {"a banner wider than its place", "Warned",
      [](Fixture& f, const std::string&) {
-         return writeBitmap(discPath("BIG.BMP"), 640, 480, 0x808080) && writeDisc('D', f.ini.set("SetupBmp", "BIG.BMP"));
+         return writeBitmap(discPath("WIDE.BMP"), 420, 300, 0x808080) && writeDisc('D', f.ini.set("SetupBmp", "WIDE.BMP"));
      },
-     0, 0, "warning: \"BIG.BMP\" is 640 x 480 pixels, larger than its place on the page"},
+     0, 0, "warning: \"WIDE.BMP\" is 420 x 300 pixels, larger than its place on the page (390 x 412)"},
+    {"a banner taller than its place", "Warned",
+     [](Fixture& f, const std::string&) {
+         return writeBitmap(discPath("TALL.BMP"), 300, 420, 0x808080) && writeDisc('D', f.ini.set("SetupBmp", "TALL.BMP"));
+     },
+     0, 0, "warning: \"TALL.BMP\" is 300 x 420 pixels, larger than its place on the page (390 x 412)"},
     {"a game definition for another title", "Warned",
      [](Fixture& f, const std::string&) {
          f.edition = LATIN_TITLE_EDITION_PATH;
