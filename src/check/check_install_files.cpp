@@ -47,15 +47,15 @@ void reportDisc(CheckRun& run, const ItemSource& source, std::vector<int>& repor
             "=FOLDER");
 }
 
+// Only a size given in the file can be this large: a measured one is the
+// sum of files on a disc.
 void checkSizeFits(CheckRun& run, int t) {
     const InstallType& type = g_state.config.installTypes[t];
     if (type.size <= kLargestVolume) return;
-    char label[kMessageSize];
-    std::string shown = formatTypeLabel(type, label) ? std::string(" (the wizard shows \"") + label + "\")" : "";
     char bytes[32];
     snprintf(bytes, sizeof bytes, "%llu", (unsigned long long)type.size);
-    fault(run, "type " + std::to_string(t) + " needs " + bytes + " bytes" + shown +
-                   ", more than any drive holds (8 PiB, the largest volume Windows makes): the setup would refuse "
+    fault(run, "InstallSize" + std::to_string(t) + "=" + bytes +
+                   " is more than any drive holds (8 PiB, the largest volume Windows makes): the setup would refuse "
                    "every destination with \"ディスク容量が足りません\"");
 }
 

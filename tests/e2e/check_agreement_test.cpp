@@ -185,7 +185,7 @@ const Row kRows[] = {
                                    .set("InstallSize1", "99999999999999999")
                                    .set("DefaultSelect", "1"));
      },
-     1, 1, "FAULT: type 1 needs 99999999999999999 bytes"},
+     1, 1, "FAULT: InstallSize1=99999999999999999 is more than any drive holds"},
 
     // The listed files and the discs.
     {"a missing item", "Files",
