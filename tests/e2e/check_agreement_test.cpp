@@ -256,6 +256,18 @@ const Row kRows[] = {
          return writeDisc('D', f.ini) && writeFileBytes(discPath("BANNER.BMP"), grey);
      },
      1, 1, "FAULT: \"BANNER.BMP\" would not load (not 16, 24 or 32 bits per pixel)"},
+    {"a banner name too long for a path", "Banners",
+     [](Fixture& f, const std::string&) {
+         // 259 bytes: the longest item a list holds, one byte too long to be
+         // joined below D:\. With spaces, so that Wine lays out the
+         // setup's box of it at once (a long word takes it a minute).
+         std::string name;
+         for (int i = 0; i < 35; ++i) name += "BANNER ";
+         f.ini.set("SetupBmp", name + "BANNER1234.BMP");
+         return writeDisc('D', defaultSetupIni().set("GameDir", f.ini.value("GameDir"))) &&
+                writeFileBytes(discPath("SETUP.INI"), f.ini.text());
+     },
+     1, 1, "BANNER1234.BMP\": the path is too long to be read"},
 
     // The corrected files.
     {"a member the archive lacks", "Update",
@@ -291,6 +303,12 @@ const Row kRows[] = {
                 writeFileBytes(discPath("GAME\\ソフト\\OLD.TXT"), "old manual\r\n");
      },
      1, 1, "FAULT: type 2: UPDATE.INI item \"MISSING\\README.TXT\" goes into the folder \"MISSING\""},
+    {"a corrected file too long for a path", "Update",
+     [](Fixture& f, const std::string&) {
+         f.edition = LONG_ITEM_EDITION_PATH;
+         return writeDisc('D', f.ini);
+     },
+     1, 1, "FAULT: type 0: an UpdateFile value is too long for a path"},
     {"a corrected file that is a folder of the installation", "Update",
      [](Fixture& f, const std::string&) {
          f.edition = FOLDER_TARGET_EDITION_PATH;
