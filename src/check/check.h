@@ -96,6 +96,8 @@ const char* nameLeavesFolder(const char* name);
 // (< > : " | ? * or a control character; separators and a drive's colon
 // are allowed), as the text that names it, or NULL.
 const char* characterNoNameHolds(const char* name);
+// That character as the report names it: quoted, or as the words given.
+std::string characterText(const char* character);
 
 // The raw bytes of an INI file, as the profile reader gets them.
 // Why the bytes are not code page 932 text (a byte-order mark, UTF-8,

@@ -16,9 +16,7 @@ void checkDestination(CheckRun& run) {
         // A replaced value stands in for one that did not load.
         const char* character = keyWasReplaced(run, keys[i]) ? NULL : characterNoNameHolds(names[i]);
         if (character != NULL)
-            fault(run, std::string(keys[i]) + " \"" + names[i] + "\" holds " +
-                           (character[1] == '\0' ? std::string("\"") + character + "\"" : std::string(character)) +
-                           ", which no folder name may hold: the installation folder cannot be made (on Windows the "
+            fault(run, std::string(keys[i]) + " \"" + names[i] + "\" holds " + characterText(character) + ", which no folder name may hold: the installation folder cannot be made (on Windows the "
                            "copy fails; under Wine it reports success and copies nothing)");
     }
     char installDir[kPathSize];

@@ -17,12 +17,15 @@ void checkName(CheckRun& run, const char* key, const char* name, const char* eff
     // of their own (checkDestination).
     const char* character = characters && strncmp(name, "http://", 7) != 0 ? characterNoNameHolds(name) : NULL;
     if (character != NULL)
-        warning(run, std::string(key) + " \"" + name + "\" holds " +
-                         (character[1] == '\0' ? std::string("\"") + character + "\"" : std::string(character)) +
+        warning(run, std::string(key) + " \"" + name + "\" holds " + characterText(character) +
                          ", which no file name may hold on Windows: no such file can exist there");
 }
 
 }  // namespace
+
+std::string characterText(const char* character) {
+    return character[1] == '\0' ? std::string("\"") + character + "\"" : std::string(character);
+}
 
 // The setup joins these names below their folders as the disc asks; it does
 // not refuse one that reaches outside.

@@ -83,8 +83,8 @@ void checkUpdateArchive(CheckRun& run) {
             if (reason != NULL && leavingItems.insert(item.path).second) warning(run, std::string("UPDATE.INI item \"") + item.path + "\" " + reason);
             const char* character = characterNoNameHolds(item.path);
             if (character != NULL && unnamableItems.insert(item.path).second)
-                warning(run, std::string("UPDATE.INI item \"") + item.path + "\" holds " + character +
-                                 ", which no file name may hold: it cannot be written");
+                warning(run, std::string("UPDATE.INI item \"") + item.path + "\" holds " + characterText(character) +
+                                 ", which no file name may hold on Windows: it cannot be written there");
             const char* member = item.path + item.nameOffset;
             std::string prefix = "  type " + std::to_string(t) + ": ";
             // Where the names stay inside the installation, a type that
