@@ -6,7 +6,10 @@
 
 #include <windows.h>
 
+#include "config/setup_state.h"
+
 #include <string>
+#include <utility>
 #include <vector>
 
 // One further disc of a set: the folder that stands for disc `number`.
@@ -25,6 +28,9 @@ struct CheckRun {
     // Keys whose values the configuration check replaced so that the loader
     // could go on: whatever they held is not checked any further.
     std::vector<std::string> replacedKeys;
+    // Keys that a lone lead byte at the end of the line before joined to
+    // that line's value, with the key of that value.
+    std::vector<std::pair<std::string, std::string>> swallowedKeys;
 };
 
 // Report lines, printed at once. A fault or a warning is counted.
@@ -53,14 +59,31 @@ void checkNames(CheckRun& run);
 // as the configuration holds.
 int loadedTypeCount();
 
+// Where the setup reads an item of a type from, as its copy goes: which
+// folder the drive holds at that item, and why.
+enum SourceState {
+    kReadFromDrive,     // the disc in the drive is the item's (its check file is there, or it has none)
+    kReadWithoutAsking, // the item's disc has no check file: it is read from another disc's folder
+    kCheckFileMissing,  // the setup would ask for the disc and never find its check file
+    kDiscNotGiven,      // another disc, whose folder was not given
+};
+struct ItemSource {
+    const InstallFileItem* item;
+    std::string root;  // the folder in the drive when the item is copied
+    SourceState state;
+};
+std::vector<ItemSource> itemSources(const CheckRun& run, int t);
+
 enum Presence { kAbsent, kPresent, kUnknown };
 
 // Whether a fresh installation of type `t` holds `relative` (a folder or a
 // file), as the shell copies the items: a folder copied while the
 // installation folder does not exist yet becomes that folder, later folders
 // land in it under their own names, a file goes to its own path.
-// kUnknown when an item that could hold it cannot be looked at.
-Presence installationHolds(const CheckRun& run, int t, const char* relative, bool wantFolder);
+// kUnknown when an item that could hold it cannot be looked at. `found`,
+// when given, gets the path on the disc it comes from.
+Presence installationHolds(const CheckRun& run, int t, const char* relative, bool wantFolder,
+                           std::string* found = nullptr);
 // Whether each type installs the game definition binary that Game Explorer
 // registers the game from.
 void checkGameDefinition(CheckRun& run);
@@ -68,3 +91,35 @@ void checkGameDefinition(CheckRun& run);
 // Why the name would reach outside the folder it is joined to (".." among
 // its parts, a leading backslash or slash, a drive), or NULL.
 const char* nameLeavesFolder(const char* name);
+
+// The first character of the name that no file or folder name may hold
+// (< > : " | ? * or a control character; separators and a drive's colon
+// are allowed), as the text that names it, or NULL.
+const char* characterNoNameHolds(const char* name);
+// That character as the report names it: quoted, or as the words given.
+std::string characterText(const char* character);
+
+// The raw bytes of an INI file, as the profile reader gets them.
+// Why the bytes are not code page 932 text (a byte-order mark, UTF-8,
+// UTF-16), or NULL.
+const char* textEncodingProblem(const std::string& bytes);
+
+// A value whose last byte, or the byte before a comma in it, is a code
+// page 932 lead byte with nothing of its character after it. The profile
+// reader takes the byte after it as the second byte.
+struct LoneLeadByte {
+    int line;             // from 1
+    std::string key;
+    unsigned char byte;
+    enum Before { kComma, kLineBreak, kLineBreakPair, kEndOfFile } before;
+    std::string nextKey;  // the key of the next line, for kLineBreak
+};
+std::vector<LoneLeadByte> loneLeadBytes(const std::string& bytes);
+
+// The file's bytes: its encoding and lone lead bytes. With recordSwallowed
+// the keys a lone lead byte makes the loader miss go into swallowedKeys.
+void checkIniBytes(CheckRun& run, const std::string& path, const char* fileName, bool recordSwallowed);
+// Values of SETUP.INI longer than the buffer the loader reads them into.
+void checkCutValues(CheckRun& run);
+// CompanyName and GameDir as the installation folder's names.
+void checkDestination(CheckRun& run);

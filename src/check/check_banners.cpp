@@ -5,6 +5,8 @@
 #include "resource_ids.h"
 #include "wizard/wizard.h"
 
+#include <string.h>
+
 namespace {
 
 // A hidden window with the banner's static control, so that the wizard's
@@ -30,6 +32,72 @@ std::string whyNot(const char* path) {
     return problem != NULL ? problem : "";
 }
 
+INT_PTR CALLBACK inertDialog(HWND, UINT, WPARAM, LPARAM) {
+    return FALSE;
+}
+
+// The room the wizard's page has for the banner, in pixels: from the
+// corner where the banner control sits to the nearest control on its right
+// and to the bottom of the page, with the margin it keeps from the top and
+// the left kept there too. The wizard's own dialog, from the edition's
+// resources, is made hidden so that its units become pixels as on the
+// player's screen. False when the edition has no such dialog.
+bool bannerPlace(const CheckRun& run, int* width, int* height) {
+    HMODULE edition = LoadLibraryExA(run.setupExe.c_str(), NULL, LOAD_LIBRARY_AS_DATAFILE);
+    if (edition == NULL) return false;
+    bool found = false;
+    HRSRC resource = FindResourceA(edition, MAKEINTRESOURCEA(IDD_WIZARD), (LPCSTR)RT_DIALOG);
+    HGLOBAL loaded = resource != NULL ? LoadResource(edition, resource) : NULL;
+    DWORD size = resource != NULL ? SizeofResource(edition, resource) : 0;
+    const BYTE* bytes = loaded != NULL ? (const BYTE*)LockResource(loaded) : NULL;
+    if (bytes != NULL && size >= 16) {
+        std::vector<BYTE> copy(bytes, bytes + size);
+        // The extended form starts with its version 1 and 0xFFFF and keeps
+        // the style further on.
+        bool extended = copy[0] == 1 && copy[1] == 0 && copy[2] == 0xFF && copy[3] == 0xFF;
+        DWORD style;
+        memcpy(&style, &copy[extended ? 12 : 0], sizeof style);
+        style &= ~(DWORD)WS_VISIBLE;
+        memcpy(&copy[extended ? 12 : 0], &style, sizeof style);
+        HWND dialog = CreateDialogIndirectParamA(edition, (LPCDLGTEMPLATEA)copy.data(), NULL, inertDialog, 0);
+        HWND banner = dialog != NULL ? GetDlgItem(dialog, IDC_BANNER) : NULL;
+        if (banner != NULL) {
+            RECT place, page;
+            GetWindowRect(banner, &place);
+            MapWindowPoints(NULL, dialog, (POINT*)&place, 2);
+            GetClientRect(dialog, &page);
+            LONG right = page.right;
+            for (HWND child = GetWindow(dialog, GW_CHILD); child != NULL; child = GetWindow(child, GW_HWNDNEXT)) {
+                if (child == banner) continue;
+                RECT other;
+                GetWindowRect(child, &other);
+                MapWindowPoints(NULL, dialog, (POINT*)&other, 2);
+                if (other.left > place.left && other.left < right) right = other.left;
+            }
+            *width = (int)(right - 2 * place.left);
+            *height = (int)(page.bottom - 2 * place.top);
+            found = *width > 0 && *height > 0;
+        }
+        if (dialog != NULL) DestroyWindow(dialog);
+    }
+    FreeLibrary(edition);
+    return found;
+}
+
+bool bitmapSize(const char* path, int* width, int* height) {
+    DWORD size = 0;
+    BYTE* image = (BYTE*)readWholeFile(path, &size);
+    bool known = image != NULL && bannerImageFits(image, size);
+    if (known) {
+        BITMAPINFOHEADER header;
+        memcpy(&header, image + 14, sizeof header);
+        *width = header.biWidth;
+        *height = header.biHeight;
+    }
+    if (image != NULL) GlobalFree(image);
+    return known;
+}
+
 }  // namespace
 
 void checkBanners(CheckRun& run) {
@@ -40,6 +108,11 @@ void checkBanners(CheckRun& run) {
         return;
     }
     HWND holder = makeBannerHolder();
+    int placeWidth = 0, placeHeight = 0;
+    bool placeKnown = bannerPlace(run, &placeWidth, &placeHeight);
+    if (placeKnown)
+        say("  the page has room for " + std::to_string(placeWidth) + " x " + std::to_string(placeHeight) +
+            " pixels");
     for (int i = 0; i <= config.lastSetupBmpIndex && i < kMaxSetupBmps; ++i) {
         char path[kPathSize];
         if (!copyText(path, g_state.sourceRoot) || !joinPath(path, config.setupBmps[i])) {
@@ -58,7 +131,15 @@ void checkBanners(CheckRun& run) {
         }
         std::vector<std::string> boxes = takeErrorBoxes();
         if (loads) {
-            say(std::string("  ") + config.setupBmps[i] + ": loads");
+            int width = 0, height = 0;
+            bool sized = bitmapSize(path, &width, &height);
+            std::string dimensions = sized ? " (" + std::to_string(width) + " x " + std::to_string(height) + ")" : "";
+            say(std::string("  ") + config.setupBmps[i] + ": loads" + dimensions);
+            if (sized && placeKnown && (width > placeWidth || height > placeHeight))
+                warning(run, std::string("\"") + config.setupBmps[i] + "\" is " + std::to_string(width) + " x " +
+                                 std::to_string(height) + " pixels, larger than its place on the page (" +
+                                 std::to_string(placeWidth) + " x " + std::to_string(placeHeight) +
+                                 "): it would be drawn over the page's text and buttons");
             continue;
         }
         std::string shown = boxes.empty() ? "" : ": the setup shows " + boxes.back() + " and ends";

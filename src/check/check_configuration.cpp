@@ -3,6 +3,7 @@
 #include "common/common.h"
 #include "config/config.h"
 
+#include <stdio.h>
 #include <string.h>
 
 namespace {
@@ -24,14 +25,39 @@ bool startsWith(const std::string& text, const char* prefix) {
     return text.compare(0, strlen(prefix), prefix) == 0;
 }
 
+// How many of KEY0, KEY1, ... the file holds one after another, up to
+// `most`: a count the loader refused is replaced by this, so that the keys
+// it would have asked for are not reported as missing a second time.
+int presentInOrder(const char* prefix, const char* alsoPrefix, int most, const char* file) {
+    int count = 0;
+    for (; count < most; ++count) {
+        char key[32], value[8];
+        snprintf(key, sizeof key, "%s%i", prefix, count);
+        if (!readIniString("SETUP", key, value, sizeof value, file)) break;
+        snprintf(key, sizeof key, "%s%i", alsoPrefix, count);
+        if (alsoPrefix[0] != '\0' && !readIniString("SETUP", key, value, sizeof value, file)) break;
+    }
+    return count;
+}
+
 // A value the loader takes for the key, so that it goes on to the next
 // one. The "?" names no file, and the checks that follow skip replaced keys.
-std::string replacementFor(const std::string& key, const std::string& message) {
+std::string replacementFor(const std::string& key, const std::string& message, const char* file) {
     bool tooMany = message.find("オーバー") != std::string::npos;
-    if (key == "InstallSelects") return tooMany ? "3" : "0";
-    if (key == "Shortcuts") return tooMany ? "10" : "0";
+    if (key == "InstallSelects")
+        return tooMany ? std::to_string(presentInOrder("InstallTitle", "InstallFiles", kMaxInstallTypes, file)) : "0";
+    if (key == "Shortcuts") return tooMany ? std::to_string(presentInOrder("Shortcut", "", kMaxShortcuts, file)) : "0";
     if (startsWith(key, "Shortcut") || key == "ExecApp") return "?,?";
     return "?";
+}
+
+// The lone lead byte that made the loader miss this key, if the file's
+// bytes show one.
+std::string swallowedBy(const CheckRun& run, const std::string& key) {
+    for (const auto& swallowed : run.swallowedKeys)
+        if (lstrcmpiA(swallowed.first.c_str(), key.c_str()) == 0)
+            return " (a consequence of the lone lead byte that ends the value of " + swallowed.second + ", above)";
+    return "";
 }
 
 void loadOnce(const char* iniPath) {
@@ -71,15 +97,19 @@ void checkConfiguration(CheckRun& run) {
         }
         // The setup shows only the first of these; each later one is what it
         // would show once the ones before are mended.
-        for (const std::string& box : boxes)
-            fault(run, (round == 0 ? "the setup shows " : "once that is mended, the setup shows ") + box + " and ends");
         std::string text = boxes.empty() ? "" : boxes.back().substr(boxes.back().find("] ") + 2);
         std::string key = keyOfMessage(text);
+        for (const std::string& box : boxes)
+            fault(run, (round == 0 ? "the setup shows " : "once that is mended, the setup shows ") + box + " and ends" +
+                           swallowedBy(run, key));
         if (key.empty() || keyWasReplaced(run, key)) {
             say("  (the loader cannot be taken past this message; later keys are not checked)");
             break;
         }
-        if (!WritePrivateProfileStringA("SETUP", key.c_str(), replacementFor(key, text).c_str(), scratch)) {
+        std::string replacement = replacementFor(key, text, scratch);
+        if (key == "InstallSelects" || key == "Shortcuts")
+            say("  (the checker goes on with " + key + "=" + replacement + ", the keys the file holds for it)");
+        if (!WritePrivateProfileStringA("SETUP", key.c_str(), replacement.c_str(), scratch)) {
             say("  (the scratch copy cannot be written; later keys are not checked)");
             break;
         }
@@ -91,6 +121,13 @@ void checkConfiguration(CheckRun& run) {
     copyText(g_state.setupIniPath, discIni.c_str());
     formatText(g_state.setupCaption, "%s 修正セットアップ", g_state.config.GameTitle);
 
+    checkCutValues(run);
+    int types = loadedTypeCount();
     if (g_state.config.InstallSelects <= 0)
         warning(run, "InstallSelects gives no installation type: the wizard offers nothing to choose");
+    else if (!keyWasReplaced(run, "InstallSelects") &&
+             (g_state.config.DefaultSelect < 0 || g_state.config.DefaultSelect >= types))
+        warning(run, "DefaultSelect=" + std::to_string(g_state.config.DefaultSelect) +
+                         " names no installation type (0 to " + std::to_string(types - 1) +
+                         "): the wizard preselects type 0");
 }

@@ -8,6 +8,10 @@
 
 namespace {
 
+// The largest volume Windows formats (NTFS with 2 MiB clusters): a type
+// that needs more fits no destination the player can choose.
+const uint64_t kLargestVolume = (uint64_t)1 << 53;
+
 bool exists(const std::string& root, const char* relative, std::string* full) {
     char path[kPathSize];
     if (!copyText(path, root.c_str()) || !joinPath(path, relative)) return false;
@@ -15,51 +19,52 @@ bool exists(const std::string& root, const char* relative, std::string* full) {
     return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES;
 }
 
-// Where the items of disc `number` are read from and whether they can be
-// checked there. The setup copies an item from whatever disc is in the
-// drive once that disc's check file is found (or at once when the disc has
-// none), so the disc with SETUP.INI serves every disc number whose check
-// file it carries or that has none.
-struct DiscPlace {
-    std::string root;
-    bool checkable;
-};
+std::string listHeading(int types) {
+    if (types <= 1) return "InstallFiles0";
+    if (types == 2) return "InstallFiles0 and 1";
+    return "InstallFiles0 to " + std::to_string(types - 1);
+}
 
-DiscPlace placeOfDisc(CheckRun& run, int number, std::vector<int>& reported) {
+bool firstTime(std::vector<int>& reported, int disc) {
+    for (int seen : reported)
+        if (seen == disc) return false;
+    reported.push_back(disc);
+    return true;
+}
+
+void reportDisc(CheckRun& run, const ItemSource& source, std::vector<int>& reported) {
+    int number = source.item->disc;
+    if (!firstTime(reported, number)) return;
     const char* checkFile = g_state.config.diskCheckFiles[number];
-    std::string root = run.discRoot;
-    bool given = false;
-    for (const ExtraDisc& extra : run.extraDiscs)
-        if (extra.number == number) {
-            root = extra.root;
-            given = true;
-        }
-    if (checkFile[0] == '\0') return {root, true};
     std::string full;
-    if (exists(root, checkFile, &full)) return {root, true};
-    bool first = true;
-    for (int seen : reported) first = first && seen != number;
-    if (first) reported.push_back(number);
-    if (given || number == 0) {
-        if (first)
-            fault(run, "disc " + std::to_string(number) + ": its check file DiskCheckFile" + std::to_string(number) +
-                           " \"" + checkFile + "\" is missing (" + full +
-                           "): the setup would ask for this disc again and again");
-        return {root, false};
-    }
-    if (first)
+    exists(source.root, checkFile, &full);
+    if (source.state == kCheckFileMissing)
+        fault(run, "disc " + std::to_string(number) + ": its check file DiskCheckFile" + std::to_string(number) + " \"" +
+                       checkFile + "\" is missing (" + full + "): the setup would ask for this disc again and again");
+    else
         say("  disc " + std::to_string(number) + " is another disc (its check file \"" + checkFile +
             "\" is not on this one): its items are not checked; give its folder as " + std::to_string(number) +
             "=FOLDER");
-    return {root, false};
+}
+
+// Only a size given in the file can be this large: a measured one is the
+// sum of files on a disc.
+void checkSizeFits(CheckRun& run, int t) {
+    const InstallType& type = g_state.config.installTypes[t];
+    if (type.size <= kLargestVolume) return;
+    char bytes[32];
+    snprintf(bytes, sizeof bytes, "%llu", (unsigned long long)type.size);
+    fault(run, "InstallSize" + std::to_string(t) + "=" + bytes +
+                   " is more than any drive holds (8 PiB, the largest volume Windows makes): the setup would refuse "
+                   "every destination with \"ディスク容量が足りません\"");
 }
 
 }  // namespace
 
 void checkInstallFiles(CheckRun& run) {
-    section("Listed files and folders (InstallFiles0 to 2), per disc");
     SetupConfig& config = g_state.config;
     int types = loadedTypeCount();
+    section("Listed files and folders (" + listHeading(types) + "), per disc");
     std::vector<int> reportedDiscs;
     bool singleDiscItemMissing = false;
     bool listReplaced = false;
@@ -73,20 +78,46 @@ void checkInstallFiles(CheckRun& run) {
             continue;
         }
         int missing = 0, checked = 0;
-        for (int i = 0; i < kMaxInstallItems && type.items[i].path[0] != '\0'; ++i) {
-            const InstallFileItem& item = type.items[i];
-            DiscPlace place = placeOfDisc(run, item.disc, reportedDiscs);
-            if (!place.checkable) continue;
+        for (const ItemSource& source : itemSources(run, t)) {
+            const InstallFileItem& item = *source.item;
+            if (source.state == kCheckFileMissing || source.state == kDiscNotGiven) {
+                reportDisc(run, source, reportedDiscs);
+                continue;
+            }
             ++checked;
             std::string full;
-            if (exists(place.root, item.path, &full)) continue;
+            bool found = exists(source.root, item.path, &full);
+            std::string disc = std::to_string(item.disc);
+            std::string unasked = source.state == kReadWithoutAsking
+                                      ? ": disc " + disc + " has no DiskCheckFile" + disc +
+                                            ", so the setup never asks for it and reads the item from the disc in "
+                                            "the drive"
+                                      : "";
+            if (found) {
+                if (!unasked.empty())
+                    warning(run, std::string(key) + ": \"" + item.path + "\" (disc " + disc + ") is read from " + full +
+                                     ", not from the folder given for disc " + disc + unasked);
+                continue;
+            }
             ++missing;
             if (!type.multiDisc) singleDiscItemMissing = true;
-            fault(run, std::string(key) + ": \"" + item.path + "\" (disc " + std::to_string(item.disc) +
-                           ") is missing: " + full);
+            fault(run, std::string(key) + ": \"" + item.path + "\" (disc " + disc + ") is missing: " + full + unasked);
         }
         say(std::string("  ") + key + ": " + std::to_string(checked) + " item(s) checked, " +
             std::to_string(missing) + " missing" + (type.multiDisc ? " (a type of several discs)" : ""));
+    }
+    // A disc whose check file is given but that no item lies on is never
+    // asked for: most likely an item lacks its prefix.
+    for (int disc = 0; disc < kDiscCount; ++disc) {
+        if (config.diskCheckFiles[disc][0] == '\0' || listReplaced) continue;
+        bool used = false;
+        for (int t = 0; t < types; ++t)
+            for (int i = 0; i < kMaxInstallItems && config.installTypes[t].items[i].path[0] != '\0'; ++i)
+                used = used || config.installTypes[t].items[i].disc == disc;
+        if (!used)
+            warning(run, "DiskCheckFile" + std::to_string(disc) + " \"" + config.diskCheckFiles[disc] +
+                             "\" names a check file of disc " + std::to_string(disc) +
+                             ", but no item lies on that disc: the setup never looks for it");
     }
 
     section("Sizes per installation type, as the wizard shows them");
@@ -107,12 +138,14 @@ void checkInstallFiles(CheckRun& run) {
     }
     if (!measured || singleDiscItemMissing) {
         say("  not measured: the setup stops at a missing item before the wizard opens");
+        for (int t = 0; t < types; ++t) checkSizeFits(run, t);
         return;
     }
     for (int t = 0; t < types; ++t) {
         const InstallType& type = config.installTypes[t];
         char label[kMessageSize];
         if (formatTypeLabel(type, label)) say("  " + std::to_string(t) + ": " + label);
+        checkSizeFits(run, t);
         if (type.multiDisc && type.size == 0)
             warning(run, "type " + std::to_string(t) +
                              " lies on several discs and has no InstallSize" + std::to_string(t) +

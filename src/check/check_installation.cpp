@@ -6,16 +6,9 @@
 
 namespace {
 
-// Where the items of disc `number` can be read, as the check of the listed
-// files decides it; false for a disc whose folder was not given.
-bool discRootOf(const CheckRun& run, int number, std::string* root) {
-    *root = run.discRoot;
-    for (const ExtraDisc& extra : run.extraDiscs)
-        if (extra.number == number) *root = extra.root;
-    const char* checkFile = g_state.config.diskCheckFiles[number];
-    if (checkFile[0] == '\0') return true;
+bool fileAt(const std::string& root, const char* relative) {
     char path[kPathSize];
-    return copyText(path, root->c_str()) && joinPath(path, checkFile) &&
+    return copyText(path, root.c_str()) && joinPath(path, relative) &&
            GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES;
 }
 
@@ -34,6 +27,13 @@ const char* below(const char* path, const char* prefix) {
     return lstrcmpiA(head.c_str(), prefix) == 0 ? path + length + 1 : NULL;
 }
 
+const ExtraDisc* givenDisc(const CheckRun& run, int number) {
+    const ExtraDisc* found = NULL;
+    for (const ExtraDisc& extra : run.extraDiscs)
+        if (extra.number == number) found = &extra;
+    return found;
+}
+
 }  // namespace
 
 int loadedTypeCount() {
@@ -41,17 +41,46 @@ int loadedTypeCount() {
     return selects < kMaxInstallTypes ? selects : kMaxInstallTypes;
 }
 
-Presence installationHolds(const CheckRun& run, int t, const char* relative, bool wantFolder) {
+// The copy starts with the disc that carries SETUP.INI in the drive. A
+// disc with a check file is asked for until that file is in the drive (the
+// engineer's folder for it is what would be put in); a disc without one
+// is never asked for, so its items are read from whatever disc the drive
+// holds at that moment.
+std::vector<ItemSource> itemSources(const CheckRun& run, int t) {
+    std::vector<ItemSource> sources;
     const InstallType& type = g_state.config.installTypes[t];
-    bool installDirMade = false;
-    Presence result = kAbsent;
+    std::string inDrive = run.discRoot;
     for (int i = 0; i < kMaxInstallItems && type.items[i].path[0] != '\0'; ++i) {
         const InstallFileItem& item = type.items[i];
-        std::string root;
+        ItemSource source = {&item, inDrive, kReadFromDrive};
+        const char* checkFile = item.disc >= 0 && item.disc < kDiscCount ? g_state.config.diskCheckFiles[item.disc] : "";
+        const ExtraDisc* given = givenDisc(run, item.disc);
+        if (checkFile[0] == '\0') {
+            if (given != NULL && given->root != inDrive) source.state = kReadWithoutAsking;
+        } else if (fileAt(inDrive, checkFile)) {
+            source.state = kReadFromDrive;
+        } else if (given != NULL && fileAt(given->root, checkFile)) {
+            inDrive = given->root;
+            source.root = inDrive;
+        } else {
+            source.state = given != NULL || item.disc == 0 ? kCheckFileMissing : kDiscNotGiven;
+            if (given != NULL) source.root = given->root;
+        }
+        sources.push_back(source);
+    }
+    return sources;
+}
+
+Presence installationHolds(const CheckRun& run, int t, const char* relative, bool wantFolder, std::string* found) {
+    bool installDirMade = false;
+    Presence result = kAbsent;
+    for (const ItemSource& source : itemSources(run, t)) {
+        const InstallFileItem& item = *source.item;
         DWORD attributes = INVALID_FILE_ATTRIBUTES;
-        char source[kPathSize];
-        if (discRootOf(run, item.disc, &root) && copyText(source, root.c_str()) && joinPath(source, item.path))
-            attributes = GetFileAttributesA(source);
+        char path[kPathSize];
+        if (source.state != kCheckFileMissing && source.state != kDiscNotGiven && copyText(path, source.root.c_str()) &&
+            joinPath(path, item.path))
+            attributes = GetFileAttributesA(path);
         if (attributes == INVALID_FILE_ATTRIBUTES) {
             // An item that cannot be looked at, or that is missing and
             // reported as such already.
@@ -59,20 +88,34 @@ Presence installationHolds(const CheckRun& run, int t, const char* relative, boo
             installDirMade = true;
             continue;
         }
+        std::string sourcePath = path;
         if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
             installDirMade = true;
-            if (wantFolder ? below(item.path, relative) != NULL : lstrcmpiA(item.path, relative) == 0) return kPresent;
+            if (wantFolder ? below(item.path, relative) != NULL : lstrcmpiA(item.path, relative) == 0) {
+                if (found != NULL) *found = sourcePath;
+                return kPresent;
+            }
             continue;
         }
+        const char* rest = NULL;
         if (!installDirMade) {
             installDirMade = true;
-            if (isFolderAt(source, relative, wantFolder)) return kPresent;
-            continue;
+            rest = relative;
+        } else {
+            const char* name = item.path + memberNameOffset(item.path);
+            if (wantFolder && lstrcmpiA(name, relative) == 0) {
+                if (found != NULL) *found = sourcePath;
+                return kPresent;
+            }
+            rest = below(relative, name);
         }
-        const char* name = item.path + memberNameOffset(item.path);
-        if (wantFolder && lstrcmpiA(name, relative) == 0) return kPresent;
-        const char* rest = below(relative, name);
-        if (rest != NULL && isFolderAt(source, rest, wantFolder)) return kPresent;
+        if (rest != NULL && isFolderAt(sourcePath, rest, wantFolder)) {
+            if (found != NULL) {
+                char inside[kPathSize];
+                *found = copyText(inside, sourcePath.c_str()) && joinPath(inside, rest) ? inside : sourcePath;
+            }
+            return kPresent;
+        }
     }
     return result;
 }

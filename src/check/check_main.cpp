@@ -145,7 +145,12 @@ int main() {
             fault(run, std::string("GameTitle is \"") + named + "\", but this edition looks for \"" + run.title +
                            "\" (byte for byte): the setup would not find the disc and would ask for it");
         }
+        section("Text of SETUP.INI (its bytes)");
+        int before = run.warnings;
+        checkIniBytes(run, discIni, "SETUP.INI", true);
+        if (run.warnings == before) say("  code page 932 text; no value ends in half a character");
         checkConfiguration(run);
+        checkDestination(run);
         checkInstallFiles(run);
         checkGameDefinition(run);
         checkBanners(run);

@@ -4,27 +4,43 @@
 #include "config/config.h"
 
 #include <stdio.h>
+#include <string.h>
 
 namespace {
 
-void checkName(CheckRun& run, const char* key, const char* name, const char* effect) {
+void checkName(CheckRun& run, const char* key, const char* name, const char* effect, bool characters = true) {
+    // A replaced value stands in for one that did not load.
+    if (keyWasReplaced(run, key)) return;
     const char* reason = nameLeavesFolder(name);
     if (reason != NULL) warning(run, std::string(key) + " \"" + name + "\" " + reason + ": " + effect);
+    // An address is no file name; the destination's own names are faults
+    // of their own (checkDestination).
+    const char* character = characters && strncmp(name, "http://", 7) != 0 ? characterNoNameHolds(name) : NULL;
+    if (character != NULL)
+        warning(run, std::string(key) + " \"" + name + "\" holds " + characterText(character) +
+                         ", which no file name may hold on Windows: no such file can exist there");
 }
 
 }  // namespace
 
+std::string characterText(const char* character) {
+    return character[1] == '\0' ? std::string("\"") + character + "\"" : std::string(character);
+}
+
 // The setup joins these names below their folders as the disc asks; it does
 // not refuse one that reaches outside.
 void checkNames(CheckRun& run) {
-    section("Names that leave their folder");
+    section("Names that leave their folder or that no file may have");
     const SetupConfig& config = g_state.config;
     int before = run.warnings;
     checkName(run, "CompanyName", config.CompanyName,
-              "the game would be installed, and its Start-menu folder made, outside the destination chosen");
+              "the game would be installed, and its Start-menu folder made, outside the destination chosen", false);
     checkName(run, "GameDir", config.GameDir,
               "the game would be installed outside the destination chosen, and its Start-menu folder outside "
-              "Programs");
+              "Programs",
+              false);
+    checkName(run, "GameExe", config.GameExe, "the game would be started from outside the installation");
+    checkName(run, "UninstExe", config.UninstExe, "the uninstall entry would name a program outside the installation");
     char key[32];
     int types = loadedTypeCount();
     for (int t = 0; t < types; ++t) {

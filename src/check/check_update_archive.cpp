@@ -53,12 +53,13 @@ void checkUpdateArchive(CheckRun& run) {
                    "UPDATE.ZR4\" and roll back every installation");
         return;
     }
+    checkIniBytes(run, g_state.updateIniPath, "UPDATE.INI", false);
     bool overwriteOnly = overwriteOnlyIsOn();
     say(std::string("  OverwriteOnly is ") + (overwriteOnly ? "on" : "off"));
 
     // Members per name, with the types that ask for them.
     std::map<std::string, std::string> missingMembers;
-    std::set<std::string> leavingItems;
+    std::set<std::string> leavingItems, unnamableItems;
     int types = loadedTypeCount();
     if (types < 1) types = 1;
     for (int t = 0; t < types; ++t) {
@@ -80,15 +81,28 @@ void checkUpdateArchive(CheckRun& run) {
             }
             const char* reason = nameLeavesFolder(item.path);
             if (reason != NULL && leavingItems.insert(item.path).second) warning(run, std::string("UPDATE.INI item \"") + item.path + "\" " + reason);
+            const char* character = characterNoNameHolds(item.path);
+            if (character != NULL && unnamableItems.insert(item.path).second)
+                warning(run, std::string("UPDATE.INI item \"") + item.path + "\" holds " + characterText(character) +
+                                 ", which no file name may hold on Windows: it cannot be written there");
             const char* member = item.path + item.nameOffset;
+            std::string prefix = "  type " + std::to_string(t) + ": ";
             // Where the names stay inside the installation, a type that
             // lies on the given discs tells what the installation holds.
             bool knowable = reason == NULL && t < g_state.config.InstallSelects;
-            if (knowable && overwriteOnly &&
-                installationHolds(run, t, item.path, false) == kAbsent) {
-                say("  type " + std::to_string(t) + ": " + item.path + " is not in the installation and is not written");
+            bool isFolder = knowable && installationHolds(run, t, item.path, true) == kPresent;
+            if (knowable && overwriteOnly && (isFolder || installationHolds(run, t, item.path, false) == kAbsent)) {
+                say(prefix + item.path + (isFolder ? " is a folder in the installation" : " is not in the installation") +
+                    " and is not written");
                 continue;
             }
+            char landing[kPathSize];
+            bool placed = composeInstallDir(landing) && joinPath(landing, item.path);
+            say(prefix + member + " → " + item.path + (placed ? std::string(" (") + landing + ")" : std::string()));
+            if (isFolder && !overwriteOnly)
+                fault(run, "type " + std::to_string(t) + ": UPDATE.INI item \"" + std::string(item.path) +
+                               "\" is a folder in the installation, so no file can be written there: the setup would "
+                               "show \"ファイルの書き込みに失敗しました\" and roll back");
             if (knowable && !overwriteOnly && item.nameOffset > 0) {
                 std::string folderPart(item.path, item.nameOffset - 1);
                 if (installationHolds(run, t, folderPart.c_str(), true) == kAbsent)

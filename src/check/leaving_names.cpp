@@ -16,3 +16,24 @@ const char* nameLeavesFolder(const char* name) {
     }
     return NULL;
 }
+
+const char* characterNoNameHolds(const char* name) {
+    for (const char* p = name; *p != '\0'; p = CharNextA(p)) {
+        if (IsDBCSLeadByte((BYTE)*p)) continue;
+        unsigned char c = (unsigned char)*p;
+        // A colon second is a drive, which nameLeavesFolder tells of.
+        if (c == ':' && p == name + 1) continue;
+        switch (c) {
+        case '<': return "<";
+        case '>': return ">";
+        case ':': return ":";
+        case '"': return "\"";
+        case '|': return "|";
+        case '?': return "?";
+        case '*': return "*";
+        default:
+            if (c < 0x20) return "a control character";
+        }
+    }
+    return NULL;
+}

@@ -1,6 +1,7 @@
 // The disc checker, run as an engineer runs it on a disc folder: a clean
 // disc passes with the sizes the wizard itself shows, and a disc with many
 // faults has every one of them reported in one run.
+#include "check_runner.h"
 #include "resource_ids.h"
 #include "steps.h"
 
@@ -9,71 +10,6 @@
 using namespace e2e;
 
 namespace {
-
-struct CheckResult {
-    int exitCode = -1;
-    std::string output;  // code page 932, as the texts compared with it
-};
-
-std::string fromUtf8(const std::string& utf8) {
-    int count = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), (int)utf8.size(), NULL, 0);
-    std::wstring wide(count, L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), (int)utf8.size(), &wide[0], count);
-    int bytes = WideCharToMultiByte(CP_ACP, 0, wide.data(), count, NULL, 0, NULL, NULL);
-    std::string text(bytes, '\0');
-    WideCharToMultiByte(CP_ACP, 0, wide.data(), count, &text[0], bytes, NULL, NULL);
-    return text;
-}
-
-CheckResult runChecker(const std::string& arguments) {
-    CheckResult result;
-    SECURITY_ATTRIBUTES inherit = {sizeof inherit, NULL, TRUE};
-    HANDLE readEnd = NULL, writeEnd = NULL;
-    if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) return result;
-    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdOutput = writeEnd;
-    startup.hStdError = writeEnd;
-    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    PROCESS_INFORMATION process = {};
-    std::string commandLine = "\"" + windowsPathOf(CHECK_DISC_PATH) + "\" " + arguments;
-    BOOL started = CreateProcessA(NULL, &commandLine[0], NULL, NULL, TRUE, 0, NULL, NULL, &startup, &process);
-    CloseHandle(writeEnd);
-    if (!started) {
-        CloseHandle(readEnd);
-        return result;
-    }
-    // Read until the checker has ended, not to the pipe's end: a process
-    // that Wine starts along with it may hold the write end for longer.
-    std::string utf8;
-    char buffer[4096];
-    bool ended = false;
-    for (DWORD start = GetTickCount(); !ended && GetTickCount() - start < kEventTimeoutMs;) {
-        ended = WaitForSingleObject(process.hProcess, 20) == WAIT_OBJECT_0;
-        DWORD available = 0, got = 0;
-        while (PeekNamedPipe(readEnd, NULL, 0, NULL, &available, NULL) && available > 0 &&
-               ReadFile(readEnd, buffer, available < sizeof buffer ? available : sizeof buffer, &got, NULL) && got > 0)
-            utf8.append(buffer, got);
-    }
-    CloseHandle(readEnd);
-    if (WaitForSingleObject(process.hProcess, kEventTimeoutMs) == WAIT_OBJECT_0) {
-        DWORD code = 0;
-        GetExitCodeProcess(process.hProcess, &code);
-        result.exitCode = (int)code;
-    }
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    result.output = fromUtf8(utf8);
-    return result;
-}
-
-int countOf(const std::string& text, const std::string& part) {
-    int count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-    return count;
-}
 
 TEST(CheckDisc, CleanDiscPassesWithTheSizesTheWizardShows) {
     SetupIni ini = defaultSetupIni()
@@ -86,6 +22,8 @@ TEST(CheckDisc, CleanDiscPassesWithTheSizesTheWizardShows) {
     CheckResult check = runChecker("D:\\");
     EXPECT_EQ(0, check.exitCode) << check.output;
     EXPECT_EQ(0, countOf(check.output, "FAULT")) << check.output;
+    EXPECT_NE(std::string::npos, check.output.find("\nListed files and folders (InstallFiles0 and 1), per disc\n"))
+        << check.output;
     EXPECT_NE(std::string::npos, check.output.find("0 fault(s), 0 warning(s)")) << check.output;
 
     // The same disc in the real setup: the type page's labels are the
@@ -123,10 +61,11 @@ TEST(CheckDisc, WarnsOfATypeThatInstallsNoGameDefinition) {
     CheckResult check = runChecker("D:\\");
     EXPECT_EQ(0, check.exitCode) << check.output;
     const char* expected[] = {
-        "  type 0: installs setup.dll\n",
+        "  type 0: installs setup.dll for \"" SETUP_EXPECTED_GAME_TITLE "\"\n",
         "warning: type 1 installs no setup.dll: the setup would show \"ゲームエクスプローラへの登録に失敗したので"
         "処理をスキップします\"",
         "warning: type 2 installs no setup.dll",
+        "\nListed files and folders (InstallFiles0 to 2), per disc\n",
         "0 fault(s), 2 warning(s): the setup would install from this disc",
     };
     for (const char* line : expected) EXPECT_NE(std::string::npos, check.output.find(line)) << line << "\n" << check.output;
@@ -175,7 +114,7 @@ TEST(CheckDisc, ReportsEveryFaultOfADiscInOneRun) {
         "warning: UPDATE.INI item \"..\\OUTSIDE.TXT\" climbs out of its folder",
         "10 fault(s), 3 warning(s): the setup would not install from this disc",
     };
-    for (const char* line : expected) EXPECT_NE(std::string::npos, check.output.find(line)) << line;
+    for (const char* line : expected) EXPECT_NE(std::string::npos, check.output.find(line)) << line << "\n" << check.output;
     EXPECT_EQ(10, countOf(check.output, "FAULT:")) << check.output;
 }
 
@@ -213,6 +152,14 @@ TEST(CheckDisc, UpdateItemsAreJudgedByWhatTheTypeInstalls) {
     EXPECT_NE(std::string::npos,
               check.output.find("FAULT: type 2: UPDATE.INI item \"MISSING\\README.TXT\" goes into the folder \"MISSING\""))
         << check.output;
+    // Each corrected file is named with the member it comes from and where
+    // it lands in the default installation.
+    const char* landings[] = {
+        "  type 0: README.TXT → README.TXT (C:\\Program Files\\Maker\\Game\\README.TXT)\n",
+        "  type 0: MANUAL.TXT → ソフト\\MANUAL.TXT (C:\\Program Files\\Maker\\Game\\ソフト\\MANUAL.TXT)\n",
+        "  type 1: DATA.BIN → DATA\\DATA.BIN (C:\\Program Files\\Maker\\Game\\DATA\\DATA.BIN)\n",
+    };
+    for (const char* line : landings) EXPECT_NE(std::string::npos, check.output.find(line)) << line << check.output;
     EXPECT_EQ(1, countOf(check.output, "FAULT:")) << check.output;
 
     ASSERT_TRUE(writeDisc('D', defaultSetupIni()));

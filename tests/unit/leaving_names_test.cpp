@@ -33,4 +33,62 @@ TEST(NameLeavesFolder, TellsNamesThatReachOutsideFromNamesThatStay) {
     for (const NameCase& c : cases) EXPECT_EQ(c.leaves, nameLeavesFolder(c.name) != NULL) << c.name;
 }
 
+struct CharacterCase {
+    const char* name;
+    const char* character;  // NULL: a name a file may have
+};
+
+TEST(CharacterNoNameHolds, FindsTheFirstForbiddenCharacterButNotSeparatorsOrTrailBytes) {
+    const CharacterCase cases[] = {
+        {"Mar*low", "*"},
+        {"a?b", "?"},
+        {"say \"hi\"", "\""},
+        {"x<y>", "<"},
+        {"GAME\\DATA:STREAM", ":"},
+        {"tab\there", "a control character"},
+        {"C:\\Games\\x", NULL},
+        {"GAME/DATA", NULL},
+        {"夏色ソナタ", NULL},
+        // 83 7C is one character (ポ... a trail byte equal to "|"): ポ is 83 7C.
+        {"ポータル", NULL},
+        {"ポ|", "|"},
+        {"", NULL},
+    };
+    for (const CharacterCase& c : cases) {
+        const char* found = characterNoNameHolds(c.name);
+        if (c.character == NULL) EXPECT_EQ(nullptr, found) << c.name;
+        else EXPECT_STREQ(c.character, found) << c.name;
+    }
+}
+
+TEST(TextEncodingProblem, TellsCodePage932FromOtherEncodings) {
+    EXPECT_EQ(nullptr, textEncodingProblem("[SETUP]\r\nGameTitle=夏色ソナタ\r\n"));
+    EXPECT_EQ(nullptr, textEncodingProblem("[SETUP]\r\nCompanyName=Marlow\r\n"));
+    EXPECT_STREQ("UTF-8 with a byte-order mark", textEncodingProblem("\xEF\xBB\xBF[SETUP]\r\n"));
+    EXPECT_STREQ("UTF-16", textEncodingProblem(std::string("\xFF\xFE[\0S\0", 6)));
+    EXPECT_STREQ("UTF-16", textEncodingProblem("\xFE\xFF\0["));
+    // 夏 in UTF-8 (E5 A4 8F), no byte-order mark.
+    EXPECT_STREQ("UTF-8", textEncodingProblem("GameTitle=\xE5\xA4\x8F\r\n"));
+}
+
+TEST(LoneLeadBytes, FindsALeadByteWithoutItsTrailByteAndWhatFollowsIt) {
+    // ソ is 83 5C; 0x83 alone is half of a character.
+    std::string bytes = "[SETUP]\nGameDir=ソ\x83\nInstallFiles1=GAME\r\n"
+                        "SetupBmp=A\x83,B.BMP\r\nGameExe=ソ\r\nInstallTitle0=x\x83\r\n; note \x83\nUninstExe=U\x83";
+    std::vector<LoneLeadByte> found = loneLeadBytes(bytes);
+    ASSERT_EQ(4u, found.size());
+    EXPECT_EQ(2, found[0].line);
+    EXPECT_EQ("GameDir", found[0].key);
+    EXPECT_EQ(0x83, found[0].byte);
+    EXPECT_EQ(LoneLeadByte::kLineBreak, found[0].before);
+    EXPECT_EQ("InstallFiles1", found[0].nextKey);
+    EXPECT_EQ("SetupBmp", found[1].key);
+    EXPECT_EQ(LoneLeadByte::kComma, found[1].before);
+    EXPECT_EQ("InstallTitle0", found[2].key);
+    EXPECT_EQ(LoneLeadByte::kLineBreakPair, found[2].before);
+    EXPECT_EQ("UninstExe", found[3].key);
+    EXPECT_EQ(8, found[3].line);
+    EXPECT_EQ(LoneLeadByte::kEndOfFile, found[3].before);
+}
+
 }  // namespace

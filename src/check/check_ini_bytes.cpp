@@ -1,0 +1,101 @@
+#include "check/check.h"
+
+#include "common/common.h"
+#include "config/config.h"
+#include "wizard/wizard.h"
+
+#include <stdio.h>
+
+namespace {
+
+std::string hexByte(unsigned char byte) {
+    char text[8];
+    snprintf(text, sizeof text, "0x%02X", byte);
+    return text;
+}
+
+// Buffers the loader reads each key of SETUP.INI into.
+struct KeyBuffer {
+    const char* key;
+    int count;  // numbered keys KEY0.. KEY(count-1); 0 for a single key
+    size_t size;
+};
+const KeyBuffer kSetupKeyBuffers[] = {
+    {"CompanyName", 0, kPathSize},      {"GameTitle", 0, kPathSize},          {"GameDir", 0, kPathSize},
+    {"GameExe", 0, kPathSize},          {"UninstExe", 0, kPathSize},          {"SetupBmp", 0, kMessageSize},
+    {"InstallSelects", 0, kNumberSize}, {"InstallTitle", kMaxInstallTypes, kPathSize},
+    {"InstallFiles", kMaxInstallTypes, kMessageSize}, {"Shortcuts", 0, kNumberSize},
+    {"Shortcut", kMaxShortcuts, kPathSize},           {"GameClass", 0, kPathSize},
+    {"DefaultSelect", 0, kNumberSize},  {"InstallSize", kMaxInstallTypes, kNumberSize},
+    {"DiskCheckFile", kDiscCount, kPathSize},         {"ExecApp", 0, kPathSize},
+    {"InstallDirectX", 0, kNumberSize}, {"InstallDXMessage", 0, kMessageSize},
+    {"SelectSetupMessage", 0, kMessageSize},          {"AdditionalUninstallFiles", 0, kMessageSize},
+};
+
+void checkCut(CheckRun& run, const char* key, size_t size, const char* file) {
+    std::vector<char> whole(1 << 16);
+    DWORD length = GetPrivateProfileStringA("SETUP", key, "", whole.data(), (DWORD)whole.size(), file);
+    std::vector<char> kept(size);
+    readIniString("SETUP", key, kept.data(), size, file);
+    size_t keptLength = lstrlenA(kept.data());
+    if (length <= keptLength) return;
+    warning(run, std::string(key) + " is " + std::to_string(length) + " bytes long and fills the setup's buffer: it "
+                 "keeps only the first " + std::to_string(keptLength) + " (\"" + kept.data() + "\") and drops the rest");
+}
+
+}  // namespace
+
+void checkIniBytes(CheckRun& run, const std::string& path, const char* fileName, bool recordSwallowed) {
+    DWORD size = 0;
+    char* image = (char*)readWholeFile(path.c_str(), &size);
+    if (image == NULL) return;
+    std::string bytes(image, size);
+    GlobalFree(image);
+    const char* encoding = textEncodingProblem(bytes);
+    if (encoding != NULL) {
+        warning(run, std::string(fileName) + " is not code page 932 text but " + encoding +
+                         ": the setup expects code page 932, and how a profile reader takes a file in another "
+                         "encoding differs from system to system (Wine's reads one with a UTF-8 byte-order mark as "
+                         "UTF-8): save it in code page 932");
+        return;
+    }
+    for (const LoneLeadByte& lone : loneLeadBytes(bytes)) {
+        std::string where = std::string(fileName) + " line " + std::to_string(lone.line) + ": the value of " +
+                            lone.key + " has the code page 932 lead byte " + hexByte(lone.byte);
+        switch (lone.before) {
+        case LoneLeadByte::kComma:
+            warning(run, where + " before a comma, which the profile reader takes as its second byte: the two "
+                                 "items around it become one");
+            break;
+        case LoneLeadByte::kLineBreak:
+            warning(run, where + " at its end, with nothing of its character after it: Wine's profile reader takes "
+                                 "the line break as its second byte, so the next line" +
+                             (lone.nextKey.empty() ? std::string() : " (" + lone.nextKey + ")") +
+                             " joins the value" + (lone.nextKey.empty() ? "" : " and that key reads as missing"));
+            if (recordSwallowed && !lone.nextKey.empty()) run.swallowedKeys.push_back({lone.nextKey, lone.key});
+            break;
+        case LoneLeadByte::kLineBreakPair:
+            warning(run, where + " at its end, with nothing of its character after it: the profile reader takes the "
+                                 "carriage return as its second byte, so the value ends in half a character");
+            break;
+        case LoneLeadByte::kEndOfFile:
+            warning(run, where + " at the end of the file, with nothing of its character after it: the profile "
+                                 "reader drops it");
+            break;
+        }
+    }
+}
+
+void checkCutValues(CheckRun& run) {
+    for (const KeyBuffer& entry : kSetupKeyBuffers) {
+        if (entry.count == 0) {
+            checkCut(run, entry.key, entry.size, g_state.setupIniPath);
+            continue;
+        }
+        for (int i = 0; i < entry.count; ++i) {
+            char key[40];
+            snprintf(key, sizeof key, "%s%i", entry.key, i);
+            checkCut(run, key, entry.size, g_state.setupIniPath);
+        }
+    }
+}

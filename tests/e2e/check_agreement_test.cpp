@@ -1,0 +1,518 @@
+// The disc checker and the setup agree: one table of discs goes through
+// both, the checker as the engineer runs it and the real SETUP.EXE /a with
+// every box answered as a player would. The checker's exit code is 0
+// exactly on the discs that the setup installs completely (the type that
+// /a installs, every file of its items in the installation folder, and the
+// InstPath record), and every other disc gets the checker's fault or
+// warning that names its key or file.
+//
+// A row whose fault lies in one type makes that type DefaultSelect, the
+// one /a installs; the checker judges every type.
+#include "check_runner.h"
+#include "resource_ids.h"
+#include "steps.h"
+
+#include <gtest/gtest.h>
+#include <shellapi.h>
+
+#include <set>
+#include <stdlib.h>
+#include <string.h>
+
+using namespace e2e;
+
+namespace {
+
+// What a row puts into the drives, beyond drive D:'s SETUP.INI.
+struct Fixture {
+    SetupIni ini;
+    std::string edition;  // empty: the built SETUP.EXE
+    std::string title;    // the title the checker is given; empty: the build's
+    std::vector<std::pair<int, std::string>> discs;  // further discs of the set: number, prepared folder
+};
+
+struct Row {
+    const char* name;
+    const char* group;
+    // Writes the discs; fixture.ini arrives as a sound disc with a GameDir
+    // of the row's own, so that no row finds another's installation.
+    bool (*prepare)(Fixture& fixture, const std::string& name);
+    int checkerExit;
+    int faults;
+    const char* report;  // a line of the report that names the key or the file
+};
+
+std::string discPath(const std::string& relative) {
+    return joinWindowsPath(discFolder('D'), relative);
+}
+
+bool removeTree(const std::string& path) {
+    std::string list = path + '\0';
+    SHFILEOPSTRUCTA operation = {};
+    operation.wFunc = FO_DELETE;
+    operation.pFrom = list.c_str();
+    operation.fFlags = FOF_SILENT | FOF_NOCONFIRMATION | FOF_NOERRORUI;
+    return SHFileOperationA(&operation) == 0 || !folderExists(path);
+}
+
+// A disc of the set other than the one in drive D:, with the check file.
+std::string furtherDisc(const std::string& name, int number, const std::vector<std::pair<std::string, uint64_t>>& files) {
+    std::string folder = spareDiscFolder(name + "-" + std::to_string(number));
+    makeFolderWithFiles(folder, files);
+    return folder;
+}
+
+bool writeSound(Fixture& fixture, const std::string&) {
+    return writeDisc('D', fixture.ini);
+}
+
+// Writes the disc for a sound SETUP.INI, then replaces it with the bytes given.
+bool writeWithText(Fixture& fixture, const std::string& text) {
+    return writeDisc('D', fixture.ini) && writeFileBytes(discPath("SETUP.INI"), text);
+}
+
+const Row kRows[] = {
+    // Discs that install.
+    {"sound disc", "Sound", writeSound, 0, 0, "0 fault(s), 0 warning(s)"},
+    {"two discs", "Sound",
+     [](Fixture& f, const std::string& name) {
+         f.ini.set("InstallFiles0", "GAME,2:DATA2\\B.BIN").set("DiskCheckFile2", "DISC2.TAG");
+         f.discs.push_back({2, furtherDisc(name, 2, {{"DISC2.TAG", 2}, {"DATA2\\B.BIN", 300}})});
+         return writeDisc('D', defaultSetupIni().set("GameDir", f.ini.value("GameDir"))) &&
+                writeFileBytes(discPath("SETUP.INI"), f.ini.text());
+     },
+     0, 0, "InstallFiles0: 2 item(s) checked, 0 missing (a type of several discs)"},
+    {"OverwriteOnly skips a folder, a missing file and a long name", "Sound",
+     [](Fixture& f, const std::string&) {
+         f.edition = OVERWRITE_ONLY_EDITION_PATH;
+         return writeDisc('D', f.ini);
+     },
+     0, 0, "type 0: DATA is a folder in the installation and is not written"},
+    {"UTF-8 SETUP.INI with a byte-order mark", "Warned",
+     [](Fixture& f, const std::string&) {
+         std::string text = f.ini.text();
+         int count = MultiByteToWideChar(CP_ACP, 0, text.data(), (int)text.size(), NULL, 0);
+         std::wstring wide(count, L'\0');
+         MultiByteToWideChar(CP_ACP, 0, text.data(), (int)text.size(), &wide[0], count);
+         int bytes = WideCharToMultiByte(CP_UTF8, 0, wide.data(), count, NULL, 0, NULL, NULL);
+         std::string utf8(bytes, '\0');
+         WideCharToMultiByte(CP_UTF8, 0, wide.data(), count, &utf8[0], bytes, NULL, NULL);
+         return writeWithText(f, "\xEF\xBB\xBF" + utf8);
+     },
+     0, 0, "warning: SETUP.INI is not code page 932 text but UTF-8 with a byte-order mark"},
+    {"DefaultSelect outside the types", "Warned",
+     [](Fixture& f, const std::string&) { return writeDisc('D', f.ini.set("DefaultSelect", "7")); }, 0, 0,
+     "warning: DefaultSelect=7 names no installation type (0 to 0): the wizard preselects type 0"},
+    {"a check file of a disc no item uses", "Warned",
+     [](Fixture& f, const std::string&) { return writeDisc('D', f.ini.set("DiskCheckFile1", "DISC1.TAG")); }, 0, 0,
+     "warning: DiskCheckFile1 \"DISC1.TAG\" names a check file of disc 1, but no item lies on that disc"},
+    // The page has room for 390 x 412 pixels (its dialog units on the test
+    // display): one banner is too wide, the other too tall for it.
+    {"a banner wider than its place", "Warned",
+     [](Fixture& f, const std::string&) {
+         return writeBitmap(discPath("WIDE.BMP"), 420, 300, 0x808080) && writeDisc('D', f.ini.set("SetupBmp", "WIDE.BMP"));
+     },
+     0, 0, "warning: \"WIDE.BMP\" is 420 x 300 pixels, larger than its place on the page (390 x 412)"},
+    {"a banner taller than its place", "Warned",
+     [](Fixture& f, const std::string&) {
+         return writeBitmap(discPath("TALL.BMP"), 300, 420, 0x808080) && writeDisc('D', f.ini.set("SetupBmp", "TALL.BMP"));
+     },
+     0, 0, "warning: \"TALL.BMP\" is 300 x 420 pixels, larger than its place on the page (390 x 412)"},
+    {"a game definition for another title", "Warned",
+     [](Fixture& f, const std::string&) {
+         f.edition = LATIN_TITLE_EDITION_PATH;
+         f.title = LATIN_EDITION_TITLE;
+         return writeDisc('D', f.ini.set("GameTitle", LATIN_EDITION_TITLE));
+     },
+     0, 0, "names the game \"" SETUP_EXPECTED_GAME_TITLE "\", not GameTitle \"" LATIN_EDITION_TITLE "\""},
+    {"a single banner that climbs out of the disc", "Warned",
+     [](Fixture& f, const std::string&) {
+         // D:\..\OUT.BMP is D:\OUT.BMP: the drive's root has no parent.
+         return writeBitmap(discPath("OUT.BMP"), 120, 160, 0x3060C0) &&
+                writeDisc('D', f.ini.set("SetupBmp", "..\\OUT.BMP"));
+     },
+     0, 0, "warning: SetupBmp \"..\\OUT.BMP\" climbs out of its folder with \"..\""},
+    {"a GameExe cut by its buffer", "Warned",
+     [](Fixture& f, const std::string&) { return writeDisc('D', f.ini.set("GameExe", std::string(300, 'G') + ".EXE")); },
+     0, 0, "warning: GameExe is 304 bytes long and fills the setup's buffer: it keeps only the first 258"},
+    {"a GameExe no file may be named", "Warned",
+     [](Fixture& f, const std::string&) { return writeDisc('D', f.ini.set("GameExe", "GAME?.EXE")); }, 0, 0,
+     "warning: GameExe \"GAME?.EXE\" holds \"?\", which no file name may hold"},
+    {"a shortcut name no file may have", "Warned",
+     [](Fixture& f, const std::string&) { return writeDisc('D', f.ini.set("Shortcut0", "GAME.EXE,ゲーム?")); }, 0, 0,
+     "warning: Shortcut0 \"ゲーム?\" holds \"?\", which no file name may hold"},
+
+    // The configuration.
+    {"no SETUP.INI", "Configuration",
+     [](Fixture& f, const std::string&) { return writeDisc('D', f.ini) && DeleteFileA(discPath("SETUP.INI").c_str()); },
+     1, 1, "FAULT: there is no SETUP.INI in the disc's root"},
+    {"another title", "Configuration",
+     [](Fixture& f, const std::string&) { return writeDisc('D', f.ini.set("GameTitle", "別のゲーム")); }, 1, 1,
+     "FAULT: GameTitle is \"別のゲーム\", but this edition looks for"},
+    {"a missing key", "Configuration",
+     [](Fixture& f, const std::string&) { return writeDisc('D', f.ini.remove("GameExe")); }, 1, 1,
+     "FAULT: the setup shows [INSTCMMN] SETUP.INI : GameExe キーが存在しません and ends"},
+    {"more shortcuts than the setup takes", "Configuration",
+     [](Fixture& f, const std::string&) { return writeDisc('D', f.ini.set("Shortcuts", "12")); }, 1, 1,
+     "(the checker goes on with Shortcuts=1, the keys the file holds for it)"},
+    {"more types than the setup takes", "Configuration",
+     [](Fixture& f, const std::string&) { return writeDisc('D', f.ini.set("InstallSelects", "4")); }, 1, 1,
+     "SETUP.INI : InstallSelect オーバー and ends"},
+    {"a lone lead byte before a bare line feed", "Configuration",
+     [](Fixture& f, const std::string&) {
+         std::string text = f.ini.text();
+         size_t at = text.find("GameExe=GAME.EXE\r\n");
+         text.replace(at, 18, "GameExe=GAME.EXE\x83\n");
+         return writeWithText(f, text);
+     },
+     1, 1, "UninstExe キーが存在しません and ends (a consequence of the lone lead byte that ends the value of GameExe"},
+
+    // The destination.
+    {"a CompanyName of 300 bytes", "Destination",
+     [](Fixture& f, const std::string&) { return writeDisc('D', f.ini.set("CompanyName", std::string(300, 'M'))); }, 1,
+     1, "do not fit a path even below the shortest destination C:\\: the setup would refuse every destination"},
+    {"a CompanyName too long for the default destination", "Destination",
+     [](Fixture& f, const std::string&) { return writeDisc('D', f.ini.set("CompanyName", std::string(245, 'M'))); }, 1,
+     1, "FAULT: below the default destination C:\\Program Files CompanyName and GameDir do not fit a path"},
+    {"a CompanyName no folder may be named", "Destination",
+     [](Fixture& f, const std::string&) { return writeDisc('D', f.ini.set("CompanyName", "Mar*low")); }, 1, 1,
+     "FAULT: CompanyName \"Mar*low\" holds \"*\", which no folder name may hold"},
+    {"a size no drive holds", "Destination",
+     [](Fixture& f, const std::string&) {
+         return writeDisc('D', f.ini.set("InstallSelects", "2")
+                                   .set("InstallTitle1", "巨大")
+                                   .set("InstallFiles1", "GAME")
+                                   .set("InstallSize1", "99999999999999999")
+                                   .set("DefaultSelect", "1"));
+     },
+     1, 1, "FAULT: InstallSize1=99999999999999999 is more than any drive holds"},
+
+    // The listed files and the discs.
+    {"a missing item", "Files",
+     [](Fixture& f, const std::string&) {
+         return writeDisc('D', f.ini.set("InstallFiles0", "GAME,MISSING")) && removeTree(discPath("MISSING"));
+     },
+     1, 1, "FAULT: InstallFiles0: \"MISSING\" (disc 0) is missing: D:\\MISSING"},
+    {"DiskCheckFile0 missing from the disc", "Files",
+     [](Fixture& f, const std::string&) { return writeDisc('D', f.ini.set("DiskCheckFile0", "DISC0.TAG")); }, 1, 1,
+     "FAULT: disc 0: its check file DiskCheckFile0 \"DISC0.TAG\" is missing"},
+    {"a further disc without its check file", "Files",
+     [](Fixture& f, const std::string& name) {
+         f.ini.set("InstallFiles0", "GAME,2:DATA2\\B.BIN").set("DiskCheckFile2", "DISC2.TAG");
+         f.discs.push_back({2, furtherDisc(name, 2, {{"DATA2\\B.BIN", 300}})});
+         return writeDisc('D', defaultSetupIni().set("GameDir", f.ini.value("GameDir"))) &&
+                writeFileBytes(discPath("SETUP.INI"), f.ini.text());
+     },
+     1, 1, "FAULT: disc 2: its check file DiskCheckFile2 \"DISC2.TAG\" is missing"},
+    {"an item missing from a further disc", "Files",
+     [](Fixture& f, const std::string& name) {
+         f.ini.set("InstallFiles0", "GAME,2:DATA2\\B.BIN").set("DiskCheckFile2", "DISC2.TAG");
+         f.discs.push_back({2, furtherDisc(name, 2, {{"DISC2.TAG", 2}})});
+         return writeDisc('D', defaultSetupIni().set("GameDir", f.ini.value("GameDir"))) &&
+                writeFileBytes(discPath("SETUP.INI"), f.ini.text());
+     },
+     1, 1, "FAULT: InstallFiles0: \"DATA2\\B.BIN\" (disc 2) is missing"},
+    {"an item of a disc without a check file", "Files",
+     [](Fixture& f, const std::string& name) {
+         // The setup never asks for disc 2 and reads VOICE from drive D:.
+         f.ini.set("InstallFiles0", "GAME,2:VOICE");
+         f.discs.push_back({2, furtherDisc(name, 2, {{"VOICE\\V001.OGG", 500}})});
+         return writeDisc('D', defaultSetupIni().set("GameDir", f.ini.value("GameDir"))) &&
+                writeFileBytes(discPath("SETUP.INI"), f.ini.text());
+     },
+     1, 1,
+     "FAULT: InstallFiles0: \"VOICE\" (disc 2) is missing: D:\\VOICE: disc 2 has no DiskCheckFile2, so the setup "
+     "never asks for it"},
+    {"an item of a disc without a check file, on the disc in the drive", "Files",
+     [](Fixture& f, const std::string& name) {
+         f.ini.set("InstallFiles0", "GAME,2:VOICE");
+         f.discs.push_back({2, furtherDisc(name, 2, {{"VOICE\\V001.OGG", 500}})});
+         return writeDisc('D', f.ini);
+     },
+     0, 0, "warning: InstallFiles0: \"VOICE\" (disc 2) is read from D:\\VOICE, not from the folder given for disc 2"},
+    {"disc 0's folder given, but the disc in the drive lacks an item", "Files",
+     [](Fixture& f, const std::string& name) {
+         // The setup checks the single-disc types on the disc it started
+         // from, before the wizard, whatever disc 0 is meant to be.
+         f.ini.set("InstallFiles0", "GAME,EXTRA").set("DiskCheckFile0", "DISC0.TAG");
+         std::string disc0 = spareDiscFolder(name + "-0");
+         f.discs.push_back({0, disc0});
+         return writeDisc(disc0, f.ini) && writeFileBytes(joinWindowsPath(disc0, "DISC0.TAG"), "0") &&
+                writeDisc('D', defaultSetupIni().set("GameDir", f.ini.value("GameDir"))) &&
+                writeFileBytes(discPath("SETUP.INI"), f.ini.text());
+     },
+     1, 1, "SETUP.INI : InstallFiles0 : \"EXTRA\" ファイルが見つかりません and ends"},
+
+    // The banners.
+    {"a missing banner", "Banners",
+     [](Fixture& f, const std::string&) {
+         return writeDisc('D', f.ini) && DeleteFileA(discPath("BANNER.BMP").c_str());
+     },
+     1, 1, "FAULT: \"BANNER.BMP\" would not load (the file is missing)"},
+    {"a banner of 8 bits per pixel", "Banners",
+     [](Fixture& f, const std::string&) {
+         std::string grey = bitmapBytes(8, 8, 0x808080);
+         grey[28] = 8;
+         return writeDisc('D', f.ini) && writeFileBytes(discPath("BANNER.BMP"), grey);
+     },
+     1, 1, "FAULT: \"BANNER.BMP\" would not load (not 16, 24 or 32 bits per pixel)"},
+    {"a banner name too long for a path", "Banners",
+     [](Fixture& f, const std::string&) {
+         // 259 bytes: the longest item a list holds, one byte too long to be
+         // joined below D:\. With spaces, so that Wine lays out the
+         // setup's box of it at once (a long word takes it a minute).
+         std::string name;
+         for (int i = 0; i < 35; ++i) name += "BANNER ";
+         f.ini.set("SetupBmp", name + "BANNER1234.BMP");
+         return writeDisc('D', defaultSetupIni().set("GameDir", f.ini.value("GameDir"))) &&
+                writeFileBytes(discPath("SETUP.INI"), f.ini.text());
+     },
+     1, 1, "BANNER1234.BMP\": the path is too long to be read"},
+
+    // The corrected files.
+    {"a member the archive lacks", "Update",
+     [](Fixture& f, const std::string&) {
+         f.edition = MISSING_MEMBER_EDITION_PATH;
+         return writeDisc('D', f.ini.set("InstallSelects", "2")
+                                   .set("InstallTitle1", "別")
+                                   .set("InstallFiles1", "GAME")
+                                   .set("DefaultSelect", "1"));
+     },
+     1, 1, "FAULT: UPDATE.INI names the member \"ABSENT.BIN\", which the archive does not give"},
+    {"an archive without UPDATE.INI", "Update",
+     [](Fixture& f, const std::string&) {
+         f.edition = NO_UPDATE_INI_EDITION_PATH;
+         return writeDisc('D', f.ini);
+     },
+     1, 1, "FAULT: the update archive holds no UPDATE.INI"},
+    {"a damaged archive", "Update",
+     [](Fixture& f, const std::string&) {
+         f.edition = DAMAGED_ARCHIVE_EDITION_PATH;
+         return writeDisc('D', f.ini);
+     },
+     1, 1, "FAULT: the update archive cannot be opened"},
+    {"a corrected file in a folder the type lacks", "Update",
+     [](Fixture& f, const std::string&) {
+         f.edition = UPDATE_TEST_EDITION_PATH;
+         return writeDisc('D', f.ini.set("InstallSelects", "3")
+                                   .set("InstallTitle1", "フル")
+                                   .set("InstallFiles1", "FULL")
+                                   .set("InstallTitle2", "最小")
+                                   .set("InstallFiles2", "LITE")
+                                   .set("DefaultSelect", "2")) &&
+                writeFileBytes(discPath("GAME\\ソフト\\OLD.TXT"), "old manual\r\n");
+     },
+     1, 1, "FAULT: type 2: UPDATE.INI item \"MISSING\\README.TXT\" goes into the folder \"MISSING\""},
+    {"a corrected file too long for a path", "Update",
+     [](Fixture& f, const std::string&) {
+         f.edition = LONG_ITEM_EDITION_PATH;
+         return writeDisc('D', f.ini);
+     },
+     1, 1, "FAULT: type 0: an UpdateFile value is too long for a path"},
+    {"a corrected file that is a folder of the installation", "Update",
+     [](Fixture& f, const std::string&) {
+         f.edition = FOLDER_TARGET_EDITION_PATH;
+         return writeDisc('D', f.ini);
+     },
+     1, 1, "FAULT: type 0: UPDATE.INI item \"DATA\" is a folder in the installation"},
+};
+
+// ------------------------------------------------------------ the checker
+
+std::string checkerArguments(const Fixture& fixture) {
+    std::string arguments;
+    if (!fixture.title.empty()) arguments += "--title \"" + fixture.title + "\" ";
+    if (!fixture.edition.empty()) arguments += "--setup \"" + windowsPathOf(fixture.edition) + "\" ";
+    arguments += "D:\\";
+    for (const auto& disc : fixture.discs) arguments += " " + std::to_string(disc.first) + "=" + disc.second;
+    return arguments;
+}
+
+// ------------------------------------------------------------- the setup
+
+// Every file the installed type's items bring, relative to the
+// installation folder, as the shell copies them (the first folder becomes
+// the installation folder, later ones land in it, a file at its own path).
+// An item is read from the folder of its disc where that disc has a check
+// file the setup asks for, else from drive D:.
+std::vector<std::string> filesToInstall(const Fixture& fixture) {
+    const SetupIni& ini = fixture.ini;
+    int types = atoi(ini.value("InstallSelects").c_str());
+    int type = atoi(ini.value("DefaultSelect").c_str());
+    if (type < 0 || type >= types) type = 0;
+    std::string value = ini.value("InstallFiles" + std::to_string(type));
+    std::vector<std::string> files;
+    int disc = 0;
+    bool installDirMade = false;
+    for (size_t start = 0; start <= value.size();) {
+        size_t comma = value.find(',', start);
+        std::string item = value.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        start = comma == std::string::npos ? value.size() + 1 : comma + 1;
+        if (item.size() > 2 && item[1] == ':') {
+            disc = item[0] - '0';
+            item = item.substr(2);
+        }
+        std::string root = discFolder('D');
+        for (const auto& further : fixture.discs)
+            if (further.first == disc && !ini.value("DiskCheckFile" + std::to_string(disc)).empty()) root = further.second;
+        std::string source = joinWindowsPath(root, item);
+        if (!folderExists(source)) {
+            files.push_back(item);
+        } else {
+            std::string name = item.substr(item.find_last_of('\\') == std::string::npos ? 0 : item.find_last_of('\\') + 1);
+            for (const std::string& file : listFiles(source))
+                files.push_back(installDirMade ? joinWindowsPath(name, file) : file);
+        }
+        installDirMade = true;
+    }
+    return files;
+}
+
+const char* const kStopMessages[] = {"指定されたパスが無効です。", "指定されたドライブが無効です。", "ディスク容量が足りません"};
+
+// Looked at while the wizard may be ending: a window that has gone, or
+// that does not answer at once, is no page that stopped.
+bool stoppedOnPage(const SetupProcess& setup, HWND* wizard) {
+    *wizard = findWizard(setup.id);
+    HWND info = *wizard != NULL ? GetDlgItem(*wizard, IDC_INFO) : NULL;
+    char text[256] = {};
+    DWORD_PTR copied = 0;
+    if (info == NULL ||
+        !SendMessageTimeoutA(info, WM_GETTEXT, sizeof text - 1, (LPARAM)text, SMTO_ABORTIFHUNG, 1000, &copied))
+        return false;
+    for (const char* message : kStopMessages)
+        if (strcmp(text, message) == 0) return true;
+    return false;
+}
+
+// SETUP.EXE /a on the fixture, every box answered: a prompt for a disc of
+// the set puts that disc into drive D: once and then gives up, a prompt for
+// the game's disc gives up, a restart question says No, any other box is
+// taken with OK; a wizard that stops on its page with a message is
+// cancelled. The setup's exit code.
+int runSetupAnsweringEveryBox(const Fixture& fixture, std::vector<std::string>* seen) {
+    SetupProcess setup;
+    SetupStart start;
+    start.program = fixture.edition.empty() ? "" : windowsPathOf(fixture.edition);
+    start.arguments = "/a";
+    if (!startSetup(setup, start)) return kExitTimedOut;
+    std::set<int> inserted;
+    bool cancelled = false;
+    const std::string discPrompt = "」ディスク ";
+    for (int answers = 0; answers < 30;) {
+        MessageBoxInfo box;
+        HWND wizard = NULL;
+        bool stopped = false;
+        bool event = waitUntil([&] {
+            if (!isRunning(setup)) return true;
+            if (findMessageBox(setup.id, box)) return true;
+            stopped = !cancelled && stoppedOnPage(setup, &wizard);
+            return stopped;
+        });
+        if (!event || !isRunning(setup)) break;
+        ++answers;
+        if (box.window == NULL) {
+            seen->push_back("the wizard stopped on its page with a message");
+            cancelled = true;
+            pressButton(wizard, IDCANCEL);
+            continue;
+        }
+        seen->push_back(box.text);
+        int answer = IDOK;
+        size_t prompt = box.text.find(discPrompt);
+        if (prompt != std::string::npos) {
+            int number = atoi(box.text.c_str() + prompt + discPrompt.size());
+            answer = IDCANCEL;
+            for (const auto& further : fixture.discs)
+                if (further.first == number && inserted.insert(number).second) {
+                    ejectDisc('D');
+                    insertDisc('D', further.second);
+                    answer = IDOK;
+                }
+        } else if (box.text.find("DVD-ROMドライブに") == 0) {
+            answer = IDCANCEL;
+        } else if (box.hasButtons({IDYES, IDNO})) {
+            answer = IDNO;
+        }
+        answerMessageBox(box, answer);
+    }
+    return waitForExit(setup);
+}
+
+bool installedCompletely(const Fixture& fixture, const std::vector<std::string>& files, std::string* why) {
+    std::string programFiles;
+    readRegistryString(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion", "ProgramFilesDir",
+                       programFiles);
+    std::string installDir = joinWindowsPath(
+        joinWindowsPath(programFiles, fixture.ini.value("CompanyName")), fixture.ini.value("GameDir"));
+    std::string instPath;
+    if (!readRegistryString(HKEY_CURRENT_USER,
+                            "Software\\" + fixture.ini.value("CompanyName") + "\\" + fixture.ini.value("GameDir"),
+                            "InstPath", instPath) ||
+        instPath != installDir) {
+        *why = "no InstPath record naming " + installDir;
+        return false;
+    }
+    for (const std::string& file : files)
+        if (!fileExists(joinWindowsPath(installDir, file))) {
+            *why = file + " is not in " + installDir;
+            return false;
+        }
+    return true;
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += "  " + line + "\n";
+    return text;
+}
+
+// Each row of the group through both programs, in turn, drive D: emptied
+// before each.
+void runGroup(const char* group) {
+    int index = 0;
+    for (const Row& row : kRows) {
+        ++index;
+        if (strcmp(row.group, group) != 0) continue;
+        SCOPED_TRACE(row.name);
+        std::string name = "row" + std::to_string(index);
+        ASSERT_TRUE(removeTree(discFolder('D')) && CreateDirectoryA(discFolder('D').c_str(), NULL));
+        Fixture fixture;
+        fixture.ini = defaultSetupIni().set("GameDir", "Row" + std::to_string(index));
+        ASSERT_TRUE(row.prepare(fixture, name));
+
+        CheckResult check = runChecker(checkerArguments(fixture));
+        EXPECT_EQ(row.checkerExit, check.exitCode) << check.output;
+        EXPECT_EQ(row.faults, countOf(check.output, "FAULT:")) << check.output;
+        EXPECT_NE(std::string::npos, check.output.find(row.report)) << row.report << "\n" << check.output;
+
+        std::vector<std::string> files = filesToInstall(fixture);
+        std::vector<std::string> boxes;
+        int exitCode = runSetupAnsweringEveryBox(fixture, &boxes);
+        std::string why;
+        bool installed = exitCode == 1 && installedCompletely(fixture, files, &why);
+        EXPECT_EQ(check.exitCode == 0, installed)
+            << "the setup's exit code " << exitCode << (why.empty() ? "" : ", " + why) << "; its boxes:\n"
+            << joined(boxes) << "the checker:\n" << check.output;
+    }
+}
+
+TEST(CheckAgreement, SoundDiscs) { runGroup("Sound"); }
+TEST(CheckAgreement, DiscsWithWarnings) { runGroup("Warned"); }
+TEST(CheckAgreement, Configuration) { runGroup("Configuration"); }
+TEST(CheckAgreement, Destination) { runGroup("Destination"); }
+TEST(CheckAgreement, ListedFilesAndDiscs) { runGroup("Files"); }
+TEST(CheckAgreement, Banners) { runGroup("Banners"); }
+TEST(CheckAgreement, CorrectedFiles) { runGroup("Update"); }
+
+// Every group of the table has its test above.
+TEST(CheckAgreement, EveryRowBelongsToATest) {
+    const char* groups[] = {"Sound", "Warned", "Configuration", "Destination", "Files", "Banners", "Update"};
+    for (const Row& row : kRows) {
+        bool known = false;
+        for (const char* group : groups) known = known || strcmp(group, row.group) == 0;
+        EXPECT_TRUE(known) << row.name;
+    }
+}
+
+}  // namespace
