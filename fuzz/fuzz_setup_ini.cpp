@@ -70,6 +70,40 @@ void checkFields(const SetupConfig& config, bool loaded) {
     FUZZ_CHECK(!g_state.reportMissingKeys);
 }
 
+std::string profileValue(const char* key, size_t bufferSize) {
+    std::vector<char> buffer(bufferSize, '\0');
+    GetPrivateProfileStringA("SETUP", key, "", buffer.data(), (DWORD)(bufferSize - 1), "SETUP.INI");
+    return std::string(buffer.data());
+}
+
+// A successful load took the lists as the list rules read them.
+void checkListsAgainstReference(const SetupConfig& config) {
+    bool tooLong;
+    std::vector<ReferenceItem> bmps =
+        referenceListItems(profileValue("SetupBmp", kMessageSize), 0, kMaxSetupBmps, &tooLong);
+    FUZZ_CHECK(!tooLong && (int)bmps.size() == config.lastSetupBmpIndex + 1);
+    for (size_t i = 0; i < bmps.size(); ++i) FUZZ_CHECK(bmps[i].text == config.setupBmps[i]);
+
+    char key[32];
+    for (int t = 0; t < config.InstallSelects; ++t) {
+        snprintf(key, sizeof key, "InstallFiles%i", t);
+        std::vector<ReferenceItem> items =
+            referenceListItems(profileValue(key, kMessageSize), 0, kMaxInstallItems, &tooLong);
+        FUZZ_CHECK(!tooLong && !items.empty());
+        for (size_t k = 0; k < items.size(); ++k) {
+            FUZZ_CHECK(items[k].text == config.installTypes[t].items[k].path);
+            FUZZ_CHECK(items[k].disc == config.installTypes[t].items[k].disc);
+        }
+        if (items.size() < (size_t)kMaxInstallItems) FUZZ_CHECK(config.installTypes[t].items[items.size()].path[0] == '\0');
+    }
+
+    std::vector<ReferenceItem> names =
+        referenceListItems(profileValue("AdditionalUninstallFiles", kMessageSize), 0, kMaxAdditionalUninstallFiles,
+                           &tooLong);
+    FUZZ_CHECK(!tooLong && (int)names.size() == config.additionalUninstallFileCount);
+    for (size_t i = 0; i < names.size(); ++i) FUZZ_CHECK(names[i].text == config.additionalUninstallFiles[i]);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -85,5 +119,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(g_standinBoxes.text.compare(0, 12, "SETUP.INI : ") == 0);
     }
     checkFields(g_state.config, loaded);
+    if (loaded) checkListsAgainstReference(g_state.config);
     return 0;
 }

@@ -109,3 +109,43 @@ inline bool joinNeedsBackslash(const std::string& path) {
 inline std::string referenceJoin(const std::string& path, const std::string& component) {
     return path + (joinNeedsBackslash(path) ? "\\" : "") + component;
 }
+
+// The list rules of SETUP.INI values read once more: blanks before an item
+// skipped, a second byte ':' makes the first a disc prefix, the item runs
+// to the next separator, a separator where an item should begin ends the
+// list, and an item of 260 bytes or more makes the list an error. At most
+// maxItems items are read.
+inline bool isReferenceSeparator(char c) {
+    return c == '\0' || c == '\n' || c == '\r' || c == ',';
+}
+
+struct ReferenceItem {
+    std::string text;
+    int32_t disc;
+};
+
+inline std::vector<ReferenceItem> referenceListItems(const std::string& value, int32_t disc, size_t maxItems,
+                                                     bool* tooLong) {
+    std::vector<ReferenceItem> items;
+    *tooLong = false;
+    const char* v = value.c_str();
+    size_t pos = 0;
+    while (items.size() < maxItems) {
+        while (v[pos] == ' ') ++pos;
+        if (isReferenceSeparator(v[pos])) break;
+        if (v[pos + 1] == ':') {
+            disc = (v[pos] >= '0' && v[pos] <= '9') ? v[pos] - '0' : 0;
+            pos += 2;
+        }
+        size_t end = pos;
+        while (!isReferenceSeparator(v[end])) ++end;
+        if (end - pos >= 260) {
+            *tooLong = true;
+            break;
+        }
+        items.push_back({value.substr(pos, end - pos), disc});
+        if (v[end] == '\0') break;
+        pos = end + 1;
+    }
+    return items;
+}
