@@ -1,0 +1,63 @@
+#include "install/embedded_update.h"
+
+#include "common/common.h"
+#include "config/config.h"
+
+int32_t memberNameOffset(const char* path) {
+    // Trail bytes of double-byte characters can equal the backslash (ソ is
+    // 83 5C), so each lead byte is stepped over with its trail byte.
+    int32_t lastBackslash = -1;
+    int32_t p = 0;
+    while (path[p] != '\0') {
+        if (IsDBCSLeadByte((BYTE)path[p])) {
+            if (path[p + 1] == '\0') break;  // a cut character: nothing follows
+            p += 2;
+        } else {
+            if (path[p] == '\\') lastBackslash = p;
+            ++p;
+        }
+    }
+    return lastBackslash + 1;
+}
+
+void collectUpdateItems() {
+    g_state.updateItemCount = 0;
+    for (int i = 0; i < kMaxUpdateItems; ++i) {
+        char key[16];
+        if (!formatText(key, "UpdateFile%02i", i)) break;
+        // Read into a buffer larger than a path, so that a value that would
+        // not fit one is seen whole and refused rather than cut short into
+        // the name of some other file.
+        char value[kMessageSize];
+        if (!readIniString("UPDATE", key, value, sizeof value, g_state.updateIniPath)) break;
+        const char* path = value;
+        if (value[1] == ',') {
+            // A prefix byte that is not one of the digits 0 to 2 never
+            // matches: selectedType is always one of them.
+            if (value[0] - '0' != g_state.selectedType) continue;
+            path = value + 2;
+        }
+        UpdateItem& item = g_state.updateItems[g_state.updateItemCount];
+        if (copyText(item.path, path)) {
+            item.nameOffset = memberNameOffset(item.path);
+        } else {
+            item.path[0] = '\0';
+            item.nameOffset = kUpdateItemTooLong;
+        }
+        ++g_state.updateItemCount;
+    }
+}
+
+bool overwriteOnlyIsOn() {
+    char value[kPathSize];
+    if (!readIniString("UPDATE", "OverwriteOnly", value, sizeof value, g_state.updateIniPath)) return false;
+    // The decimal reading is not 0 exactly when one of its digits is not:
+    // looking at the digits rather than converting them keeps a long number
+    // from wrapping round to 0.
+    const char* p = value;
+    while (*p == ' ' || *p == '\t') ++p;
+    if (*p == '-' || *p == '+') ++p;
+    for (; *p >= '0' && *p <= '9'; ++p)
+        if (*p != '0') return true;
+    return false;
+}
