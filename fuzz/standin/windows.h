@@ -33,6 +33,7 @@ typedef void* HGLOBAL;
 typedef void* HGDIOBJ;
 typedef struct StandinWindow* HWND;
 typedef struct StandinInstance* HINSTANCE;
+typedef HINSTANCE HMODULE;
 typedef struct StandinBitmap* HBITMAP;
 typedef struct StandinDeviceContext* HDC;
 typedef struct SECURITY_ATTRIBUTES* LPSECURITY_ATTRIBUTES;
