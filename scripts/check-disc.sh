@@ -30,7 +30,7 @@ if [ "${1:-}" = --build ]; then
   shift 2
 fi
 [ $# -ge 1 ] || usage
-[ -d "$build" ] || { echo "check-disc: $build is not a folder; $(build_advice "$build")" >&2; exit 2; }
+[ -d "$build" ] || { echo "check-disc: $(build_advice "$build")" >&2; exit 2; }
 build=$(cd "$build" && pwd)
 checker=$build/src/CHECKDISC.EXE
 template=$build/wine/template

@@ -75,7 +75,7 @@ while [ $# -gt 0 ] && [ "$1" != -- ]; do
   shift
 done
 if [ $# -gt 0 ]; then shift; fi
-[ -d "$build" ] || { echo "try-disc: $build is not a folder; $(build_advice "$build")" >&2; exit 2; }
+[ -d "$build" ] || { echo "try-disc: $(build_advice "$build")" >&2; exit 2; }
 build=$(cd "$build" && pwd)
 
 template=$build/wine/template

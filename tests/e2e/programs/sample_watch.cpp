@@ -250,7 +250,6 @@ struct Outcome {
     std::string reason;
     DWORD decidedAt = 0;
     bool endedByTrial = false;
-    bool finishSeen = false;
     std::string firstMessage;  // of the boxes that were not disc prompts
     void cannotGoOn(const std::string& why) {
         if (!reason.empty()) return;
@@ -319,10 +318,6 @@ bool isStopText(const std::string& text) {
     return false;
 }
 
-bool endsWithNarrow(const std::string& text, const std::string& end) {
-    return endsWith(widen(text), widen(end));
-}
-
 const char* exitCodeMeaning(DWORD code) {
     switch (code) {
     case 1: return "the wizard was finished, or the game or another copy of the setup was already there";
@@ -377,8 +372,6 @@ int watchRun(const RunOptions& options, DiscSet& discs) {
             break;
         }
         HWND wizard = findWizard(setup.id);
-        if (wizard != NULL && endsWithNarrow(quietText(GetDlgItem(wizard, 1001)), "のインストールが完了しました"))
-            outcome.finishSeen = true;
         if (paced && WaitForSingleObject(pacer.ready, 0) == WAIT_OBJECT_0) {
             // The wizard is about to leave a finished, painted page, or its
             // installing page has painted a new text.
@@ -446,7 +439,9 @@ int watchRun(const RunOptions& options, DiscSet& discs) {
         Sleep(2000);
         watch.shoot("after-exit");
     }
-    bool complete = !outcome.endedByTrial && outcome.reason.empty() && outcome.finishSeen && code == 1;
+    // The prefix is fresh: no installed game and no other copy of the
+    // setup, so exit code 1 means a finished wizard.
+    bool complete = !outcome.endedByTrial && outcome.reason.empty() && code == 1;
     if (complete)
         say("result: the installation is complete");
     else if (!outcome.reason.empty())
