@@ -1,11 +1,19 @@
-// Watches a run of SETUP.EXE where nobody can answer it: takes a screenshot
-// of every distinct window state the setup shows, answers its message
-// boxes so that the run always ends, and then prints what the run left
-// behind (installed files, Start-menu shortcuts, registry records).
+// Watches a run of SETUP.EXE for scripts/try-disc.sh: takes a screenshot
+// of every page and box the setup shows, answers every box each time it
+// appears, puts the disc the setup asks for into the drive (through the
+// script, which alone can re-point it), ends a run that cannot go on with
+// its reason, and then prints the result, the exit code with its meaning
+// and what the run left behind (installed files, Start-menu shortcuts,
+// registry records, Game Explorer entries).
 //
-//   sample_watch.exe [--setup EXE] --shots FOLDER [--timeout SECONDS] [-- SETUP ARGUMENTS]
+//   sample_watch.exe [--setup EXE] (--shots FOLDER | --interactive) [--timeout SECONDS]
+//                    [--main-disc FOLDER] [--disc N=FOLDER...] [-- SETUP ARGUMENTS]
 //   sample_watch.exe --report      (only the report, after a run by hand)
-// EXE is the edition to run (default: the build's SETUP.EXE).
+// EXE is the edition to run (default: the build's SETUP.EXE). FOLDER is the
+// main disc, in drive D: at the start; N=FOLDER is disc N of the set. With
+// --interactive the user answers the setup and the watcher only changes
+// discs. Exit code 0 when the setup installed completely, 1 when it did
+// not, 2 when it could not be started or for a wrong command line.
 //
 // Output is UTF-8; the texts it reads are code page 932.
 #include "driver/driver.h"
@@ -16,7 +24,6 @@
 #include <string.h>
 
 #include <map>
-#include <set>
 
 using namespace e2e;
 
@@ -358,7 +365,6 @@ int watchRun(const RunOptions& options, DiscSet& discs) {
     std::string lastState;
     DWORD lastChange = GetTickCount(), began = GetTickCount();
     const DWORD kWaitingMs = 20000, kEndAfterStopMs = 30000;
-    bool pressedCancel = false;
     while (isRunning(setup)) {
         DWORD now = GetTickCount();
         if (!options.interactive && now - began > options.timeoutMs) {
@@ -415,18 +421,18 @@ int watchRun(const RunOptions& options, DiscSet& discs) {
             }
             continue;
         }
-        if (wizard != NULL && !options.interactive && !pressedCancel) {
-            std::string info = quietText(GetDlgItem(wizard, 1001));
+        if (wizard != NULL && !options.interactive && outcome.reason.empty()) {
+            std::string info = quietText(GetDlgItem(wizard, 1001)), stall;
             if (pageName(wizard) == "installing" && isStopText(info))
-                outcome.cannotGoOn("the setup stopped on its installing page: " + info +
-                                   " (the destination is refused; the wizard waits for Back)");
+                stall = "the setup stopped on its installing page: " + info +
+                        " (the destination is refused; the wizard waits for Back)";
             else if (controlEnabled(wizard, IDOK) && GetTickCount() - lastChange > kWaitingMs)
-                outcome.cannotGoOn("the wizard waits for the user on its " + pageName(wizard) +
-                                   " page (run the setup with /a to walk through it)");
-            if (!outcome.reason.empty()) {
+                stall = "the wizard waits for the user on its " + pageName(wizard) +
+                        " page (run the setup with /a to walk through it)";
+            if (!stall.empty()) {
+                outcome.cannotGoOn(stall);
                 say("trial: pressing Cancel");
                 pressButton(wizard, IDCANCEL);
-                pressedCancel = true;
             }
         }
         Sleep(50);
