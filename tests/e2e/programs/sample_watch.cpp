@@ -364,7 +364,9 @@ int watchRun(const RunOptions& options, DiscSet& discs) {
     std::map<std::string, int> boxesSeen;
     std::string lastState;
     DWORD lastChange = GetTickCount(), began = GetTickCount();
-    const DWORD kWaitingMs = 20000, kEndAfterStopMs = 30000;
+    // After its Cancel the trial gives the setup a generous minute to roll
+    // back and end by itself; it usually takes a second.
+    const DWORD kWaitingMs = 20000, kEndAfterStopMs = 60000;
     while (isRunning(setup)) {
         DWORD now = GetTickCount();
         if (!options.interactive && now - began > options.timeoutMs) {
