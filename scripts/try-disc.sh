@@ -183,7 +183,7 @@ else
   echo "Xvfb display of its own and taking screenshots of what it shows."
   Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$run/display" >/dev/null 2>&1 &
   xvfb_pid=$!
-  for _ in $(seq 200); do [ -s "$run/display" ] && break; sleep 0.05; done
+  for _ in $(seq 600); do [ -s "$run/display" ] && break; sleep 0.05; done
   if [ ! -s "$run/display" ]; then
     echo "try-disc: Xvfb did not start" >&2
     exit 2

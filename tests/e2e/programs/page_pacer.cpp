@@ -10,7 +10,9 @@
 
 static const int kInfoTextId = 1001;
 static const int kDestinationEditId = 1002;
-static const DWORD kWatcherWaitMs = 10000;
+// Only a watcher that has gone away waits out the bound; a busy machine
+// can keep a live one from taking the page for several seconds.
+static const DWORD kWatcherWaitMs = 30000;
 
 static bool isWizardNext(const MSG* message) {
     if (message->message != WM_COMMAND || LOWORD(message->wParam) != IDOK || HIWORD(message->wParam) != 0)
