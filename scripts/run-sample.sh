@@ -6,7 +6,8 @@
 #
 # Usage: scripts/run-sample.sh [BUILD_DIR [SETUP ARGUMENTS...]]
 #   BUILD_DIR defaults to build/ in the repository; the arguments are given
-#   to SETUP.EXE (default: none with a display, /a without one).
+#   to SETUP.EXE (default: none with a display, /a without one). The exit
+#   code is try-disc.sh's: 0 when the setup installed completely.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)

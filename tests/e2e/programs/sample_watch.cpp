@@ -1,11 +1,19 @@
-// Watches a run of SETUP.EXE where nobody can answer it: takes a screenshot
-// of every distinct window state the setup shows, answers its message
-// boxes so that the run always ends, and then prints what the run left
-// behind (installed files, Start-menu shortcuts, registry records).
+// Watches a run of SETUP.EXE for scripts/try-disc.sh: takes a screenshot
+// of every page and box the setup shows, answers every box each time it
+// appears, puts the disc the setup asks for into the drive (through the
+// script, which alone can re-point it), ends a run that cannot go on with
+// its reason, and then prints the result, the exit code with its meaning
+// and what the run left behind (installed files, Start-menu shortcuts,
+// registry records, Game Explorer entries).
 //
-//   sample_watch.exe [--setup EXE] --shots FOLDER [--timeout SECONDS] [-- SETUP ARGUMENTS]
+//   sample_watch.exe [--setup EXE] (--shots FOLDER | --interactive) [--timeout SECONDS]
+//                    [--main-disc FOLDER] [--disc N=FOLDER...] [-- SETUP ARGUMENTS]
 //   sample_watch.exe --report      (only the report, after a run by hand)
-// EXE is the edition to run (default: the build's SETUP.EXE).
+// EXE is the edition to run (default: the build's SETUP.EXE). FOLDER is the
+// main disc, in drive D: at the start; N=FOLDER is disc N of the set. With
+// --interactive the user answers the setup and the watcher only changes
+// discs. Exit code 0 when the setup installed completely, 1 when it did
+// not, 2 when it could not be started or for a wrong command line.
 //
 // Output is UTF-8; the texts it reads are code page 932.
 #include "driver/driver.h"
@@ -16,7 +24,6 @@
 #include <string.h>
 
 #include <map>
-#include <set>
 
 using namespace e2e;
 
@@ -80,7 +87,7 @@ struct Watch {
     static const int kMaxShots = 60;
 
     void shoot(const std::string& label) {
-        if (shotCount >= kMaxShots) return;
+        if (shotsFolder.empty() || shotCount >= kMaxShots) return;
         char name[64];
         snprintf(name, sizeof name, "%02d-%s.bmp", ++shotCount, label.c_str());
         std::string path = joinWindowsPath(shotsFolder, name);
@@ -97,127 +104,365 @@ std::string describeWizard(HWND wizard) {
     return text;
 }
 
+// The wizard's page, told from the controls it shows (one dialog serves
+// all five pages).
+std::string pageName(HWND wizard) {
+    if (quietText(GetDlgItem(wizard, IDOK)) == "完了") return "finish";
+    if (controlVisible(wizard, 1002)) return "destination";
+    if (controlVisible(wizard, 1005)) return "type";
+    if (!controlEnabled(wizard, IDOK)) return "installing";
+    return "welcome";
+}
+
 // The page pacer (page_pacer.dll next to this program) on the wizard's
-// thread holds every Next until the page has been taken.
+// thread holds every Next until the page has been taken, and every new
+// text of the installing page until it has been painted and taken.
 struct Pacer {
     HANDLE ready = CreateEventA(NULL, FALSE, FALSE, "SetupSamplePageReady");
     HANDLE taken = CreateEventA(NULL, FALSE, FALSE, "SetupSamplePageTaken");
-    HHOOK hook = NULL;
+    std::vector<HHOOK> hooks;
     bool attach(DWORD threadId) {
         char path[MAX_PATH] = {};
         GetModuleFileNameA(NULL, path, MAX_PATH);
         std::string dll = path;
         dll = dll.substr(0, dll.find_last_of('\\') + 1) + "page_pacer.dll";
         HMODULE module = LoadLibraryA(dll.c_str());
-        HOOKPROC procedure = module != NULL ? (HOOKPROC)(void*)GetProcAddress(module, "pacerHook") : NULL;
-        if (procedure != NULL) hook = SetWindowsHookExA(WH_GETMESSAGE, procedure, module, threadId);
-        if (hook == NULL)
-            say("page pacer " + dll + (module == NULL ? " not loaded" : procedure == NULL ? " without pacerHook" : " not hooked") +
-                " (error " + std::to_string(GetLastError()) + ")");
-        return hook != NULL;
+        const struct {
+            int type;
+            const char* procedureName;
+        } kinds[] = {{WH_GETMESSAGE, "pacerHook"}, {WH_CALLWNDPROCRET, "pacerTextHook"}};
+        for (const auto& kind : kinds) {
+            HOOKPROC procedure = module != NULL ? (HOOKPROC)(void*)GetProcAddress(module, kind.procedureName) : NULL;
+            HHOOK hook = procedure != NULL ? SetWindowsHookExA(kind.type, procedure, module, threadId) : NULL;
+            if (hook == NULL) {
+                say("page pacer " + dll + (module == NULL ? " not loaded" : procedure == NULL ? " without " : " not hooked: ") +
+                    kind.procedureName + " (error " + std::to_string(GetLastError()) + ")");
+                return false;
+            }
+            hooks.push_back(hook);
+        }
+        return true;
     }
     ~Pacer() {
-        if (hook != NULL) UnhookWindowsHookEx(hook);
+        for (HHOOK hook : hooks) UnhookWindowsHookEx(hook);
         SetEvent(taken);
         CloseHandle(ready);
         CloseHandle(taken);
     }
 };
 
-int watchRun(const std::string& program, const std::string& shotsFolder, DWORD timeoutMs, const std::string& arguments) {
-    Watch watch;
-    watch.shotsFolder = shotsFolder;
-    makeFolders(shotsFolder);
-    SetupProcess setup;
-    SetupStart start;
-    start.program = program;
-    start.arguments = arguments;
-    start.suspended = true;
-    if (!startSetup(setup, start)) return 2;
-    Pacer pacer;
-    if (!pacer.attach(setup.threadId)) say("pages that pass quickly may be missed");
-    resumeSetup(setup);
-    say("started " + setup.exePath + " " + arguments);
+std::string narrow(const std::wstring& wide) {
+    int bytes = WideCharToMultiByte(CP_ACP, 0, wide.data(), (int)wide.size(), NULL, 0, NULL, NULL);
+    std::string text(bytes, '\0');
+    if (bytes > 0) WideCharToMultiByte(CP_ACP, 0, wide.data(), (int)wide.size(), &text[0], bytes, NULL, NULL);
+    return text;
+}
 
-    std::string lastState;
-    DWORD lastChange = GetTickCount(), began = GetTickCount();
-    std::map<std::string, int> promptsSeen;
-    const DWORD kStalledMs = 20000;
-    while (isRunning(setup)) {
-        if (GetTickCount() - began > timeoutMs) {
-            say("the setup did not end within " + std::to_string(timeoutMs / 1000) + " s: ending it");
-            watch.shoot("timed-out");
-            terminateSetup(setup);
-            break;
-        }
-        if (WaitForSingleObject(pacer.ready, 0) == WAIT_OBJECT_0) {
-            // The wizard is about to leave a finished, painted page.
-            Sleep(150);
-            HWND wizard = findWizard(setup.id);
-            watch.shoot("page");
-            if (wizard != NULL) say(describeWizard(wizard));
-            lastState = screenState(setup.id);
-            lastChange = GetTickCount();
-            SetEvent(pacer.taken);
-            continue;
-        }
-        std::string state = screenState(setup.id);
-        if (state != lastState) {
-            // Let the new state paint before it is taken. A page that the
-            // wizard is about to leave is the pacer's to take.
-            Sleep(300);
-            if (WaitForSingleObject(pacer.ready, 0) == WAIT_OBJECT_0) {
-                SetEvent(pacer.ready);
-                continue;
-            }
-            state = screenState(setup.id);
-            if (state.empty() || state == lastState) {
-                lastState = state;
-                continue;
-            }
-            lastState = state;
-            lastChange = GetTickCount();
-            MessageBoxInfo box;
-            HWND wizard = findWizard(setup.id);
-            if (findMessageBox(setup.id, box)) {
-                watch.shoot("box");
-                int answer = IDOK;
-                bool has[8] = {};
-                for (int id : box.buttons) has[id] = true;
-                if (has[IDNO]) answer = IDNO;  // do not restart Windows
-                else if (has[IDCANCEL] && promptsSeen[box.text]++ > 0) answer = IDCANCEL;  // the disc will not come
-                say("box [" + box.caption + "] (" + boxIconName(box.icon) + ") " + box.text + " -> " +
-                    buttonName(answer));
-                answerMessageBox(box, answer);
-                continue;
-            }
-            watch.shoot(wizard != NULL ? "wizard" : "window");
-            if (wizard != NULL) say(describeWizard(wizard));
-            continue;
-        }
-        HWND wizard = findWizard(setup.id);
-        if (wizard != NULL && GetTickCount() - lastChange > kStalledMs) {
-            // A page that waits for the user: the automatic walk has stopped.
-            say("the wizard waits on this page: pressing Cancel");
-            pressButton(wizard, IDCANCEL);
-            lastChange = GetTickCount();
-        }
-        Sleep(50);
+std::wstring widen(const std::string& text) {
+    int count = MultiByteToWideChar(CP_ACP, 0, text.data(), (int)text.size(), NULL, 0);
+    std::wstring wide(count, L'\0');
+    if (count > 0) MultiByteToWideChar(CP_ACP, 0, text.data(), (int)text.size(), &wide[0], count);
+    return wide;
+}
+
+// The boxes the trial answers by their meaning, told apart by their texts
+// (matched as UTF-16, where no trail byte can pass for a character).
+bool endsWith(const std::wstring& text, const std::wstring& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// "「title」ディスク N を入れて下さい": N, else -1.
+int promptedDiscNumber(const std::string& text) {
+    std::wstring wide = widen(text);
+    const std::wstring marker = L"」ディスク ", end = L" を入れて下さい";
+    size_t at = wide.rfind(marker);
+    if (!endsWith(wide, end) || at == std::wstring::npos) return -1;
+    std::wstring digits = wide.substr(at + marker.size(), wide.size() - end.size() - at - marker.size());
+    if (digits.empty() || digits.size() > 2) return -1;
+    int number = 0;
+    for (wchar_t c : digits) {
+        if (c < L'0' || c > L'9') return -1;
+        number = number * 10 + (c - L'0');
     }
-    DWORD code = 0;
-    GetExitCodeProcess(setup.process, &code);
-    // What the run started (the follow-up program, the Explorer) shows up
-    // only after it ended.
-    Sleep(2000);
-    watch.shoot("after-exit");
-    say("exit code " + std::to_string(code));
-    return 0;
+    return number;
+}
+
+// "DVD-ROMドライブに「title」ゲームディスクを入れて下さい": the title, else false.
+bool isGameDiscPrompt(const std::string& text, std::string* title) {
+    std::wstring wide = widen(text);
+    const std::wstring begin = L"DVD-ROMドライブに「", end = L"」ゲームディスクを入れて下さい";
+    if (wide.compare(0, begin.size(), begin) != 0 || !endsWith(wide, end) || wide.size() < begin.size() + end.size())
+        return false;
+    *title = narrow(wide.substr(begin.size(), wide.size() - begin.size() - end.size()));
+    return true;
 }
 
 std::string iniValue(const std::string& file, const char* key) {
     char value[1024] = {};
     GetPrivateProfileStringA("SETUP", key, "", value, sizeof value, file.c_str());
     return value;
+}
+
+// A folder as the engineer named it: Z:\a\b is /a/b.
+std::string shownPath(const std::string& path) {
+    if (path.size() < 3 || (path[0] != 'Z' && path[0] != 'z') || path[1] != ':' || path[2] != '\\') return path;
+    std::string unix = path.substr(2);
+    for (char& c : unix)
+        if (c == '\\') c = '/';
+    return unix;
+}
+
+// The set of discs the trial was given and the CD drive they go into. Only
+// the script can re-point the drive (a symbolic link of the prefix): the
+// watcher asks for a disc with a line "swap-disc KEY" on its output and
+// waits until the drive shows that folder.
+struct DiscSet {
+    std::string drive = "D:\\";
+    std::string mainFolder;                // in the drive at the start; the disc with SETUP.INI
+    std::map<int, std::string> folders;    // N=FOLDER
+
+    std::string setupIni() const { return joinWindowsPath(mainFolder, "SETUP.INI"); }
+
+    static bool identity(const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {
+        HANDLE handle = CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    NULL, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, NULL);
+        if (handle == INVALID_HANDLE_VALUE) return false;
+        bool known = GetFileInformationByHandle(handle, &info) != FALSE;
+        CloseHandle(handle);
+        return known;
+    }
+    // The drive's root and the folder are the same directory (Wine gives
+    // the unix inode as the file index).
+    bool holds(const std::string& folder) const {
+        BY_HANDLE_FILE_INFORMATION inDrive = {}, wanted = {};
+        return identity(drive, inDrive) && identity(folder, wanted) && inDrive.nFileIndexLow == wanted.nFileIndexLow &&
+               inDrive.nFileIndexHigh == wanted.nFileIndexHigh;
+    }
+    bool put(const std::string& key, const std::string& folder) {
+        say("trial: " + (key == "main" ? "the main disc" : "disc " + key) + " (" + shownPath(folder) +
+            ") goes into drive " + drive.substr(0, 2));
+        say("swap-disc " + key);
+        const DWORD kDiscChangeMs = 60000;
+        DWORD began = GetTickCount();
+        while (!holds(folder)) {
+            if (GetTickCount() - began > kDiscChangeMs) return false;
+            Sleep(50);
+        }
+        return true;
+    }
+};
+
+// Why a run cannot go on, decided once; the setup is then led to its end.
+struct Outcome {
+    std::string reason;
+    DWORD decidedAt = 0;
+    bool endedByTrial = false;
+    std::string firstMessage;  // of the boxes that were not disc prompts
+    void cannotGoOn(const std::string& why) {
+        if (!reason.empty()) return;
+        reason = why;
+        decidedAt = GetTickCount();
+        say("trial: the run cannot go on: " + why);
+    }
+};
+
+// The answer to a box of the setup. Boxes are answered each time they
+// appear; the disc prompts get the disc they ask for where the trial has
+// it, and end the run where it has not.
+int answerFor(const MessageBoxInfo& box, DiscSet& discs, Outcome& outcome, std::map<std::string, int>& seen,
+              bool interactive) {
+    bool has[8] = {};
+    for (int id : box.buttons)
+        if (id >= 0 && id < 8) has[id] = true;
+    const int kRepeatLimit = 3;
+    int repeats = ++seen[box.text];
+    std::string title;
+    int disc = promptedDiscNumber(box.text);
+    if (disc >= 0 && has[IDCANCEL]) {
+        if (!outcome.reason.empty()) return IDCANCEL;
+        auto given = discs.folders.find(disc);
+        std::string folder = given != discs.folders.end() ? given->second : discs.mainFolder;
+        std::string key = given != discs.folders.end() ? std::to_string(disc) : "main";
+        std::string checkKey = "DiskCheckFile" + std::to_string(disc);
+        std::string checkFile = iniValue(discs.setupIni(), checkKey.c_str());
+        if (discs.holds(folder)) {
+            if (given != discs.folders.end())
+                outcome.cannotGoOn("the setup asks for disc " + std::to_string(disc) + " while its folder " +
+                                   shownPath(folder) + " is in the drive: its check file " + checkKey + " \"" +
+                                   checkFile + "\" is not on it");
+            else
+                outcome.cannotGoOn("the setup asks for disc " + std::to_string(disc) +
+                                   ", which the trial was not given (the disc that holds " + checkKey + " \"" +
+                                   checkFile + "\"): give its folder or image as " + std::to_string(disc) + "=FOLDER");
+            return IDCANCEL;
+        }
+        if (!discs.put(key, folder)) {
+            outcome.cannotGoOn("drive " + discs.drive.substr(0, 2) + " did not change to " + shownPath(folder));
+            return IDCANCEL;
+        }
+        return IDOK;
+    }
+    if (interactive) return 0;
+    if (isGameDiscPrompt(box.text, &title) && has[IDCANCEL]) {
+        outcome.cannotGoOn("the setup looks for a disc whose GameTitle is \"" + title +
+                           "\" and finds none; the disc in the drive names \"" +
+                           iniValue(discs.setupIni(), "GameTitle") + "\" (give its title as TITLE to try an edition for it)");
+        return IDCANCEL;
+    }
+    if (has[IDNO]) return IDNO;  // do not restart Windows
+    if (repeats > kRepeatLimit) {
+        outcome.cannotGoOn("the box \"" + box.text + "\" keeps coming back (" + std::to_string(repeats) + " times)");
+        if (has[IDCANCEL]) return IDCANCEL;
+    }
+    return has[IDOK] ? IDOK : box.buttons.empty() ? IDOK : box.buttons.front();
+}
+
+// Texts the install step leaves on its page when it stops there for the
+// user to go Back; nobody will.
+bool isStopText(const std::string& text) {
+    for (const char* stop : {"指定されたパスが無効です。", "指定されたドライブが無効です。", "ディスク容量が足りません"})
+        if (text == stop) return true;
+    return false;
+}
+
+const char* exitCodeMeaning(DWORD code) {
+    switch (code) {
+    case 1: return "the wizard was finished, or the game or another copy of the setup was already there";
+    case 0: return "the setup stopped: no disc, a command-line or configuration error, a missing file, Cancel or a "
+                   "failed installation";
+    }
+    return "not an exit code of the setup (it crashed)";
+}
+
+struct RunOptions {
+    std::string program, shotsFolder, arguments;
+    DWORD timeoutMs = 180000;
+    bool interactive = false;
+};
+
+// 0 when the setup installed completely, 1 when it did not, 2 when it
+// could not be started.
+int watchRun(const RunOptions& options, DiscSet& discs) {
+    Watch watch;
+    if (!options.interactive) {
+        watch.shotsFolder = options.shotsFolder;
+        makeFolders(options.shotsFolder);
+    }
+    SetupProcess setup;
+    SetupStart start;
+    start.program = options.program;
+    start.arguments = options.arguments;
+    start.suspended = true;
+    if (!startSetup(setup, start)) return 2;
+    Pacer pacer;
+    bool paced = !options.interactive && pacer.attach(setup.threadId);
+    if (!options.interactive && !paced) say("pages that pass quickly may be missed");
+    resumeSetup(setup);
+    say("started " + setup.exePath + " " + options.arguments);
+
+    Outcome outcome;
+    std::map<std::string, int> boxesSeen;
+    std::string lastState;
+    DWORD lastChange = GetTickCount(), began = GetTickCount();
+    // After its Cancel the trial gives the setup a generous minute to roll
+    // back and end by itself; it usually takes a second.
+    const DWORD kWaitingMs = 20000, kEndAfterStopMs = 60000;
+    while (isRunning(setup)) {
+        DWORD now = GetTickCount();
+        if (!options.interactive && now - began > options.timeoutMs) {
+            outcome.cannotGoOn("the setup did not end within " + std::to_string(options.timeoutMs / 1000) + " s");
+            outcome.endedByTrial = true;
+        }
+        if (!outcome.reason.empty() && now - outcome.decidedAt > kEndAfterStopMs) outcome.endedByTrial = true;
+        if (outcome.endedByTrial) {
+            watch.shoot("ended-by-trial");
+            terminateSetup(setup);
+            break;
+        }
+        HWND wizard = findWizard(setup.id);
+        if (paced && WaitForSingleObject(pacer.ready, 0) == WAIT_OBJECT_0) {
+            // The wizard is about to leave a finished, painted page, or its
+            // installing page has painted a new text.
+            Sleep(150);
+            watch.shoot(wizard != NULL ? pageName(wizard) : "page");
+            if (wizard != NULL) say(describeWizard(wizard));
+            lastState = screenState(setup.id);
+            lastChange = GetTickCount();
+            SetEvent(pacer.taken);
+            continue;
+        }
+        MessageBoxInfo box;
+        if (findMessageBox(setup.id, box)) {
+            // Let it paint before it is taken; a box stays until answered.
+            Sleep(300);
+            watch.shoot("box");
+            say("box [" + box.caption + "] (" + boxIconName(box.icon) + ") " + box.text);
+            int answer = answerFor(box, discs, outcome, boxesSeen, options.interactive);
+            if (answer == 0) {
+                // The user answers it; wait until it has gone.
+                while (IsWindow(box.window) && isRunning(setup)) Sleep(50);
+                continue;
+            }
+            if (outcome.firstMessage.empty() && promptedDiscNumber(box.text) < 0) outcome.firstMessage = box.text;
+            say("  -> " + std::string(buttonName(answer)));
+            answerMessageBox(box, answer);
+            lastState.clear();
+            lastChange = GetTickCount();
+            continue;
+        }
+        std::string state = screenState(setup.id);
+        if (state != lastState) {
+            lastState = state;
+            lastChange = GetTickCount();
+            // The pacer takes the wizard's pages once painted; without it,
+            // give a new state a moment to paint.
+            if (!options.interactive && (!paced || wizard == NULL)) {
+                Sleep(300);
+                watch.shoot(wizard != NULL ? pageName(wizard) : "window");
+                if (wizard != NULL) say(describeWizard(wizard));
+            }
+            continue;
+        }
+        if (wizard != NULL && !options.interactive && outcome.reason.empty()) {
+            std::string info = quietText(GetDlgItem(wizard, 1001)), stall;
+            if (pageName(wizard) == "installing" && isStopText(info))
+                stall = "the setup stopped on its installing page: " + info +
+                        " (the destination is refused; the wizard waits for Back)";
+            else if (controlEnabled(wizard, IDOK) && GetTickCount() - lastChange > kWaitingMs)
+                stall = "the wizard waits for the user on its " + pageName(wizard) +
+                        " page (run the setup with /a to walk through it)";
+            if (!stall.empty()) {
+                outcome.cannotGoOn(stall);
+                say("trial: pressing Cancel");
+                pressButton(wizard, IDCANCEL);
+            }
+        }
+        Sleep(50);
+    }
+    DWORD code = 0;
+    GetExitCodeProcess(setup.process, &code);
+    if (!options.interactive) {
+        // What the run started (the follow-up program, the Explorer) shows
+        // up only after it ended.
+        Sleep(2000);
+        watch.shoot("after-exit");
+    }
+    // The prefix is fresh: no installed game and no other copy of the
+    // setup, so exit code 1 means a finished wizard.
+    bool complete = !outcome.endedByTrial && outcome.reason.empty() && code == 1;
+    if (complete)
+        say("result: the installation is complete");
+    else if (!outcome.reason.empty())
+        say("result: not installed: " + outcome.reason);
+    else if (!outcome.firstMessage.empty())
+        say("result: not installed; the setup said: " + outcome.firstMessage);
+    else
+        say("result: not installed");
+    if (outcome.endedByTrial)
+        say("the trial ended the setup, so it has no exit code of its own");
+    else
+        say("exit code " + std::to_string(code) + ": " + exitCodeMeaning(code));
+    return complete ? 0 : 1;
 }
 
 std::string printable(const RegistryValue& value) {
@@ -307,16 +552,14 @@ void reportGameExplorer() {
         reportFolder("Game Explorer tasks", joinWindowsPath(localAppData, "Microsoft\\Windows\\GameExplorer"));
 }
 
-void report() {
-    std::string disc;
-    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+// What the run left behind, for the game that the disc's SETUP.INI names
+// (the main disc's: the drive may hold another disc of the set by now).
+void report(std::string disc) {
+    for (char letter = 'A'; disc.empty() && letter <= 'Z'; ++letter) {
         std::string root = std::string(1, letter) + ":\\";
-        if (GetDriveTypeA(root.c_str()) == DRIVE_CDROM && fileExists(root + "SETUP.INI")) {
-            disc = root + "SETUP.INI";
-            break;
-        }
+        if (GetDriveTypeA(root.c_str()) == DRIVE_CDROM && fileExists(root + "SETUP.INI")) disc = root + "SETUP.INI";
     }
-    if (disc.empty()) {
+    if (disc.empty() || !fileExists(disc)) {
         say("no disc with SETUP.INI: nothing to report");
         return;
     }
@@ -346,35 +589,63 @@ namespace e2e {
 void reportDriverFailure(const std::string& what) { say("driver: " + what); }
 }  // namespace e2e
 
-int main(int argc, char** argv) {
-    std::string program, shots, arguments;
-    DWORD timeoutMs = 180000;
+// Arguments in the system code page. The runtime's own argv splitting
+// takes a trail byte 0x5C before a quote for an escape; the wide command
+// line has no such bytes.
+std::vector<std::string> arguments() {
+    std::vector<std::string> result;
+    int count = 0;
+    LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (wide == NULL) return result;
+    for (int i = 1; i < count; ++i) result.push_back(narrow(wide[i]));
+    LocalFree(wide);
+    return result;
+}
+
+int usage() {
+    say("usage: sample_watch [--setup EXE] (--shots FOLDER | --interactive) [--timeout SECONDS] [--main-disc FOLDER]\n"
+        "                    [--disc N=FOLDER...] [-- SETUP ARGUMENTS]\n"
+        "       sample_watch --report");
+    return 2;
+}
+
+int main() {
+    RunOptions options;
+    DiscSet discs;
     bool reportOnly = false;
-    for (int i = 1; i < argc; ++i) {
-        std::string option = argv[i];
-        if (option == "--setup" && i + 1 < argc) {
-            program = argv[++i];
-        } else if (option == "--shots" && i + 1 < argc) {
-            shots = argv[++i];
-        } else if (option == "--timeout" && i + 1 < argc) {
-            timeoutMs = (DWORD)atoi(argv[++i]) * 1000;
+    std::vector<std::string> args = arguments();
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& option = args[i];
+        bool value = i + 1 < args.size();
+        if (option == "--setup" && value) {
+            options.program = args[++i];
+        } else if (option == "--shots" && value) {
+            options.shotsFolder = args[++i];
+        } else if (option == "--timeout" && value) {
+            options.timeoutMs = (DWORD)atoi(args[++i].c_str()) * 1000;
+        } else if (option == "--main-disc" && value) {
+            discs.mainFolder = args[++i];
+        } else if (option == "--disc" && value && args[i + 1].size() > 2 && args[i + 1][0] >= '0' &&
+                   args[i + 1][0] <= '9' && args[i + 1][1] == '=') {
+            ++i;
+            discs.folders[args[i][0] - '0'] = args[i].substr(2);
+        } else if (option == "--interactive") {
+            options.interactive = true;
         } else if (option == "--report") {
             reportOnly = true;
         } else if (option == "--") {
-            for (++i; i < argc; ++i) arguments += (arguments.empty() ? "" : " ") + std::string(argv[i]);
+            for (++i; i < args.size(); ++i) options.arguments += (options.arguments.empty() ? "" : " ") + args[i];
         } else {
-            say("usage: sample_watch [--setup EXE] --shots FOLDER [--timeout SECONDS] [-- SETUP ARGUMENTS] | --report");
-            return 2;
+            return usage();
         }
     }
+    if (!discs.mainFolder.empty()) discs.mainFolder = joinWindowsPath(discs.mainFolder, "");
+    int result = 0;
     if (!reportOnly) {
-        if (shots.empty()) {
-            say("usage: sample_watch [--setup EXE] --shots FOLDER [--timeout SECONDS] [-- SETUP ARGUMENTS] | --report");
-            return 2;
-        }
-        int result = watchRun(program, shots, timeoutMs, arguments);
-        if (result != 0) return result;
+        if (options.shotsFolder.empty() && !options.interactive) return usage();
+        result = watchRun(options, discs);
+        if (result == 2) return result;
     }
-    report();
-    return 0;
+    report(discs.mainFolder.empty() ? "" : discs.setupIni());
+    return result;
 }
