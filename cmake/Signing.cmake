@@ -1,0 +1,67 @@
+# Authenticode signing of what goes to the players, with the publisher's
+# code-signing certificate: Windows shows the publisher in the elevation
+# prompt that the setup's manifest asks for.
+#
+#   -DSETUP_SIGN_CERT=cert.pem -DSETUP_SIGN_KEY=key.pem
+#
+# The key's password, if it has one, is read from the environment variable
+# SETUP_SIGN_PASSWORD when the build signs; it is never kept in the cache
+# nor put on a command line.
+include_guard(GLOBAL)
+
+set(SETUP_SIGN_CERT "" CACHE FILEPATH "PEM code-signing certificate (chain) to sign SETUP.EXE and setup.dll with")
+set(SETUP_SIGN_KEY "" CACHE FILEPATH "PEM private key of SETUP_SIGN_CERT (password from SETUP_SIGN_PASSWORD at build time)")
+set(SIGNING_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/sign-file.sh)
+
+if(SETUP_SIGN_CERT OR SETUP_SIGN_KEY)
+  if(NOT SETUP_SIGN_CERT OR NOT SETUP_SIGN_KEY)
+    message(FATAL_ERROR "Signing needs both SETUP_SIGN_CERT and SETUP_SIGN_KEY")
+  endif()
+  foreach(file ${SETUP_SIGN_CERT} ${SETUP_SIGN_KEY})
+    if(NOT EXISTS ${file})
+      message(FATAL_ERROR "Signing: ${file} does not exist")
+    endif()
+  endforeach()
+  find_program(OSSLSIGNCODE osslsigncode)
+  if(NOT OSSLSIGNCODE)
+    message(FATAL_ERROR "Signing needs osslsigncode (Debian package osslsigncode; scripts/prepare.sh installs it)")
+  endif()
+endif()
+
+# Signs target's file after each link. A new certificate or key, or signing
+# switched on or off, relinks the target, so that no file keeps a signature
+# of another configuration. A failed signing removes the file: a later
+# build must not take an unsigned file for a finished one.
+#
+#   sign_after_build(<target> <description shown by Windows>
+#                    [CERT <cert.pem> KEY <key.pem>])   # default: the cache's
+function(sign_after_build target description)
+  cmake_parse_arguments(PARSE_ARGV 2 SIGN "" "CERT;KEY" "")
+  if(NOT SIGN_CERT)
+    set(SIGN_CERT ${SETUP_SIGN_CERT})
+    set(SIGN_KEY ${SETUP_SIGN_KEY})
+  endif()
+  set(stamp ${CMAKE_CURRENT_BINARY_DIR}/signing/${target}.txt)
+  if(SIGN_CERT)
+    set(identity "")
+    foreach(file ${SIGN_CERT} ${SIGN_KEY})
+      if(EXISTS ${file})
+        file(SHA256 ${file} hash)
+      else()
+        set(hash "made by the build")
+      endif()
+      string(APPEND identity "${file} ${hash}\n")
+    endforeach()
+  else()
+    set(identity "unsigned\n")
+  endif()
+  file(CONFIGURE OUTPUT ${stamp} CONTENT "${identity}")
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${stamp})
+  if(NOT SIGN_CERT)
+    return()
+  endif()
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${SIGNING_SCRIPT} ${SIGN_CERT} ${SIGN_KEY} "${description}" $<TARGET_FILE:${target}>
+    COMMENT "Signing $<TARGET_FILE_NAME:${target}> with ${SIGN_CERT}"
+    VERBATIM)
+endfunction()
