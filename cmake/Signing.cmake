@@ -62,6 +62,6 @@ function(sign_after_build target description)
   endif()
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${SIGNING_SCRIPT} ${SIGN_CERT} ${SIGN_KEY} "${description}" $<TARGET_FILE:${target}>
-    COMMENT "Signing $<TARGET_FILE_NAME:${target}> with ${SIGN_CERT}"
+    COMMENT "Signing ${target} with ${SIGN_CERT}"
     VERBATIM)
 endfunction()

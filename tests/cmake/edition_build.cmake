@@ -1,0 +1,90 @@
+# An edition build as the README gives it, signed: it makes only the
+# edition's parts at the main build's paths and shares the rest with the
+# main build; the signatures verify with the certificate; the key's
+# password is neither kept nor shown; a failed signing leaves no unsigned
+# SETUP.EXE behind; the signed SETUP.EXE still carries its archive.
+# cmake -DSOURCE_DIR=... -DMAIN_BUILD=... -DUPDATE_FOLDER=... -DWORK_DIR=... -P edition_build.cmake
+cmake_minimum_required(VERSION 3.20)
+
+function(run)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "failed (${rc}): ${ARGN}\n${out}${err}")
+  endif()
+  set(last_output "${out}${err}" PARENT_SCOPE)
+endfunction()
+
+set(title "表ソ <署名版> & 'Q'")
+set(password "pass-Zq81-never-shown")
+set(edition ${WORK_DIR}/edition)
+file(REMOVE_RECURSE ${WORK_DIR})
+file(MAKE_DIRECTORY ${WORK_DIR})
+
+run(openssl req -x509 -newkey rsa:2048 -keyout ${WORK_DIR}/key.pem -passout pass:${password}
+    -out ${WORK_DIR}/cert.pem -days 2 -subj "/CN=Edition Test Publisher" -addext extendedKeyUsage=codeSigning)
+run(${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${edition} -DSETUP_EDITION_ONLY=ON -DSETUP_MAIN_BUILD=${MAIN_BUILD}
+    -DSETUP_EXPECTED_GAME_TITLE=${title} -DSETUP_UPDATE_FOLDER=${UPDATE_FOLDER}
+    -DSETUP_SIGN_CERT=${WORK_DIR}/cert.pem -DSETUP_SIGN_KEY=${WORK_DIR}/key.pem)
+
+# A wrong password fails the build and leaves no SETUP.EXE to pass for a
+# signed one.
+set(ENV{SETUP_SIGN_PASSWORD} "wrong")
+execute_process(COMMAND ${CMAKE_COMMAND} --build ${edition} --target setup
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+set(first_log "${out}${err}")
+if(rc EQUAL 0 OR EXISTS ${edition}/src/SETUP.EXE OR NOT first_log MATCHES "SETUP.EXE could not be signed")
+  message(FATAL_ERROR "a wrong key password was not refused, or left SETUP.EXE (${rc}):\n${first_log}")
+endif()
+
+set(ENV{SETUP_SIGN_PASSWORD} "${password}")
+run(${CMAKE_COMMAND} --build ${edition} --verbose)
+set(log "${last_output}")
+file(READ ${edition}/CMakeCache.txt cache)
+foreach(where log cache)
+  string(FIND "${${where}}" "${password}" at)
+  if(NOT at EQUAL -1)
+    message(FATAL_ERROR "the key's password shows in the build's ${where}")
+  endif()
+endforeach()
+
+foreach(part src/SETUP.EXE src/CHECKDISC.EXE setup.dll host/zr4tool tests/sample_watch.exe
+             tests/page_pacer.dll wine/template/system.reg wine/template/desktop-holder.exe)
+  if(NOT EXISTS ${edition}/${part})
+    message(FATAL_ERROR "the edition build made no ${part}")
+  endif()
+endforeach()
+foreach(test_part googletest tests/unit_tests.exe tests/e2e_tests.exe host/archive_tests host/fuzz_decoder
+                  host/decoder_bench sample-disc)
+  if(EXISTS ${edition}/${test_part})
+    message(FATAL_ERROR "the edition build made ${test_part}, which no edition needs")
+  endif()
+endforeach()
+# Shared: the template prefix is the main build's files, the setup's
+# library was not compiled again.
+foreach(file wine/template/system.reg host/zr4tool)
+  execute_process(COMMAND stat -c %i ${edition}/${file} OUTPUT_VARIABLE edition_inode)
+  execute_process(COMMAND stat -c %i ${MAIN_BUILD}/${file} OUTPUT_VARIABLE main_inode)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${edition}/${file} ${MAIN_BUILD}/${file} RESULT_VARIABLE differs)
+  if(differs OR (file MATCHES "template" AND NOT edition_inode STREQUAL main_inode))
+    message(FATAL_ERROR "the edition's ${file} is not the main build's")
+  endif()
+endforeach()
+string(FIND "${first_log}${log}" "Building CXX object src/CMakeFiles/setup_core" own_core)
+if(NOT own_core EQUAL -1)
+  message(FATAL_ERROR "the edition build compiled the setup's library itself")
+endif()
+
+foreach(signed src/SETUP.EXE setup.dll)
+  run(osslsigncode verify -CAfile ${WORK_DIR}/cert.pem -in ${edition}/${signed})
+  if(NOT last_output MATCHES "Signature verification: ok")
+    message(FATAL_ERROR "${signed}: ${last_output}")
+  endif()
+endforeach()
+
+run(${edition}/host/zr4tool list ${edition}/src/SETUP.EXE)
+file(GLOB members RELATIVE ${UPDATE_FOLDER} LIST_DIRECTORIES false ${UPDATE_FOLDER}/*)
+foreach(member ${members})
+  if(NOT last_output MATCHES "\n${member} ")
+    message(FATAL_ERROR "the signed SETUP.EXE's archive lacks ${member}:\n${last_output}")
+  endif()
+endforeach()
