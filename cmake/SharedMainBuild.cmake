@@ -8,7 +8,7 @@
 # brings them up to date through the main build before it links, so that
 # it never links parts older than the sources.
 set(SETUP_MAIN_BUILD "" CACHE PATH
-  "Main build whose shared parts an edition build (SETUP_EDITION_ONLY) uses; default: the repository's build/ when it is one")
+  "Main build whose shared parts an edition build (SETUP_EDITION_ONLY) uses; default: the repository's build/ when it is one; OFF: none")
 set(SHARED_PARTS_FILE shared/parts.cmake)
 set(SHARED_TARGETS_FILE shared/targets.cmake)
 
@@ -41,8 +41,10 @@ endfunction()
 # The edition build's side. Sets SHARED_MAIN_BUILD to the main build used,
 # or leaves it empty when the edition builds every part itself.
 macro(use_shared_main_build)
-  set(SHARED_MAIN_BUILD "${SETUP_MAIN_BUILD}")
-  if(NOT SHARED_MAIN_BUILD AND EXISTS ${CMAKE_SOURCE_DIR}/build/${SHARED_PARTS_FILE})
+  set(SHARED_MAIN_BUILD "")
+  if(SETUP_MAIN_BUILD)
+    set(SHARED_MAIN_BUILD "${SETUP_MAIN_BUILD}")
+  elseif("${SETUP_MAIN_BUILD}" STREQUAL "" AND EXISTS ${CMAKE_SOURCE_DIR}/build/${SHARED_PARTS_FILE})
     get_filename_component(default_main ${CMAKE_SOURCE_DIR}/build REALPATH)
     get_filename_component(this_build ${CMAKE_BINARY_DIR} REALPATH)
     if(NOT default_main STREQUAL this_build)
