@@ -69,6 +69,8 @@ macro(use_shared_main_build)
                           "this build with ${CMAKE_CXX_COMPILER}")
     endif()
     include(${SHARED_MAIN_BUILD}/${SHARED_TARGETS_FILE})
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+      ${SHARED_MAIN_BUILD}/${SHARED_PARTS_FILE} ${SHARED_MAIN_BUILD}/${SHARED_TARGETS_FILE})
     message(STATUS "Edition build: sharing the setup's library, the checker, zr4tool and the Wine prefix "
                    "with the main build ${SHARED_MAIN_BUILD}")
     if(NOT EXISTS ${MAIN_BUILD_HOST_TOOLS}/CMakeCache.txt)
