@@ -12,8 +12,16 @@ set(SETUP_MAIN_BUILD "" CACHE PATH
 set(SHARED_PARTS_FILE shared/parts.cmake)
 set(SHARED_TARGETS_FILE shared/targets.cmake)
 
-# The main build's side: the description of its shared parts.
+# The main build's side: the description of its shared parts. An edition
+# build describes the parts it uses, so that a further edition can be
+# built from it as from the main build.
 function(share_with_edition_builds)
+  if(SHARED_MAIN_BUILD)
+    foreach(file ${SHARED_PARTS_FILE} ${SHARED_TARGETS_FILE})
+      configure_file(${SHARED_MAIN_BUILD}/${file} ${CMAKE_BINARY_DIR}/${file} COPYONLY)
+    endforeach()
+    return()
+  endif()
   export(TARGETS setup_core setup_entry check_disc_core FILE ${CMAKE_BINARY_DIR}/${SHARED_TARGETS_FILE})
   set(template "")
   set(watcher "")
@@ -27,6 +35,7 @@ function(share_with_edition_builds)
   endif()
   file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/shared/parts.cmake.in CONTENT [[
 # Written by the main build for edition builds (cmake/SharedMainBuild.cmake).
+set(MAIN_BUILD_DIR "@CMAKE_BINARY_DIR@")
 set(MAIN_BUILD_SOURCE_DIR "@CMAKE_SOURCE_DIR@")
 set(MAIN_BUILD_CXX_COMPILER "@CMAKE_CXX_COMPILER@")
 set(MAIN_BUILD_TARGETS @parts@)
@@ -54,8 +63,8 @@ macro(use_shared_main_build)
   if(SHARED_MAIN_BUILD)
     get_filename_component(SHARED_MAIN_BUILD ${SHARED_MAIN_BUILD} ABSOLUTE)
     if(NOT EXISTS ${SHARED_MAIN_BUILD}/${SHARED_PARTS_FILE})
-      message(FATAL_ERROR "SETUP_MAIN_BUILD=${SHARED_MAIN_BUILD} is not a main build of the setup: "
-                          "configure it without SETUP_EDITION_ONLY first (scripts/prepare.sh makes build/)")
+      message(FATAL_ERROR "SETUP_MAIN_BUILD=${SHARED_MAIN_BUILD} is not a build of the setup: "
+                          "configure and build it first (scripts/prepare.sh makes build/)")
     endif()
     include(${SHARED_MAIN_BUILD}/${SHARED_PARTS_FILE})
     get_filename_component(main_source ${MAIN_BUILD_SOURCE_DIR} REALPATH)
@@ -71,10 +80,10 @@ macro(use_shared_main_build)
     include(${SHARED_MAIN_BUILD}/${SHARED_TARGETS_FILE})
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
       ${SHARED_MAIN_BUILD}/${SHARED_PARTS_FILE} ${SHARED_MAIN_BUILD}/${SHARED_TARGETS_FILE})
-    message(STATUS "Edition build: sharing the setup's library, the checker, zr4tool and the Wine prefix "
-                   "with the main build ${SHARED_MAIN_BUILD}")
+    message(STATUS "Edition build: sharing the setup's library, the checker, zr4tool, the watcher and the "
+                   "Wine prefix with the main build ${MAIN_BUILD_DIR}")
     if(NOT EXISTS ${MAIN_BUILD_HOST_TOOLS}/CMakeCache.txt)
-      message(FATAL_ERROR "The main build ${SHARED_MAIN_BUILD} has not been built yet: cmake --build ${SHARED_MAIN_BUILD}")
+      message(FATAL_ERROR "The main build ${MAIN_BUILD_DIR} has not been built yet: cmake --build ${MAIN_BUILD_DIR}")
     endif()
     # As many jobs as this machine lets the build use.
     execute_process(COMMAND nproc OUTPUT_VARIABLE jobs OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
@@ -82,9 +91,9 @@ macro(use_shared_main_build)
       set(jobs 4)
     endif()
     add_custom_target(main_build_parts
-      COMMAND ${CMAKE_COMMAND} --build ${SHARED_MAIN_BUILD} --target ${MAIN_BUILD_TARGETS} --parallel ${jobs}
+      COMMAND ${CMAKE_COMMAND} --build ${MAIN_BUILD_DIR} --target ${MAIN_BUILD_TARGETS} --parallel ${jobs}
       COMMAND ${CMAKE_COMMAND} --build ${MAIN_BUILD_HOST_TOOLS} --target zr4tool --parallel ${jobs}
-      COMMENT "Bringing the parts shared with the main build ${SHARED_MAIN_BUILD} up to date"
+      COMMENT "Bringing the parts shared with the main build ${MAIN_BUILD_DIR} up to date"
       VERBATIM)
   else()
     message(STATUS "Edition build: no main build to share (SETUP_MAIN_BUILD); building every part here")
