@@ -1,8 +1,9 @@
-# An edition build as the README gives it, signed: it makes only the
+# An edition build as the README gives it, then signed: it makes only the
 # edition's parts at the main build's paths and shares the rest with the
-# main build; the signatures verify with the certificate; the key's
-# password is neither kept nor shown; a failed signing leaves no unsigned
-# SETUP.EXE behind; the signed SETUP.EXE still carries its archive.
+# main build; signing switched on signs again; the signatures verify with
+# the certificate; the key's password is neither kept nor shown; a failed
+# signing leaves no unsigned SETUP.EXE behind; the signed SETUP.EXE still
+# carries its archive.
 # cmake -DSOURCE_DIR=... -DMAIN_BUILD=... -DUPDATE_FOLDER=... -DWORK_DIR=... -P edition_build.cmake
 cmake_minimum_required(VERSION 3.20)
 
@@ -22,18 +23,26 @@ file(MAKE_DIRECTORY ${WORK_DIR})
 
 run(openssl req -x509 -newkey rsa:2048 -keyout ${WORK_DIR}/key.pem -passout pass:${password}
     -out ${WORK_DIR}/cert.pem -days 2 -subj "/CN=Edition Test Publisher" -addext extendedKeyUsage=codeSigning)
+# First unsigned.
 run(${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${edition} -DSETUP_EDITION_ONLY=ON -DSETUP_MAIN_BUILD=${MAIN_BUILD}
-    -DSETUP_EXPECTED_GAME_TITLE=${title} -DSETUP_UPDATE_FOLDER=${UPDATE_FOLDER}
-    -DSETUP_SIGN_CERT=${WORK_DIR}/cert.pem -DSETUP_SIGN_KEY=${WORK_DIR}/key.pem)
+    -DSETUP_EXPECTED_GAME_TITLE=${title} -DSETUP_UPDATE_FOLDER=${UPDATE_FOLDER})
+run(${CMAKE_COMMAND} --build ${edition} --target setup)
+set(first_log "${last_output}")
+execute_process(COMMAND osslsigncode verify -in ${edition}/src/SETUP.EXE RESULT_VARIABLE unsigned OUTPUT_QUIET ERROR_QUIET)
+if(unsigned EQUAL 0)
+  message(FATAL_ERROR "SETUP.EXE verifies without having been signed")
+endif()
 
-# A wrong password fails the build and leaves no SETUP.EXE to pass for a
-# signed one.
+# Signing switched on relinks SETUP.EXE; a wrong password then fails the
+# build and leaves no SETUP.EXE to pass for a signed one.
+run(${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${edition}
+    -DSETUP_SIGN_CERT=${WORK_DIR}/cert.pem -DSETUP_SIGN_KEY=${WORK_DIR}/key.pem)
 set(ENV{SETUP_SIGN_PASSWORD} "wrong")
 execute_process(COMMAND ${CMAKE_COMMAND} --build ${edition} --target setup
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-set(first_log "${out}${err}")
-if(rc EQUAL 0 OR EXISTS ${edition}/src/SETUP.EXE OR NOT first_log MATCHES "SETUP.EXE could not be signed")
-  message(FATAL_ERROR "a wrong key password was not refused, or left SETUP.EXE (${rc}):\n${first_log}")
+string(APPEND first_log "${out}${err}")
+if(rc EQUAL 0 OR EXISTS ${edition}/src/SETUP.EXE OR NOT "${out}${err}" MATCHES "SETUP.EXE could not be signed")
+  message(FATAL_ERROR "a wrong key password was not refused, or left SETUP.EXE (${rc}):\n${out}${err}")
 endif()
 
 set(ENV{SETUP_SIGN_PASSWORD} "${password}")
