@@ -28,10 +28,11 @@ if(SETUP_SIGN_CERT OR SETUP_SIGN_KEY)
   endif()
 endif()
 
-# Signs target's file after each link. A new certificate or key, or signing
-# switched on or off, relinks the target, so that no file keeps a signature
-# of another configuration. A failed signing removes the file: a later
-# build must not take an unsigned file for a finished one.
+# Signs target's file after each link. Other files for the certificate or
+# the key, or new ones written over them, relink the target, so that no
+# file keeps a signature of another certificate. A failed signing fails
+# the link step, so that a later build does not take the unsigned file for
+# a finished one.
 #
 #   sign_after_build(<target> <description shown by Windows>
 #                    [CERT <cert.pem> KEY <key.pem>])   # default: the cache's
@@ -41,25 +42,11 @@ function(sign_after_build target description)
     set(SIGN_CERT ${SETUP_SIGN_CERT})
     set(SIGN_KEY ${SETUP_SIGN_KEY})
   endif()
-  set(stamp ${CMAKE_CURRENT_BINARY_DIR}/signing/${target}.txt)
-  if(SIGN_CERT)
-    set(identity "")
-    foreach(file ${SIGN_CERT} ${SIGN_KEY})
-      if(EXISTS ${file})
-        file(SHA256 ${file} hash)
-      else()
-        set(hash "made by the build")
-      endif()
-      string(APPEND identity "${file} ${hash}\n")
-    endforeach()
-  else()
-    set(identity "unsigned\n")
-  endif()
-  file(CONFIGURE OUTPUT ${stamp} CONTENT "${identity}")
-  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${stamp})
   if(NOT SIGN_CERT)
     return()
   endif()
+  # A changed signing command relinks by itself; changed files must too.
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${SIGN_CERT} ${SIGN_KEY})
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${SIGNING_SCRIPT} ${SIGN_CERT} ${SIGN_KEY} "${description}" $<TARGET_FILE:${target}>
     COMMENT "Signing ${target} with ${SIGN_CERT}"

@@ -2,8 +2,9 @@
 # Signs a PE file in place with Authenticode (osslsigncode), SHA-256.
 # Usage: sign-file.sh CERT.pem KEY.pem DESCRIPTION FILE
 # The key's password comes from SETUP_SIGN_PASSWORD and reaches
-# osslsigncode through a pipe, never through its command line. On failure
-# FILE is removed, so that no unsigned file passes for a signed one.
+# osslsigncode through a pipe, never through its command line. A failure
+# fails the build step, whose output the build tool then removes or makes
+# again, so that no unsigned file passes for a signed one.
 set -uo pipefail
 cert=$1 key=$2 description=$3 file=$4
 signed=$file.signing
@@ -18,8 +19,8 @@ sign() {
 }
 if ! sign >"$signed.log" 2>&1 || ! mv -f "$signed" "$file"; then
   cat "$signed.log" >&2
-  rm -f "$file" "$signed" "$signed.log"
-  echo "sign-file: $file could not be signed with $cert; it was removed" >&2
+  rm -f "$signed" "$signed.log"
+  echo "sign-file: $file could not be signed with $cert" >&2
   exit 1
 fi
 rm -f "$signed.log"

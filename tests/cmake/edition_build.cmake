@@ -83,6 +83,16 @@ if(NOT own_core EQUAL -1)
   message(FATAL_ERROR "the edition build compiled the setup's library itself")
 endif()
 
+# A new certificate in the place of the old signs again.
+file(RENAME ${WORK_DIR}/cert.pem ${WORK_DIR}/first-cert.pem)
+run(openssl req -new -x509 -key ${WORK_DIR}/key.pem -passin pass:${password} -out ${WORK_DIR}/cert.pem
+    -days 2 -subj "/CN=Edition Test Publisher, Renewed" -addext extendedKeyUsage=codeSigning)
+run(${CMAKE_COMMAND} --build ${edition})
+run(osslsigncode verify -CAfile ${WORK_DIR}/cert.pem -in ${edition}/src/SETUP.EXE)
+if(NOT last_output MATCHES "Renewed")
+  message(FATAL_ERROR "SETUP.EXE was not signed again with the new certificate:\n${last_output}")
+endif()
+
 foreach(signed src/SETUP.EXE setup.dll)
   run(osslsigncode verify -CAfile ${WORK_DIR}/cert.pem -in ${edition}/${signed})
   if(NOT last_output MATCHES "Signature verification: ok")
