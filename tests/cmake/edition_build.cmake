@@ -68,9 +68,9 @@ foreach(test_part googletest tests/unit_tests.exe tests/e2e_tests.exe host/archi
     message(FATAL_ERROR "the edition build made ${test_part}, which no edition needs")
   endif()
 endforeach()
-# Shared: the template prefix is the main build's files, the setup's
-# library was not compiled again.
-foreach(file wine/template/system.reg host/zr4tool)
+# Shared: the template prefix is the main build's files, zr4tool and the
+# watcher are the main build's, the setup's library was not compiled again.
+foreach(file wine/template/system.reg host/zr4tool tests/sample_watch.exe tests/page_pacer.dll)
   execute_process(COMMAND stat -c %i ${edition}/${file} OUTPUT_VARIABLE edition_inode)
   execute_process(COMMAND stat -c %i ${MAIN_BUILD}/${file} OUTPUT_VARIABLE main_inode)
   execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${edition}/${file} ${MAIN_BUILD}/${file} RESULT_VARIABLE differs)
