@@ -90,9 +90,12 @@ macro(use_shared_main_build)
     if(NOT jobs)
       set(jobs 4)
     endif()
+    # One edition build at a time brings them up to date: editions for
+    # several titles may be built at once.
+    set(lock flock ${MAIN_BUILD_DIR}/shared/parts.lock)
     add_custom_target(main_build_parts
-      COMMAND ${CMAKE_COMMAND} --build ${MAIN_BUILD_DIR} --target ${MAIN_BUILD_TARGETS} --parallel ${jobs}
-      COMMAND ${CMAKE_COMMAND} --build ${MAIN_BUILD_HOST_TOOLS} --target zr4tool --parallel ${jobs}
+      COMMAND ${lock} ${CMAKE_COMMAND} --build ${MAIN_BUILD_DIR} --target ${MAIN_BUILD_TARGETS} --parallel ${jobs}
+      COMMAND ${lock} ${CMAKE_COMMAND} --build ${MAIN_BUILD_HOST_TOOLS} --target zr4tool --parallel ${jobs}
       COMMENT "Bringing the parts shared with the main build ${MAIN_BUILD_DIR} up to date"
       VERBATIM)
   else()
