@@ -19,18 +19,20 @@
 #   --sign-cert CERT.pem --sign-key KEY.pem
 #                          sign it (Authenticode, osslsigncode); the key's
 #                          password comes from SETUP_SIGN_PASSWORD
+#   --help                 this text
 # Exit code 0 when the DLL was made, 1 when it could not be, 2 for a wrong
 # command line.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-usage() {
-  echo "usage: $0 --title TITLE --out FILE [--id GUID] [--version A.B.C.D] [--description TEXT]" >&2
-  echo "       [--release-date YYYY-MM-DD] [--genre TEXT] [--developer NAME] [--developer-url URL]" >&2
-  echo "       [--sign-cert CERT.pem --sign-key KEY.pem]" >&2
-  exit 2
+print_usage() {
+  echo "usage: $0 --title TITLE --out FILE [--id GUID] [--version A.B.C.D] [--description TEXT]"
+  echo "       [--release-date YYYY-MM-DD] [--genre TEXT] [--developer NAME] [--developer-url URL]"
+  echo "       [--sign-cert CERT.pem --sign-key KEY.pem]"
 }
+usage() { print_usage >&2; exit 2; }
 fields=() out= title_given=no
 while [ $# -gt 0 ]; do
+  case $1 in --help | -h) print_usage; exit 0 ;; esac
   [ $# -ge 2 ] || usage
   case $1 in
     --title) fields+=("-DGAME_TITLE=$2"); title_given=yes ;;
