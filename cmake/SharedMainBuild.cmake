@@ -1,8 +1,8 @@
 # An edition build (SETUP_EDITION_ONLY) shares with the main build what is
 # the same in every edition: the setup's library and entry point, the disc
 # checker's objects, the archive writer, the trial's watcher and the
-# template Wine prefix. It
-# compiles only what carries the edition's title and archive.
+# template Wine prefix. It compiles only what carries the edition's title
+# and archive.
 #
 # The main build describes these parts in MAIN/shared/; an edition build
 # brings them up to date through the main build before it links, so that
@@ -80,11 +80,11 @@ macro(use_shared_main_build)
     include(${SHARED_MAIN_BUILD}/${SHARED_TARGETS_FILE})
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
       ${SHARED_MAIN_BUILD}/${SHARED_PARTS_FILE} ${SHARED_MAIN_BUILD}/${SHARED_TARGETS_FILE})
-    message(STATUS "Edition build: sharing the setup's library, the checker, zr4tool, the watcher and the "
-                   "Wine prefix with the main build ${MAIN_BUILD_DIR}")
     if(NOT EXISTS ${MAIN_BUILD_HOST_TOOLS}/CMakeCache.txt)
       message(FATAL_ERROR "The main build ${MAIN_BUILD_DIR} has not been built yet: cmake --build ${MAIN_BUILD_DIR}")
     endif()
+    message(STATUS "Edition build: sharing the setup's library, the checker, zr4tool, the watcher and the "
+                   "Wine prefix with the main build ${MAIN_BUILD_DIR}")
     # As many jobs as this machine lets the build use.
     execute_process(COMMAND nproc OUTPUT_VARIABLE jobs OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
     if(NOT jobs)
