@@ -22,10 +22,6 @@ add_custom_target(sample_disc ALL DEPENDS ${SAMPLE_DISC_DIR}/SETUP.INI)
 # Explorer registers the game from the document in its resources. The
 # sample disc holds it in GAME, the folder that becomes installDir; the
 # end-to-end tests put it on their discs too.
-add_library(game_definition SHARED
-  ${CMAKE_SOURCE_DIR}/res/game-definition/game_definition.c
-  ${CMAKE_SOURCE_DIR}/res/game-definition/game_definition.rc)
-set_target_properties(game_definition PROPERTIES PREFIX "" OUTPUT_NAME setup)
-set_source_files_properties(${CMAKE_SOURCE_DIR}/res/game-definition/game_definition.rc PROPERTIES
-  OBJECT_DEPENDS ${CMAKE_SOURCE_DIR}/res/game-definition/GDF.xml)
-target_link_libraries(game_definition PRIVATE -static)
+include(${CMAKE_CURRENT_LIST_DIR}/GameDefinition.cmake)
+add_game_definition(TARGET game_definition TITLE "夏色ソナタ" ID 6C1F4E2A-3B7D-4A58-9E21-5D0B8C47F913
+  RELEASE_DATE 2009-07-24 GENRE "アドベンチャー" DEVELOPER Marlow DEVELOPER_URL http://www.example.com/sonata/)

@@ -6,6 +6,7 @@
 // receives them; its games list comes from a stand-in for WMI, since
 // Wine's WMI has no games namespace.
 #include "install_helpers.h"
+#include "made_game_definition.h"
 
 #include <objbase.h>
 #include <shlobj.h>
@@ -121,6 +122,34 @@ TEST(GameExplorer, FreshInstallationRegistersTheGameAndWritesItsPlayTask) {
     EXPECT_EQ(joinWindowsPath(defaultInstallDir(), "setup.dll"), record.definitionPath);
     expectPlayTask(id);
     // AddGame succeeded: the WMI lookup never ran.
+    EXPECT_TRUE(debugOutput(setup).empty());
+}
+
+// What Wine's Game Explorer recorded for the instance id under the name.
+bool readGameValue(const std::string& id, const std::string& name, std::string& value) {
+    for (const std::string& user : subkeys(HKEY_LOCAL_MACHINE, kGameUxKey))
+        if (readRegistryString(HKEY_LOCAL_MACHINE, std::string(kGameUxKey) + "\\" + user + "\\" + id, name, value))
+            return true;
+    return false;
+}
+
+// An edition's own setup.dll from scripts/make-game-definition.sh, whose
+// title holds the characters XML gives a meaning: the document stays
+// readable, and the game is registered under the title as given.
+TEST(GameExplorer, ADefinitionMadeForAnEditionRegistersTheGameUnderItsTitle) {
+    ASSERT_TRUE(writeDisc('D', defaultSetupIni()));
+    ASSERT_TRUE(CopyFileA(windowsPathOf(MADE_GAME_DEFINITION_PATH).c_str(),
+                          joinWindowsPath(discFolder('D'), "GAME\\setup.dll").c_str(), FALSE));
+    SetupProcess setup;
+    ASSERT_TRUE(startUnderDebugger(setup));
+    EXPECT_EQ(1, waitForExit(setup));
+
+    std::string bytes, title;
+    ASSERT_TRUE(readRegistryBinary(HKEY_CURRENT_USER, kGameKey, "GUIDGameExplorerInstall", bytes));
+    std::string id = guidText(bytes);
+    EXPECT_EQ(std::vector<std::string>{id}, knownGames());
+    ASSERT_TRUE(readGameValue(id, "Title", title));
+    EXPECT_EQ(MADE_GAME_DEFINITION_TITLE, title);
     EXPECT_TRUE(debugOutput(setup).empty());
 }
 

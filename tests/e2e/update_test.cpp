@@ -152,13 +152,15 @@ TEST(EmbeddedUpdate, SampleEditionLeavesUpdateIniInTempAndChangesNothingElse) {
         expectSameBytes(joinWindowsPath(installDir, file), discFile(std::string("GAME\\") + file));
 }
 
-TEST(EmbeddedUpdate, TypeZeroGetsTheItemsForEveryTypeAndForTypeZero) {
+// Installs type 0 of the three-type disc with the edition at editionPath,
+// built from fixtures/update-test, and checks what its update wrote.
+void expectTypeZeroUpdate(const char* editionPath) {
     writeThreeTypeDisc(0);
     SetupProcess setup;
-    ASSERT_TRUE(startEdition(setup, UPDATE_TEST_EDITION_PATH, "/a"));
+    ASSERT_TRUE(startEdition(setup, editionPath, "/a"));
     EXPECT_EQ(1, waitForExit(setup));
 
-    std::string edition = windowsPathOf(UPDATE_TEST_EDITION_PATH);
+    std::string edition = windowsPathOf(editionPath);
     std::string installDir = defaultInstallDir();
     // GHOST.TXT comes after the gap at UpdateFile04 and is never written.
     EXPECT_EQ(sorted({"DATA\\DATA.BIN", "README.TXT", "setup.dll", "ソフト\\MANUAL.TXT", "ソフト\\OLD.TXT"}),
@@ -170,6 +172,16 @@ TEST(EmbeddedUpdate, TypeZeroGetsTheItemsForEveryTypeAndForTypeZero) {
     // The item for type 1 is passed over.
     expectSameBytes(joinWindowsPath(installDir, "DATA\\DATA.BIN"), discFile("GAME\\DATA\\DATA.BIN"));
     expectSameBytes(tempUpdateIni(), fixture("update-test\\UPDATE.INI"));
+}
+
+TEST(EmbeddedUpdate, TypeZeroGetsTheItemsForEveryTypeAndForTypeZero) {
+    expectTypeZeroUpdate(UPDATE_TEST_EDITION_PATH);
+}
+
+// The Authenticode signature is appended to the file; the archive stays
+// where the setup finds it.
+TEST(EmbeddedUpdate, ASignedEditionWritesItsCorrectedFilesAsTheUnsignedOne) {
+    expectTypeZeroUpdate(SIGNED_UPDATE_EDITION_PATH);
 }
 
 TEST(EmbeddedUpdate, TypeOneChosenInTheWizardGetsTheItemForTypeOne) {

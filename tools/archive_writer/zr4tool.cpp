@@ -4,8 +4,10 @@
 //   zr4tool list ARCHIVE
 //   zr4tool extract ARCHIVE OUTDIR
 //   zr4tool stats FILE...
+//   zr4tool --help
 //
-// pack takes the regular files directly in FOLDER, sorted by name so that
+// ARCHIVE is an archive file or a built SETUP.EXE (any program file),
+// whose archive is its resource UPDATE 102. pack takes the regular files directly in FOLDER, sorted by name so that
 // the archive is reproducible, with their modification times as FILETIMEs.
 // stats compresses each file with both parsers and reports the gain of the
 // optimal parse over the greedy one.
@@ -26,6 +28,7 @@
 
 #include "archive_builder.h"
 #include "archive_format.h"
+#include "pe_resource.h"
 #include "stream_encoder.h"
 
 namespace fs = std::filesystem;
@@ -86,13 +89,17 @@ int fail(const std::string& message)
     return 1;
 }
 
+const char kUsage[] =
+    "usage: zr4tool pack [--compress-directory] [--greedy] OUT.zr4 FOLDER\n"
+    "       zr4tool list ARCHIVE\n"
+    "       zr4tool extract ARCHIVE OUTDIR\n"
+    "       zr4tool stats FILE...\n"
+    "       zr4tool --help\n"
+    "ARCHIVE: a ZR4 archive, or a built SETUP.EXE whose archive is its resource UPDATE 102\n";
+
 int usage()
 {
-    std::fprintf(stderr,
-                 "usage: zr4tool pack [--compress-directory] [--greedy] OUT.zr4 FOLDER\n"
-                 "       zr4tool list ARCHIVE\n"
-                 "       zr4tool extract ARCHIVE OUTDIR\n"
-                 "       zr4tool stats FILE...\n");
+    std::fputs(kUsage, stderr);
     return 2;
 }
 
@@ -165,15 +172,40 @@ struct OpenedArchive {
     std::uint32_t entryCount = 0;
 };
 
+// A program file's archive is its resource UPDATE 102 (res/setup.rc).
+bool takeArchiveFromProgram(const fs::path& path, std::vector<std::uint8_t>* bytes, std::string* error)
+{
+    PeResourceSpan span;
+    std::string reason;
+    switch (findPeResource(bytes->data(), bytes->size(), peResourceNamed("UPDATE"),
+                           peResourceNumbered(102), &span, &reason)) {
+    case PeResourceLookup::notPe:
+        return true;
+    case PeResourceLookup::damaged:
+        *error = path.string() + ": a damaged program file (" + reason + ")";
+        return false;
+    case PeResourceLookup::missing:
+        *error = path.string() + ": a program file without an update archive (resource UPDATE 102)";
+        return false;
+    case PeResourceLookup::found:
+        break;
+    }
+    bytes->erase(bytes->begin() + std::ptrdiff_t(span.offset + span.size), bytes->end());
+    bytes->erase(bytes->begin(), bytes->begin() + std::ptrdiff_t(span.offset));
+    return true;
+}
+
 bool openArchiveFile(const fs::path& path, OpenedArchive* opened, std::string* error)
 {
     if (!readWholeFile(path, &opened->bytes)) {
         *error = "cannot read " + path.string();
         return false;
     }
+    if (!takeArchiveFromProgram(path, &opened->bytes, error))
+        return false;
     ArchiveHeader header;
     if (!validateArchiveHeader(opened->bytes.data(), opened->bytes.size(), &header)) {
-        *error = path.string() + ": not a ZR4 archive, or its header is damaged";
+        *error = path.string() + ": neither a ZR4 archive nor a program file, or its header is damaged";
         return false;
     }
     opened->directory.resize(archiveDirectoryBlockSize(header));
@@ -306,6 +338,10 @@ int main(int argc, char** argv)
     if (argc < 2)
         return usage();
     const std::string command = argv[1];
+    if (command == "--help" || command == "-h" || command == "help") {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     if (command == "pack")
         return pack(argc - 2, argv + 2);
     if (command == "list")

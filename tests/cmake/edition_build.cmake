@@ -1,0 +1,109 @@
+# An edition build as the README gives it, then signed: it makes only the
+# edition's parts at the main build's paths and shares the rest with the
+# main build; signing switched on signs again; the signatures verify with
+# the certificate; the key's password is neither kept nor shown; a failed
+# signing leaves no unsigned SETUP.EXE behind; the signed SETUP.EXE still
+# carries its archive.
+# cmake -DSOURCE_DIR=... -DMAIN_BUILD=... -DUPDATE_FOLDER=... -DWORK_DIR=... -P edition_build.cmake
+cmake_minimum_required(VERSION 3.20)
+
+function(run)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "failed (${rc}): ${ARGN}\n${out}${err}")
+  endif()
+  set(last_output "${out}${err}" PARENT_SCOPE)
+endfunction()
+
+set(title "表ソ <署名版> & 'Q'")
+set(password "pass-Zq81-never-shown")
+set(edition ${WORK_DIR}/edition)
+file(REMOVE_RECURSE ${WORK_DIR})
+file(MAKE_DIRECTORY ${WORK_DIR})
+
+run(openssl req -x509 -newkey rsa:2048 -keyout ${WORK_DIR}/key.pem -passout pass:${password}
+    -out ${WORK_DIR}/cert.pem -days 2 -subj "/CN=Edition Test Publisher" -addext extendedKeyUsage=codeSigning)
+# First unsigned.
+run(${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${edition} -DSETUP_EDITION_ONLY=ON -DSETUP_MAIN_BUILD=${MAIN_BUILD}
+    -DSETUP_EXPECTED_GAME_TITLE=${title} -DSETUP_UPDATE_FOLDER=${UPDATE_FOLDER})
+run(${CMAKE_COMMAND} --build ${edition} --target setup)
+set(first_log "${last_output}")
+execute_process(COMMAND osslsigncode verify -in ${edition}/src/SETUP.EXE RESULT_VARIABLE unsigned OUTPUT_QUIET ERROR_QUIET)
+if(unsigned EQUAL 0)
+  message(FATAL_ERROR "SETUP.EXE verifies without having been signed")
+endif()
+
+# Signing switched on relinks SETUP.EXE; a wrong password then fails the
+# build and leaves no SETUP.EXE to pass for a signed one.
+run(${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${edition}
+    -DSETUP_SIGN_CERT=${WORK_DIR}/cert.pem -DSETUP_SIGN_KEY=${WORK_DIR}/key.pem)
+set(ENV{SETUP_SIGN_PASSWORD} "wrong")
+execute_process(COMMAND ${CMAKE_COMMAND} --build ${edition} --target setup
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+string(APPEND first_log "${out}${err}")
+if(rc EQUAL 0 OR EXISTS ${edition}/src/SETUP.EXE OR NOT "${out}${err}" MATCHES "SETUP.EXE could not be signed")
+  message(FATAL_ERROR "a wrong key password was not refused, or left SETUP.EXE (${rc}):\n${out}${err}")
+endif()
+
+set(ENV{SETUP_SIGN_PASSWORD} "${password}")
+run(${CMAKE_COMMAND} --build ${edition} --verbose)
+set(log "${last_output}")
+file(READ ${edition}/CMakeCache.txt cache)
+foreach(where log cache)
+  string(FIND "${${where}}" "${password}" at)
+  if(NOT at EQUAL -1)
+    message(FATAL_ERROR "the key's password shows in the build's ${where}")
+  endif()
+endforeach()
+
+foreach(part src/SETUP.EXE src/CHECKDISC.EXE setup.dll host/zr4tool tests/sample_watch.exe
+             tests/page_pacer.dll wine/template/system.reg wine/template/desktop-holder.exe)
+  if(NOT EXISTS ${edition}/${part})
+    message(FATAL_ERROR "the edition build made no ${part}")
+  endif()
+endforeach()
+foreach(test_part googletest tests/unit_tests.exe tests/e2e_tests.exe host/archive_tests host/fuzz_decoder
+                  host/decoder_bench sample-disc)
+  if(EXISTS ${edition}/${test_part})
+    message(FATAL_ERROR "the edition build made ${test_part}, which no edition needs")
+  endif()
+endforeach()
+# Shared: the template prefix is the main build's files, zr4tool and the
+# watcher are the main build's, the setup's library was not compiled again.
+foreach(file wine/template/system.reg host/zr4tool tests/sample_watch.exe tests/page_pacer.dll)
+  execute_process(COMMAND stat -c %i ${edition}/${file} OUTPUT_VARIABLE edition_inode)
+  execute_process(COMMAND stat -c %i ${MAIN_BUILD}/${file} OUTPUT_VARIABLE main_inode)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${edition}/${file} ${MAIN_BUILD}/${file} RESULT_VARIABLE differs)
+  if(differs OR (file MATCHES "template" AND NOT edition_inode STREQUAL main_inode))
+    message(FATAL_ERROR "the edition's ${file} is not the main build's")
+  endif()
+endforeach()
+string(FIND "${first_log}${log}" "Building CXX object src/CMakeFiles/setup_core" own_core)
+if(NOT own_core EQUAL -1)
+  message(FATAL_ERROR "the edition build compiled the setup's library itself")
+endif()
+
+# A new certificate in the place of the old signs again.
+file(RENAME ${WORK_DIR}/cert.pem ${WORK_DIR}/first-cert.pem)
+run(openssl req -new -x509 -key ${WORK_DIR}/key.pem -passin pass:${password} -out ${WORK_DIR}/cert.pem
+    -days 2 -subj "/CN=Edition Test Publisher, Renewed" -addext extendedKeyUsage=codeSigning)
+run(${CMAKE_COMMAND} --build ${edition})
+run(osslsigncode verify -CAfile ${WORK_DIR}/cert.pem -in ${edition}/src/SETUP.EXE)
+if(NOT last_output MATCHES "Renewed")
+  message(FATAL_ERROR "SETUP.EXE was not signed again with the new certificate:\n${last_output}")
+endif()
+
+foreach(signed src/SETUP.EXE setup.dll)
+  run(osslsigncode verify -CAfile ${WORK_DIR}/cert.pem -in ${edition}/${signed})
+  if(NOT last_output MATCHES "Signature verification: ok")
+    message(FATAL_ERROR "${signed}: ${last_output}")
+  endif()
+endforeach()
+
+run(${edition}/host/zr4tool list ${edition}/src/SETUP.EXE)
+file(GLOB members RELATIVE ${UPDATE_FOLDER} LIST_DIRECTORIES false ${UPDATE_FOLDER}/*)
+foreach(member ${members})
+  if(NOT last_output MATCHES "\n${member} ")
+    message(FATAL_ERROR "the signed SETUP.EXE's archive lacks ${member}:\n${last_output}")
+  endif()
+endforeach()

@@ -1,0 +1,223 @@
+#include "pe_resource.h"
+
+#include <cctype>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t kDosHeaderSize = 0x40;
+constexpr std::size_t kNewHeaderOffsetField = 0x3C;
+constexpr std::size_t kFileHeaderSize = 20;
+constexpr std::size_t kSectionHeaderSize = 40;
+constexpr std::uint16_t kPe32Magic = 0x10B;
+constexpr std::uint16_t kPe32PlusMagic = 0x20B;
+constexpr std::uint32_t kResourceDirectoryIndex = 2;
+constexpr std::size_t kDirectoryHeaderSize = 16;
+constexpr std::size_t kDirectoryEntrySize = 8;
+constexpr std::size_t kDataEntrySize = 16;
+constexpr std::uint32_t kHighBit = 0x80000000u;
+
+// A byte range of the file that every read is checked against.
+struct Bytes {
+    const std::uint8_t* data;
+    std::size_t size;
+
+    bool holds(std::size_t at, std::size_t length) const
+    {
+        return at <= size && length <= size - at;
+    }
+    std::uint16_t u16(std::size_t at) const
+    {
+        return std::uint16_t(data[at] | (data[at + 1] << 8));
+    }
+    std::uint32_t u32(std::size_t at) const
+    {
+        return std::uint32_t(data[at]) | (std::uint32_t(data[at + 1]) << 8) |
+               (std::uint32_t(data[at + 2]) << 16) | (std::uint32_t(data[at + 3]) << 24);
+    }
+};
+
+struct Section {
+    std::uint32_t address;
+    std::uint32_t rawSize;
+    std::uint32_t rawOffset;
+};
+
+// The file offset of [address, address + length) when one section's bytes
+// on disk hold all of it.
+bool fileOffsetOf(const Bytes& file, const std::vector<Section>& sections, std::uint32_t address,
+                  std::uint32_t length, std::size_t* offset)
+{
+    for (const Section& section : sections) {
+        if (address < section.address)
+            continue;
+        std::uint64_t into = std::uint64_t(address) - section.address;
+        if (into + length > section.rawSize)
+            continue;
+        std::uint64_t at = std::uint64_t(section.rawOffset) + into;
+        if (at > file.size || length > file.size - at)
+            return false;
+        *offset = std::size_t(at);
+        return true;
+    }
+    return false;
+}
+
+struct Lookup {
+    Bytes tree;  // the resource tree; its offsets count from its start
+    std::string* reason;
+
+    PeResourceLookup fail(const char* why) const
+    {
+        *reason = why;
+        return PeResourceLookup::damaged;
+    }
+
+    // The entry of directory `at` whose name is key; *entryField gets its
+    // second word.
+    PeResourceLookup entryOf(std::size_t at, const PeResourceKey& key, std::uint32_t* entryField) const
+    {
+        if (!tree.holds(at, kDirectoryHeaderSize))
+            return fail("a resource directory lies outside the resource tree");
+        std::size_t named = tree.u16(at + 12);
+        std::size_t numbered = tree.u16(at + 14);
+        std::size_t entries = at + kDirectoryHeaderSize;
+        if (!tree.holds(entries, (named + numbered) * kDirectoryEntrySize))
+            return fail("a resource directory's entries reach outside the resource tree");
+        for (std::size_t i = 0; i < named + numbered; ++i) {
+            std::size_t entry = entries + i * kDirectoryEntrySize;
+            std::uint32_t nameField = tree.u32(entry);
+            bool match = false;
+            if (nameField & kHighBit) {
+                std::size_t text = nameField & ~kHighBit;
+                if (!tree.holds(text, 2))
+                    return fail("a resource name lies outside the resource tree");
+                std::size_t length = tree.u16(text);
+                if (!tree.holds(text + 2, length * 2))
+                    return fail("a resource name reaches outside the resource tree");
+                match = !key.text.empty() && length == key.text.size();
+                for (std::size_t c = 0; match && c < length; ++c)
+                    match = tree.u16(text + 2 + 2 * c) == static_cast<unsigned char>(key.text[c]);
+            } else {
+                match = key.text.empty() && nameField == key.id;
+            }
+            if (match) {
+                *entryField = tree.u32(entry + 4);
+                return PeResourceLookup::found;
+            }
+        }
+        return PeResourceLookup::missing;
+    }
+
+    // The first entry of directory `at`, whatever its name.
+    PeResourceLookup firstEntryOf(std::size_t at, std::uint32_t* entryField) const
+    {
+        if (!tree.holds(at, kDirectoryHeaderSize))
+            return fail("a resource directory lies outside the resource tree");
+        std::size_t count = std::size_t(tree.u16(at + 12)) + tree.u16(at + 14);
+        if (count == 0)
+            return PeResourceLookup::missing;
+        if (!tree.holds(at + kDirectoryHeaderSize, kDirectoryEntrySize))
+            return fail("a resource directory's entries reach outside the resource tree");
+        *entryField = tree.u32(at + kDirectoryHeaderSize + 4);
+        return PeResourceLookup::found;
+    }
+};
+
+}  // namespace
+
+PeResourceKey peResourceNamed(const std::string& text)
+{
+    PeResourceKey key;
+    for (char c : text)
+        key.text += char(std::toupper(static_cast<unsigned char>(c)));
+    return key;
+}
+
+PeResourceKey peResourceNumbered(std::uint16_t id)
+{
+    PeResourceKey key;
+    key.id = id;
+    return key;
+}
+
+PeResourceLookup findPeResource(const std::uint8_t* data, std::size_t fileSize,
+                                const PeResourceKey& type, const PeResourceKey& name,
+                                PeResourceSpan* span, std::string* reason)
+{
+    const Bytes file{data, fileSize};
+    if (!file.holds(0, 2) || file.data[0] != 'M' || file.data[1] != 'Z')
+        return PeResourceLookup::notPe;
+    Lookup lookup{Bytes{nullptr, 0}, reason};
+    if (!file.holds(0, kDosHeaderSize))
+        return lookup.fail("the DOS header is cut off");
+
+    std::size_t pe = file.u32(kNewHeaderOffsetField);
+    if (!file.holds(pe, 4 + kFileHeaderSize))
+        return lookup.fail("the PE header lies outside the file");
+    if (file.data[pe] != 'P' || file.data[pe + 1] != 'E' || file.data[pe + 2] != 0 || file.data[pe + 3] != 0)
+        return lookup.fail("no PE signature where the DOS header points");
+    std::size_t header = pe + 4;
+    std::size_t sectionCount = file.u16(header + 2);
+    std::size_t optionalSize = file.u16(header + 16);
+    std::size_t optional = header + kFileHeaderSize;
+    if (!file.holds(optional, optionalSize) || optionalSize < 2)
+        return lookup.fail("the optional header is cut off");
+
+    std::size_t countField = 0;
+    switch (file.u16(optional)) {
+    case kPe32Magic: countField = 92; break;
+    case kPe32PlusMagic: countField = 108; break;
+    default: return lookup.fail("the optional header is neither PE32 nor PE32+");
+    }
+    std::size_t directories = countField + 4;
+    if (optionalSize < directories)
+        return lookup.fail("the optional header is cut off");
+    std::size_t directoryCount = file.u32(optional + countField);
+    if (directoryCount > (optionalSize - directories) / 8)
+        return lookup.fail("the data directories reach past the optional header");
+    if (directoryCount <= kResourceDirectoryIndex)
+        return PeResourceLookup::missing;
+    std::uint32_t treeAddress = file.u32(optional + directories + 8 * kResourceDirectoryIndex);
+    std::uint32_t treeSize = file.u32(optional + directories + 8 * kResourceDirectoryIndex + 4);
+    if (treeAddress == 0 && treeSize == 0)
+        return PeResourceLookup::missing;
+
+    std::size_t table = optional + optionalSize;
+    if (!file.holds(table, sectionCount * kSectionHeaderSize))
+        return lookup.fail("the section table is cut off");
+    std::vector<Section> sections;
+    for (std::size_t i = 0; i < sectionCount; ++i) {
+        std::size_t at = table + i * kSectionHeaderSize;
+        sections.push_back(Section{file.u32(at + 12), file.u32(at + 16), file.u32(at + 20)});
+    }
+    std::size_t treeOffset = 0;
+    if (!fileOffsetOf(file, sections, treeAddress, treeSize, &treeOffset))
+        return lookup.fail("the resource tree lies outside the file's sections");
+    lookup.tree = Bytes{file.data + treeOffset, treeSize};
+
+    std::uint32_t entry = 0;
+    PeResourceLookup result = lookup.entryOf(0, type, &entry);
+    if (result != PeResourceLookup::found)
+        return result;
+    if (!(entry & kHighBit))
+        return lookup.fail("a resource type leads to data instead of a directory of names");
+    result = lookup.entryOf(entry & ~kHighBit, name, &entry);
+    if (result != PeResourceLookup::found)
+        return result;
+    if (!(entry & kHighBit))
+        return lookup.fail("a resource name leads to data instead of a directory of languages");
+    result = lookup.firstEntryOf(entry & ~kHighBit, &entry);
+    if (result != PeResourceLookup::found)
+        return result;
+    if (entry & kHighBit)
+        return lookup.fail("a resource language leads to a further directory instead of data");
+    if (!lookup.tree.holds(entry, kDataEntrySize))
+        return lookup.fail("a resource data entry lies outside the resource tree");
+    std::uint32_t dataAddress = lookup.tree.u32(entry);
+    std::uint32_t dataSize = lookup.tree.u32(entry + 4);
+    if (!fileOffsetOf(file, sections, dataAddress, dataSize, &span->offset))
+        return lookup.fail("the resource's data lies outside the file's sections");
+    span->size = dataSize;
+    return PeResourceLookup::found;
+}
