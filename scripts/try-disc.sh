@@ -113,7 +113,7 @@ if [ "$title" != "$build_title" ] || [ "$update" != "$build_update" ]; then
   mkdir -p "$edition"
   began=$SECONDS
   if ! { cmake -S "$root" -B "$edition" -DSETUP_EDITION_ONLY=ON -DSETUP_EXPECTED_GAME_TITLE="$title" \
-           -DSETUP_UPDATE_FOLDER="$update" -DBUILD_TESTING=OFF &&
+           -DSETUP_UPDATE_FOLDER="$update" -DSETUP_MAIN_BUILD="$build" &&
          cmake --build "$edition" --target setup -j6; } 2>&1 | tee "$edition/build.log" |
        grep --line-buffered -E '^\[ *[0-9]+%\]' | sed -u 's/^/  /'; then
     tail -n 30 "$edition/build.log" >&2

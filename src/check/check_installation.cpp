@@ -62,6 +62,11 @@ std::vector<ItemSource> itemSources(const CheckRun& run, int t) {
         } else if (given != NULL && fileAt(given->root, checkFile)) {
             inDrive = given->root;
             source.root = inDrive;
+        } else if (given == NULL && fileAt(run.discRoot, checkFile)) {
+            // No folder given for this number: the disc that carries
+            // SETUP.INI is the one to put back in when it has the file.
+            inDrive = run.discRoot;
+            source.root = inDrive;
         } else {
             source.state = given != NULL || item.disc == 0 ? kCheckFileMissing : kDiscNotGiven;
             if (given != NULL) source.root = given->root;
