@@ -77,8 +77,7 @@ void writeSelfRemovalScript(HINSTANCE module) {
     char script[kScriptSize];
     if (!composeScript(script, executable, pifPath, batPath)) return;
 
-    HANDLE file = CreateFileA(batPath, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, NULL);
+    HANDLE file = createFileInPlaceOf(batPath, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN);
     if (file == INVALID_HANDLE_VALUE) return;
     DWORD written = 0;
     BOOL complete = WriteFile(file, script, (DWORD)lstrlenA(script), &written, NULL) &&
