@@ -39,6 +39,9 @@ int makeDirectoryTree(const char* path);
 // do: Wine's DeleteFileA on a symbolic link deletes the file it leads to.)
 // INVALID_HANDLE_VALUE, with nothing left behind, when it cannot be made.
 HANDLE createFileInPlaceOf(const char* path, DWORD flagsAndAttributes);
+// The first step of it: a new file next to path under a fresh name
+// (path.PID.N), written into fresh (freshSize bytes), opened with access.
+HANDLE createFreshFileBeside(const char* path, char* fresh, size_t freshSize, DWORD access, DWORD flagsAndAttributes);
 
 bool bytesEqual(const void* a, const void* b, size_t count);
 bool guidIsNull(const GUID& guid);

@@ -23,25 +23,29 @@ static bool moveOpenFileTo(HANDLE file, const char* path) {
     return SetFileInformationByHandle(file, FileRenameInfo, &rename, sizeof rename) != FALSE;
 }
 
-HANDLE createFileInPlaceOf(const char* path, DWORD flagsAndAttributes) {
+HANDLE createFreshFileBeside(const char* path, char* fresh, size_t freshSize, DWORD access, DWORD flagsAndAttributes) {
     for (unsigned attempt = 0; attempt < kFreshNameTries; ++attempt) {
-        char fresh[kPathSize];
-        if (!formatText(fresh, "%s.%08lx.%u", path, GetCurrentProcessId(), attempt)) return INVALID_HANDLE_VALUE;
-        // CREATE_NEW never opens what is there, a link included.
-        HANDLE file = CreateFileA(fresh, GENERIC_WRITE | DELETE, 0, NULL, CREATE_NEW,
-                                  flagsAndAttributes | FILE_FLAG_OPEN_REPARSE_POINT, NULL);
-        if (file == INVALID_HANDLE_VALUE) {
-            DWORD error = GetLastError();
-            if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;
+        if (!formatTextInBuffer(fresh, freshSize, "%s.%08lx.%u", path, GetCurrentProcessId(), attempt))
             return INVALID_HANDLE_VALUE;
-        }
-        if (moveOpenFileTo(file, path)) return file;
-        // Deleted through the handle: by its name, Wine would delete the
-        // file a link planted there meanwhile leads to.
-        FILE_DISPOSITION_INFO disposition = {TRUE};
-        SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition);
-        CloseHandle(file);
-        return INVALID_HANDLE_VALUE;
+        // CREATE_NEW never opens what is there, a link (even a dangling
+        // one) included.
+        HANDLE file = CreateFileA(fresh, access, 0, NULL, CREATE_NEW, flagsAndAttributes | FILE_FLAG_OPEN_REPARSE_POINT,
+                                  NULL);
+        if (file != INVALID_HANDLE_VALUE) return file;
+        DWORD error = GetLastError();
+        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return INVALID_HANDLE_VALUE;
     }
+    return INVALID_HANDLE_VALUE;
+}
+
+HANDLE createFileInPlaceOf(const char* path, DWORD flagsAndAttributes) {
+    char fresh[kPathSize];
+    HANDLE file = createFreshFileBeside(path, fresh, sizeof fresh, GENERIC_WRITE | DELETE, flagsAndAttributes);
+    if (file == INVALID_HANDLE_VALUE || moveOpenFileTo(file, path)) return file;
+    // Deleted through the handle: by its name, Wine would delete the file
+    // a link planted there meanwhile leads to.
+    FILE_DISPOSITION_INFO disposition = {TRUE};
+    SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition);
+    CloseHandle(file);
     return INVALID_HANDLE_VALUE;
 }

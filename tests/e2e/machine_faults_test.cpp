@@ -354,6 +354,8 @@ bool plantLink(Link kind, const std::string& name, const std::string& victim) {
 // and its attribute.
 struct Victim {
     std::string path = "C:\\victim\\VICTIM.TXT";
+    Victim() = default;
+    Victim(const std::string& at) : path(at) {}
     void plant() {
         ASSERT_TRUE(writeFileBytes(path, kVictimBytes));
         ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY));
@@ -396,6 +398,50 @@ TEST(FaultPlantedLink, ASymbolicLinkAtTheTemporaryUpdateIniIsReplacedNotWrittenT
 
 TEST(FaultPlantedLink, AHardLinkAtTheTemporaryUpdateIniIsReplacedNotWrittenThrough) {
     installWithALinkAtUpdateIni(Link::Hard);
+}
+
+TEST(FaultPlantedLink, LinksAtTheStartMenuShortcutsAreReplacedNotWrittenThrough) {
+    ASSERT_TRUE(writeDisc('D', defaultSetupIni()
+                                   .set("Shortcuts", "4")
+                                   .set("Shortcut0", "GAME.EXE,Game")
+                                   .set("Shortcut1", "README.TXT,Manual")
+                                   .set("Shortcut2", "http://example.com/,Site")
+                                   .set("Shortcut3", "http://example.com/help,Help")));
+    struct {
+        const char* file;
+        Link kind;
+        Victim victim;
+    } plants[] = {{"Game.lnk", Link::Symbolic, {"C:\\victim\\LNK-S.TXT"}},
+                  {"Manual.lnk", Link::Hard, {"C:\\victim\\LNK-H.TXT"}},
+                  {"Site.url", Link::Symbolic, {"C:\\victim\\URL-S.TXT"}},
+                  {"Help.url", Link::Hard, {"C:\\victim\\URL-H.TXT"}}};
+    ASSERT_TRUE(makeFolders(startMenuFolder()));
+    for (auto& plant : plants) {
+        ASSERT_NO_FATAL_FAILURE(plant.victim.plant());
+        ASSERT_TRUE(plantLink(plant.kind, joinWindowsPath(startMenuFolder(), plant.file), plant.victim.path));
+    }
+
+    SetupProcess setup;
+    ASSERT_TRUE(startSetup(setup, "/a"));
+    EXPECT_EQ(1, waitForExit(setup));
+    for (const auto& plant : plants) {
+        SCOPED_TRACE(plant.file);
+        plant.victim.expectUnchanged();
+    }
+    ShortcutInfo game;
+    ASSERT_TRUE(readShortcut(joinWindowsPath(startMenuFolder(), "Game.lnk"), game));
+    EXPECT_EQ(joinWindowsPath(defaultInstallDir(), "GAME.EXE"), game.target);
+    ShortcutInfo manual;
+    ASSERT_TRUE(readShortcut(joinWindowsPath(startMenuFolder(), "Manual.lnk"), manual));
+    EXPECT_EQ(joinWindowsPath(defaultInstallDir(), "README.TXT"), manual.target);
+    std::string site, help;
+    ASSERT_TRUE(readUrlShortcut(joinWindowsPath(startMenuFolder(), "Site.url"), site));
+    EXPECT_EQ("http://example.com/", site);
+    ASSERT_TRUE(readUrlShortcut(joinWindowsPath(startMenuFolder(), "Help.url"), help));
+    EXPECT_EQ("http://example.com/help", help);
+    // Nothing but the shortcuts is left in the folder.
+    std::vector<std::string> expected = {"Game.lnk", "Help.url", "Manual.lnk", "Site.url"};
+    EXPECT_EQ(expected, listFiles(startMenuFolder()));
 }
 
 TEST(FaultPlantedLink, ALinkAtTheRemovalScriptIsReplacedNotWrittenThrough) {
