@@ -74,19 +74,20 @@ static bool composeScript(char (&script)[kScriptSize], const char* executable, c
 
 // The sign of a setup that has not ended: a file it holds open, sharing
 // nothing, for the rest of its run. The handle is never closed; the system
-// closes it when the process ends, also when it is ended from outside. An
-// earlier entry of the name is deleted first, and the file must be new, so
-// that a link planted there is never opened.
+// closes it when the process ends, also when it is ended from outside. It
+// is made under a fresh name and renamed over whatever stands at its own,
+// so that a link planted there is never opened.
 static HANDLE holdUntilTheEnd(const char* lockPath) {
-    DeleteFileA(lockPath);
-    return CreateFileA(lockPath, GENERIC_WRITE, 0, NULL, CREATE_NEW,
-                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, NULL);
+    return createFileInPlaceOf(lockPath, FILE_ATTRIBUTE_NORMAL);
 }
 
-// A script that will not run leaves no sign behind it.
-static void releaseLock(HANDLE lock, const char* lockPath) {
+// A script that will not run leaves no sign behind it. Deleted through the
+// handle, not by name: a link put at the name meanwhile would lead Wine's
+// DeleteFileA to the file it points to.
+static void releaseLock(HANDLE lock) {
+    FILE_DISPOSITION_INFO disposition = {TRUE};
+    SetFileInformationByHandle(lock, FileDispositionInfo, &disposition, sizeof disposition);
     CloseHandle(lock);
-    DeleteFileA(lockPath);
 }
 
 void writeSelfRemovalScript(HINSTANCE module) {
@@ -109,10 +110,9 @@ void writeSelfRemovalScript(HINSTANCE module) {
     HANDLE lock = holdUntilTheEnd(lockPath);
     if (lock == INVALID_HANDLE_VALUE) return;
 
-    HANDLE file = CreateFileA(batPath, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, NULL);
+    HANDLE file = createFileInPlaceOf(batPath, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN);
     if (file == INVALID_HANDLE_VALUE) {
-        releaseLock(lock, lockPath);
+        releaseLock(lock);
         return;
     }
     DWORD written = 0;
@@ -120,7 +120,7 @@ void writeSelfRemovalScript(HINSTANCE module) {
                     written == (DWORD)lstrlenA(script);
     CloseHandle(file);
     if (!complete) {
-        releaseLock(lock, lockPath);
+        releaseLock(lock);
         return;
     }
 
@@ -135,7 +135,7 @@ void writeSelfRemovalScript(HINSTANCE module) {
     if (!formatText(commandLine, "\"%s\"", batPath) ||
         !CreateProcessA(NULL, commandLine, NULL, NULL, FALSE, CREATE_SUSPENDED | IDLE_PRIORITY_CLASS, NULL, "\\",
                         &startup, &process)) {
-        releaseLock(lock, lockPath);
+        releaseLock(lock);
         return;
     }
     // The script waits at the lowest priority while the setup, raised,

@@ -153,8 +153,6 @@ bool extractArchiveMember(const char* name, const char* destination) {
     bool written = false;
     DWORD attributes = GetFileAttributesA(destination);
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
-            SetFileAttributesA(destination, FILE_ATTRIBUTE_NORMAL);
         FILETIME time = {entry.fileTime.lowDateTime, entry.fileTime.highDateTime};
         written = writeFileWithTime(destination, content, entry.unpackedSize, &time);
     }
@@ -163,7 +161,9 @@ bool extractArchiveMember(const char* name, const char* destination) {
 }
 
 bool writeFileWithTime(const char* path, const void* data, uint32_t size, const FILETIME* time) {
-    HANDLE file = CreateFileA(path, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
+    // UPDATE.INI goes to the temporary folder, where any program of the
+    // user may have put a link at its name.
+    HANDLE file = createFileInPlaceOf(path, FILE_ATTRIBUTE_NORMAL);
     if (file == INVALID_HANDLE_VALUE) return false;
     DWORD written = 0;
     bool ok = WriteFile(file, data, size, &written, NULL) && written == size;

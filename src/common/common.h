@@ -30,6 +30,19 @@ bool copyPath(char (&dest)[N], const char* path) {
 // folder, ERROR_FILE_EXISTS for an existing file, else 0.
 int makeDirectoryTree(const char* path);
 
+// Creates a new file for writing (no sharing) in place of whatever stands
+// at path, for files the setup writes outside the installation, where
+// another program may have planted a symbolic or hard link to some other
+// file: the file is made under a fresh name next to path and renamed over
+// it, so nothing is ever written through a link, and the file a link led
+// to keeps its bytes and attributes. (Deleting the name first would not
+// do: Wine's DeleteFileA on a symbolic link deletes the file it leads to.)
+// INVALID_HANDLE_VALUE, with nothing left behind, when it cannot be made.
+HANDLE createFileInPlaceOf(const char* path, DWORD flagsAndAttributes);
+// The first step of it: a new file next to path under a fresh name
+// (path.PID.N), written into fresh (freshSize bytes), opened with access.
+HANDLE createFreshFileBeside(const char* path, char* fresh, size_t freshSize, DWORD access, DWORD flagsAndAttributes);
+
 bool bytesEqual(const void* a, const void* b, size_t count);
 bool guidIsNull(const GUID& guid);
 

@@ -24,6 +24,22 @@ int runShellFileOperation(SHFILEOPSTRUCTA* operation);
 bool composeCopyPaths(const char* itemPath, const char* installDir, char (&source)[kPathSize],
                       char (&destination)[kPathSize], bool* isFolder);
 
+// The files of one item and their bytes, as a walk of the item counts them.
+struct CopyTally {
+    uint64_t bytes;
+    uint32_t files;
+};
+// Counts the item at source (a folder with everything below it, or one
+// file) before the shell copies it. False when it cannot be read whole.
+bool measureCopySource(const char* source, bool isFolder, CopyTally* measured);
+// After the shell reported success: true only when everything of the item
+// stands at landed (the folder the item's contents went to, or the file's
+// destination) with the sizes it has at source, and source still holds
+// what measureCopySource counted. Wine's SHFileOperationA returns 0 on a
+// full or read-only drive with files missing or cut, so its result alone
+// does not show a whole copy.
+bool copyArrivedWhole(const char* source, bool isFolder, const char* landed, const CopyTally& measured);
+
 bool queryFreeSpace(const char* root, uint64_t* freeAvailable, uint64_t* totalBytes, uint64_t* totalFree);
 
 // Start-menu folder and shortcuts.

@@ -2,6 +2,7 @@
 
 #include "common/common.h"
 #include "config/config.h"
+#include "install/embedded_update.h"
 #include "resource_ids.h"
 #include "wizard/wizard.h"
 
@@ -89,22 +90,60 @@ static bool waitForDisc(int32_t disc, bool* pathFits) {
 
 enum CopyOutcome { kCopyDone, kCopyFailed, kCopyStopped };
 
-static CopyOutcome copyItem(HWND dialog, const InstallFileItem& item, const char* installDir) {
+// Where the shell puts a folder item: installDir itself when it is made
+// by this copy, or when the item fills it (below), else a folder of the
+// item's own name inside it.
+static bool composeLandedFolder(const char* itemPath, const char* installDir, bool fillsInstallDir,
+                                char (&landed)[kPathSize]) {
+    if (!copyText(landed, installDir)) return false;
+    if (fillsInstallDir || !isFolderPath(installDir)) return true;
+    const char* name = itemPath + memberNameOffset(itemPath);
+    return name[0] != '\0' && joinPath(landed, name);
+}
+
+// first: the type's first item. A first folder item fills installDir, as
+// the shell makes it do when installDir does not exist yet. Where
+// installDir is there already (a run that was ended halfway, the user's
+// own folder), the folder's contents are copied into it, so that the
+// installation has the same layout as a fresh one instead of landing one
+// level deeper beside the remains.
+static CopyOutcome copyItem(HWND dialog, const InstallFileItem& item, const char* installDir, bool first) {
     setInfoText("%s をコピーしています", item.path);
     bool pathFits;
     if (!waitForDisc(item.disc, &pathFits)) return kCopyStopped;
     char source[kPathSize];
     char destination[kPathSize];
+    char landed[kPathSize];
+    char shellSource[kPathSize];
     bool isFolder;
-    if (!pathFits || !composeCopyPaths(item.path, installDir, source, destination, &isFolder)) {
+    CopyTally measured;
+    bool fillsInstallDir = false;
+    bool composed = pathFits && composeCopyPaths(item.path, installDir, source, destination, &isFolder) &&
+                    copyPath(shellSource, source);
+    if (composed && isFolder) {
+        fillsInstallDir = first && isFolderPath(installDir);
+        composed = composeLandedFolder(item.path, installDir, fillsInstallDir, landed) &&
+                   (!fillsInstallDir || joinPath(shellSource, "*"));
+    } else if (composed) {
+        composed = copyText(landed, destination);
+    }
+    if (!composed) {
         g_state.autoAdvance = false;
         return kCopyFailed;
     }
-    switch (copyWithShell(dialog, source, destination, isFolder)) {
-    case 0: return kCopyDone;
+    // A source that cannot be counted (missing from the disc) still goes
+    // to the shell, which fails it without a box of its own.
+    bool counted = measureCopySource(source, isFolder, &measured);
+    switch (copyWithShell(dialog, shellSource, destination, isFolder)) {
+    case 0: break;
     case 2: return kCopyStopped;
     default: return kCopyFailed;
     }
+    if (!counted || !copyArrivedWhole(source, isFolder, landed, measured)) {
+        g_state.autoAdvance = false;
+        return kCopyFailed;
+    }
+    return kCopyDone;
 }
 
 static void showFinishPage(HWND dialog) {
@@ -141,7 +180,7 @@ void runInstallStep(HWND dialog) {
     bool installDirExisted = GetFileAttributesA(installDir) != INVALID_FILE_ATTRIBUTES;
     for (int i = 0; type != NULL && i < kMaxInstallItems && type->items[i].path[0] != '\0'; ++i) {
         const InstallFileItem& item = type->items[i];
-        CopyOutcome outcome = copyItem(dialog, item, installDir);
+        CopyOutcome outcome = copyItem(dialog, item, installDir, i == 0);
         // A failed or aborted copy may have created the folder as well.
         if (!installDirExisted && isFolderPath(installDir)) g_state.installDirCreatedByCopy = true;
         if (outcome == kCopyStopped) {

@@ -46,6 +46,43 @@ void openFolderWindow(const char* folder) {
     }
 }
 
+// Shortcuts go into the user's Start menu and Game Explorer's task folders,
+// which every program of the user can write to: a link planted at a
+// shortcut's name must be replaced, never written through. (Save through
+// IPersistFile opens the name as it stands, a link included.)
+
+// A shell link is saved into memory and written in place of the name.
+static HRESULT saveLinkInPlace(IUnknown* object, const char* linkPath) {
+    IPersistStream* persist = NULL;
+    HRESULT result = object->QueryInterface(IID_IPersistStream, (void**)&persist);
+    if (FAILED(result)) return result;
+    IStream* stream = NULL;
+    result = CreateStreamOnHGlobal(NULL, TRUE, &stream);
+    if (SUCCEEDED(result)) {
+        HGLOBAL memory = NULL;
+        STATSTG status = {};
+        result = persist->Save(stream, TRUE);
+        if (SUCCEEDED(result)) result = stream->Stat(&status, STATFLAG_NONAME);
+        if (SUCCEEDED(result)) result = GetHGlobalFromStream(stream, &memory);
+        const void* bytes = SUCCEEDED(result) ? GlobalLock(memory) : NULL;
+        if (bytes != NULL) {
+            DWORD size = status.cbSize.LowPart;
+            HANDLE file = createFileInPlaceOf(linkPath, FILE_ATTRIBUTE_NORMAL);
+            DWORD written = 0;
+            bool complete = file != INVALID_HANDLE_VALUE && WriteFile(file, bytes, size, &written, NULL) &&
+                            written == size;
+            if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+            result = complete ? S_OK : HRESULT_FROM_WIN32(ERROR_WRITE_FAULT);
+            GlobalUnlock(memory);
+        } else if (SUCCEEDED(result)) {
+            result = E_OUTOFMEMORY;
+        }
+        stream->Release();
+    }
+    persist->Release();
+    return result;
+}
+
 // Saves an object that has been filled in through its IPersistFile.
 static HRESULT saveThroughPersistFile(IUnknown* object, const char* linkPath) {
     IPersistFile* file = NULL;
@@ -60,6 +97,23 @@ static HRESULT saveThroughPersistFile(IUnknown* object, const char* linkPath) {
     return result;
 }
 
+// Wine's Internet shortcut can only be saved to a file by name: it is saved
+// over a fresh file of its own beside the name and renamed over the name,
+// which replaces a link there. What stays open is a link put in place of
+// the fresh file in the moment between its making and the save.
+static HRESULT saveUnderFreshNameThenRename(IUnknown* object, const char* linkPath) {
+    char fresh[kPathSize];
+    HANDLE file = createFreshFileBeside(linkPath, fresh, sizeof fresh, GENERIC_WRITE, FILE_ATTRIBUTE_NORMAL);
+    if (file == INVALID_HANDLE_VALUE) return HRESULT_FROM_WIN32(GetLastError());
+    CloseHandle(file);
+    HRESULT result = saveThroughPersistFile(object, fresh);
+    if (SUCCEEDED(result) && !MoveFileExA(fresh, linkPath, MOVEFILE_REPLACE_EXISTING))
+        result = HRESULT_FROM_WIN32(GetLastError());
+    // A fresh file left behind is not deleted by name: Wine's DeleteFileA
+    // would delete what a link there leads to.
+    return result;
+}
+
 HRESULT createLinkShortcut(const char* linkPath, const char* description, const char* targetPath,
                            const char* iconPath) {
     bool initialized = SUCCEEDED(CoInitialize(NULL));
@@ -69,7 +123,7 @@ HRESULT createLinkShortcut(const char* linkPath, const char* description, const 
         link->SetPath(targetPath);
         link->SetDescription(description);
         if (iconPath != NULL) link->SetIconLocation(iconPath, 0);
-        result = saveThroughPersistFile(link, linkPath);
+        result = saveLinkInPlace(link, linkPath);
         link->Release();
     }
     if (initialized) CoUninitialize();
@@ -83,7 +137,7 @@ HRESULT createUrlShortcut(const char* linkPath, const char* address) {
                                       (void**)&locator);
     if (SUCCEEDED(result)) {
         locator->SetURL(address, 0);
-        result = saveThroughPersistFile(locator, linkPath);
+        result = saveUnderFreshNameThenRename(locator, linkPath);
         locator->Release();
     }
     if (initialized) CoUninitialize();

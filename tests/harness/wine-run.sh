@@ -4,18 +4,36 @@
 # $SETUP_TEST_WORK/discs/{d,e,f} (D: is the folder SETUP_TEST_DISC_D when
 # that is set), its desktop held from before the program starts. Everything
 # it started is ended afterwards.
+#
+# SETUP_TEST_TMPFS lists small tmpfs file systems for the program, each
+# WHERE:OPTIONS (mount options such as size=320k or size=64k,ro), separated
+# by blanks. WHERE is a drive letter, which becomes a drive of that letter,
+# or a letter, a slash and a path: a folder inside that drive (c/Locked is
+# C:\Locked), mounted over. They are mounted in a mount namespace of the
+# run's own, so that they go with its last process even when the runner is
+# killed, and are unmounted at the end as well. Mounting needs root.
 # Usage: wine-run.sh TEMPLATE_PREFIX PROGRAM [ARGS...]
 set -u
+if [ -n "${SETUP_TEST_TMPFS:-}" ] && [ -z "${SETUP_TEST_OWN_MOUNTS:-}" ]; then
+  SETUP_TEST_OWN_MOUNTS=1 exec unshare --mount --propagation private "$0" "$@"
+fi
 template=$1
 shift
 work=$(mktemp -d "${TMPDIR:-/tmp}/setup-test.XXXXXX")
 xvfb_pid=
+mounted=()
 cleanup() {
   WINEPREFIX=$work/prefix wineserver -k >/dev/null 2>&1
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" >/dev/null 2>&1
+  # The innermost first; a mount still busy is detached lazily, so that
+  # nothing of it outlives the run.
+  for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do
+    umount "${mounted[i]}" 2>/dev/null || umount -l "${mounted[i]}"
+  done
   rm -rf "$work"
 }
 trap cleanup EXIT
+trap 'exit 143' TERM INT HUP
 
 # Hard links keep the copy cheap; the files Wine rewrites in place (the
 # registry hives and INI files) get copies of their own.
@@ -24,6 +42,20 @@ cp -al "$template" "$work/prefix"
   cp --remove-destination "$template/$file" "$work/prefix/$file"
 done
 mkdir -p "$work/discs/d" "$work/discs/e" "$work/discs/f"
+for entry in ${SETUP_TEST_TMPFS:-}; do
+  where=${entry%%:*}
+  options=${entry#*:}
+  letter=${where:0:1}
+  if [ "$letter" = c ]; then drive=$work/prefix/drive_c; else drive=$work/drives/$letter; fi
+  if [ "$where" = "$letter" ]; then target=$drive; else target=$drive/${where#*/}; fi
+  mkdir -p "$target"
+  if ! mount -t tmpfs -o "$options" tmpfs "$target"; then
+    echo "wine-run.sh: cannot mount a tmpfs ($options) at $target: mounting needs root" >&2
+    exit 1
+  fi
+  mounted+=("$target")
+  [ "$where" = "$letter" ] && ln -sfn "$target" "$work/prefix/dosdevices/$letter:"
+done
 # A folder of the caller's in drive D: instead of the empty one.
 if [ -n "${SETUP_TEST_DISC_D:-}" ]; then
   rmdir "$work/discs/d"

@@ -1,0 +1,81 @@
+#include "install/install.h"
+
+#include "common/common.h"
+
+static bool isDotEntry(const char* name) {
+    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
+static uint64_t sizeOf(DWORD high, DWORD low) {
+    return ((uint64_t)high << 32) | low;
+}
+
+static bool landedAsFile(const char* landed, uint64_t size) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(landed, GetFileExInfoStandard, &data)) return false;
+    return !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && sizeOf(data.nFileSizeHigh, data.nFileSizeLow) == size;
+}
+
+static bool landedAsFolder(const char* landed) {
+    DWORD attributes = GetFileAttributesA(landed);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// Counts every file below folder, hidden ones and names with a leading dot
+// included, since the shell copies them all. With landed, each file and
+// folder must also stand at its place below landed, each file with the
+// size it has on the disc. False when a folder cannot be listed to its end
+// (a disc pulled meanwhile), a path would not fit, or something is missing
+// or cut.
+static bool walkFolder(const char* folder, const char* landed, CopyTally* tally) {
+    char child[kPathSize];
+    if (!copyText(child, folder) || !joinPath(child, "*")) return false;
+    WIN32_FIND_DATAA entry;
+    HANDLE search = FindFirstFileA(child, &entry);
+    if (search == INVALID_HANDLE_VALUE) return false;
+    bool whole = true;
+    do {
+        if (isDotEntry(entry.cFileName)) continue;
+        char landedChild[kPathSize];
+        if (!copyText(child, folder) || !joinPath(child, entry.cFileName) ||
+            (landed != NULL && (!copyText(landedChild, landed) || !joinPath(landedChild, entry.cFileName)))) {
+            whole = false;
+            break;
+        }
+        const char* landedPath = landed != NULL ? landedChild : NULL;
+        if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            whole = (landedPath == NULL || landedAsFolder(landedPath)) && walkFolder(child, landedPath, tally);
+        } else {
+            uint64_t size = sizeOf(entry.nFileSizeHigh, entry.nFileSizeLow);
+            tally->bytes += size;
+            ++tally->files;
+            whole = landedPath == NULL || landedAsFile(landedPath, size);
+        }
+    } while (whole && FindNextFileA(search, &entry));
+    if (whole && GetLastError() != ERROR_NO_MORE_FILES) whole = false;
+    FindClose(search);
+    return whole;
+}
+
+static bool tallyItem(const char* source, bool isFolder, const char* landed, CopyTally* tally) {
+    *tally = {};
+    if (isFolder) return (landed == NULL || landedAsFolder(landed)) && walkFolder(source, landed, tally);
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(source, GetFileExInfoStandard, &data) || (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        return false;
+    tally->bytes = sizeOf(data.nFileSizeHigh, data.nFileSizeLow);
+    tally->files = 1;
+    return landed == NULL || landedAsFile(landed, tally->bytes);
+}
+
+bool measureCopySource(const char* source, bool isFolder, CopyTally* measured) {
+    return tallyItem(source, isFolder, NULL, measured);
+}
+
+bool copyArrivedWhole(const char* source, bool isFolder, const char* landed, const CopyTally& measured) {
+    // The second walk of the source also shows files that went from the
+    // disc while the shell copied: the tally would differ from the first.
+    CopyTally found;
+    return tallyItem(source, isFolder, landed, &found) && found.bytes == measured.bytes &&
+           found.files == measured.files;
+}
