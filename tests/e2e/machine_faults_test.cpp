@@ -444,13 +444,17 @@ TEST(FaultPlantedLink, LinksAtTheStartMenuShortcutsAreReplacedNotWrittenThrough)
     EXPECT_EQ(expected, listFiles(startMenuFolder()));
 }
 
-TEST(FaultPlantedLink, ALinkAtTheRemovalScriptIsReplacedNotWrittenThrough) {
+// The script and the file the setup holds open until it ends, which the
+// script waits on.
+TEST(FaultPlantedLink, ALinkAtTheRemovalScriptOrItsLockIsReplacedNotWrittenThrough) {
     std::string script = joinWindowsPath(windowsFolder(), "DELSUP.BAT");
+    std::string lock = joinWindowsPath(windowsFolder(), "DELSUP.LCK");
+    for (const std::string& planted : {script, lock})
     for (Link kind : {Link::Symbolic, Link::Hard}) {
-        SCOPED_TRACE(kind == Link::Symbolic ? "symbolic link" : "hard link");
+        SCOPED_TRACE(planted + (kind == Link::Symbolic ? ": symbolic link" : ": hard link"));
         Victim victim;
         ASSERT_NO_FATAL_FAILURE(victim.plant());
-        ASSERT_TRUE(plantLink(kind, script, victim.path));
+        ASSERT_TRUE(plantLink(kind, planted, victim.path));
         // No disc: the setup ends at the disc prompt and then writes and
         // starts the script, which deletes the copy and then itself.
         SetupProcess setup;
@@ -462,7 +466,8 @@ TEST(FaultPlantedLink, ALinkAtTheRemovalScriptIsReplacedNotWrittenThrough) {
         ASSERT_NO_FATAL_FAILURE(expectDiscPrompt(setup, box));
         answerMessageBox(box, IDCANCEL);
         EXPECT_EQ(0, waitForExit(setup));
-        EXPECT_TRUE(waitUntil([&] { return !fileExists(start.copyTo) && !fileExists(script); }, 3 * kEventTimeoutMs))
+        EXPECT_TRUE(waitUntil([&] { return !fileExists(start.copyTo) && !fileExists(script) && !fileExists(lock); },
+                              3 * kEventTimeoutMs))
             << "the script did not do its work";
         victim.expectUnchanged();
         SetFileAttributesA(victim.path.c_str(), FILE_ATTRIBUTE_NORMAL);
