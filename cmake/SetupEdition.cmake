@@ -14,7 +14,7 @@
 
 # Fails the configuration when the title does not fit where the program
 # holds it: the disc's GameTitle, which must equal it, is kept in a 260-byte
-# field (NUL included), and the insert-disc prompt
+# field (258 bytes of it, see below), and the insert-disc prompt
 # "DVD-ROMドライブに「%s」ゲームディスクを入れて下さい" (src/app/win_main.cpp)
 # is formatted into a 1024-byte message buffer. A longer title would still
 # find its disc but come out cut in the caption, the pages and the uninstall
@@ -34,7 +34,9 @@ function(check_edition_title_fits title scratch)
     endif()
     file(SIZE ${scratch}/${part}.cp932 ${part}_bytes)
   endforeach()
-  math(EXPR room "${title_field_size} - 1")
+  # The loader reads the disc's GameTitle giving the reader one byte less
+  # than the field, so the field keeps at most two bytes less than its size.
+  math(EXPR room "${title_field_size} - 2")
   set(holder "the GameTitle field")
   math(EXPR prompt_room "${message_buffer_size} - 1 - ${prompt_without_title_bytes}")
   if(prompt_room LESS room)
