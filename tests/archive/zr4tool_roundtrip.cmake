@@ -3,13 +3,7 @@
 # with the originals. Run as: cmake -DZR4TOOL=... -DWORK_DIR=... -P this file.
 cmake_minimum_required(VERSION 3.20)
 
-function(run)
-  execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "failed (${rc}): ${ARGN}\n${out}${err}")
-  endif()
-  set(last_output "${out}" PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/../cmake/run_command.cmake)
 
 file(REMOVE_RECURSE "${WORK_DIR}")
 set(source "${WORK_DIR}/source")

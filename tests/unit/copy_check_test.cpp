@@ -3,6 +3,7 @@
 #include "common/common.h"
 #include "config/setup_state.h"
 #include "install/install.h"
+#include "file_text.h"
 
 #include <gtest/gtest.h>
 #include <stdio.h>
@@ -10,24 +11,6 @@
 #include <string>
 
 namespace {
-
-void writeFile(const std::string& path, const std::string& text) {
-    FILE* file = fopen(path.c_str(), "wb");
-    ASSERT_NE(nullptr, file) << path;
-    fwrite(text.data(), 1, text.size(), file);
-    fclose(file);
-}
-
-std::string readFile(const std::string& path) {
-    std::string text;
-    FILE* file = fopen(path.c_str(), "rb");
-    if (file == NULL) return "<missing>";
-    char buffer[256];
-    size_t count;
-    while ((count = fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, count);
-    fclose(file);
-    return text;
-}
 
 class Scratch : public ::testing::Test {
 protected:

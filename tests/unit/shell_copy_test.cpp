@@ -2,6 +2,7 @@
 #include "config/setup_state.h"
 #include "install/install.h"
 #include "shell_operation_recorder.h"
+#include "file_text.h"
 
 #include <gtest/gtest.h>
 #include <shellapi.h>
@@ -11,24 +12,6 @@
 #include <string>
 
 namespace {
-
-std::string readFile(const std::string& path) {
-    std::string text;
-    FILE* file = fopen(path.c_str(), "rb");
-    if (file == NULL) return "<missing>";
-    char buffer[256];
-    size_t count;
-    while ((count = fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, count);
-    fclose(file);
-    return text;
-}
-
-void writeFile(const std::string& path, const std::string& text) {
-    FILE* file = fopen(path.c_str(), "wb");
-    ASSERT_NE(nullptr, file) << path;
-    fwrite(text.data(), 1, text.size(), file);
-    fclose(file);
-}
 
 bool isFolder(const std::string& path) {
     DWORD attributes = GetFileAttributesA(path.c_str());
