@@ -10,7 +10,7 @@ cert=$1 key=$2 description=$3 file=$4
 signed=$file.signing
 rm -f "$signed"
 sign() {
-  if [ -n "${SETUP_SIGN_PASSWORD+set}" ]; then
+  if [ -n "${SETUP_SIGN_PASSWORD:-}" ]; then
     osslsigncode sign -certs "$cert" -key "$key" -readpass <(printf '%s' "$SETUP_SIGN_PASSWORD") \
       -h sha256 -n "$description" -in "$file" -out "$signed"
   else

@@ -17,7 +17,9 @@
 # Exit code 0 when the setup would install from the discs, 1 when it would
 # not, 2 for a wrong command line or a missing part.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+# A CDPATH of the caller's would send cd to some other folder of the name.
+unset CDPATH
+root=$(cd -- "$(dirname "$0")/.." && pwd)
 tool=check-disc
 # shellcheck source=scripts/disc-set.sh
 . "$root/scripts/disc-set.sh"
@@ -31,7 +33,7 @@ if [ "${1:-}" = --build ]; then
 fi
 [ $# -ge 1 ] || usage
 [ -d "$build" ] || { echo "check-disc: $(build_advice "$build")" >&2; exit 2; }
-build=$(cd "$build" && pwd)
+build=$(cd -- "$build" && pwd)
 checker=$build/src/CHECKDISC.EXE
 template=$build/wine/template
 require_built "$build" "$checker" "$build/src/SETUP.EXE" "$template/system.reg"

@@ -46,7 +46,7 @@ require_built() {
 disc_folder() {
   local disc=$1 scratch=$2 name=$3
   if [ -d "$disc" ]; then
-    (cd "$disc" && pwd)
+    (cd -- "$disc" && pwd)
     return
   fi
   if [ ! -f "$disc" ]; then

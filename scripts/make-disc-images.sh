@@ -17,7 +17,9 @@
 # Exit code 0 when every image holds its folder exactly, 1 when one does
 # not (the image is kept for a look), 2 for a wrong command line.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+# A CDPATH of the caller's would send cd to some other folder of the name.
+unset CDPATH
+root=$(cd -- "$(dirname "$0")/.." && pwd)
 tool=make-disc-images
 # shellcheck source=scripts/disc-set.sh
 . "$root/scripts/disc-set.sh"
@@ -40,23 +42,23 @@ done
 command -v xorriso >/dev/null 2>&1 || { echo "$tool: needs xorriso (scripts/prepare.sh installs it)" >&2; exit 2; }
 declare -A folders=() labels=()
 [ -d "$1" ] || { echo "$tool: $1 is not a folder" >&2; exit 2; }
-ls "$1" | grep -qix setup.ini || { echo "$tool: $1 has no SETUP.INI in its root" >&2; exit 2; }
-folders[main]=$(cd "$1" && pwd)
+ls -- "$1" | grep -ix setup.ini >/dev/null || { echo "$tool: $1 has no SETUP.INI in its root" >&2; exit 2; }
+folders[main]=$(cd -- "$1" && pwd)
 labels[main]=$label
 shift
 for extra in "$@"; do
   [[ $extra =~ ^([0-9])=(.+)$ ]] || usage
   [ -d "${BASH_REMATCH[2]}" ] || { echo "$tool: ${BASH_REMATCH[2]} is not a folder" >&2; exit 2; }
-  folders[${BASH_REMATCH[1]}]=$(cd "${BASH_REMATCH[2]}" && pwd)
+  folders[${BASH_REMATCH[1]}]=$(cd -- "${BASH_REMATCH[2]}" && pwd)
   labels[${BASH_REMATCH[1]}]=${label}_${BASH_REMATCH[1]}
 done
 mkdir -p "$out"
-out=$(cd "$out" && pwd)
+out=$(cd -- "$out" && pwd)
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
 # Files, with their sizes, and folders, one a line, relative to the root.
-tree_of() { (cd "$1" && find . -mindepth 1 \( -type d -printf 'folder %P\n' \) -o -printf 'file %s %P\n' | LC_ALL=C sort); }
+tree_of() { (cd -- "$1" && find . -mindepth 1 \( -type d -printf 'folder %P\n' \) -o -printf 'file %s %P\n' | LC_ALL=C sort); }
 
 faults=0
 for key in main $(printf '%s\n' "${!folders[@]}" | grep -v '^main$' | sort); do
@@ -65,13 +67,13 @@ for key in main $(printf '%s\n' "${!folders[@]}" | grep -v '^main$' | sort); do
   what=$([ "$key" = main ] && echo "the main disc" || echo "disc $key")
   echo "$what: $folder -> $image (label ${labels[$key]})"
   # Names Windows cannot hold, and names Windows takes for one.
-  bad=$(cd "$folder" && find . -mindepth 1 -name '*[\\:*?"<>|]*' -printf '  %P\n')
+  bad=$(cd -- "$folder" && find . -mindepth 1 -name '*[\\:*?"<>|]*' -printf '  %P\n')
   if [ -n "$bad" ]; then
     echo "  fault: names holding a character no Windows file name may hold (\\ : * ? \" < > |):"
     printf '%s\n' "$bad"
     faults=$((faults + 1))
   fi
-  twins=$(cd "$folder" && find . -mindepth 1 -printf '%P\n' | LC_ALL=C tr a-z A-Z | LC_ALL=C sort | uniq -d)
+  twins=$(cd -- "$folder" && find . -mindepth 1 -printf '%P\n' | LC_ALL=C tr a-z A-Z | LC_ALL=C sort | uniq -d)
   if [ -n "$twins" ]; then
     echo "  fault: names that differ only in case, which Windows reads as one:"
     printf '  %s\n' "$twins"
@@ -85,7 +87,11 @@ for key in main $(printf '%s\n' "${!folders[@]}" | grep -v '^main$' | sort); do
     exit 1
   fi
   # What Windows will read from it, against what the folder holds.
-  read_back=$(disc_folder "$image" "$scratch" "$key" 2>/dev/null)
+  if ! read_back=$(disc_folder "$image" "$scratch" "$key" 2>"$scratch/read.log"); then
+    cat "$scratch/read.log" >&2
+    echo "$tool: $image cannot be read back" >&2
+    exit 1
+  fi
   if ! diff <(tree_of "$folder") <(tree_of "$read_back") >"$scratch/diff"; then
     echo "  fault: the image does not keep these names as they are (< the folder, > what Windows reads):"
     grep '^[<>]' "$scratch/diff" | sed 's/^/    /'

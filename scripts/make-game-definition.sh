@@ -23,7 +23,9 @@
 # Exit code 0 when the DLL was made, 1 when it could not be, 2 for a wrong
 # command line.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+# A CDPATH of the caller's would send cd to some other folder of the name.
+unset CDPATH
+root=$(cd -- "$(dirname "$0")/.." && pwd)
 print_usage() {
   echo "usage: $0 --title TITLE --out FILE [--id GUID] [--version A.B.C.D] [--description TEXT]"
   echo "       [--release-date YYYY-MM-DD] [--genre TEXT] [--developer NAME] [--developer-url URL]"

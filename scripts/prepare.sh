@@ -32,7 +32,7 @@ fi
 
 # Wine falls back to code page 1252 silently when the Japanese locale has
 # not been generated.
-if ! locale -a 2>/dev/null | grep -qix 'ja_JP.utf8'; then
+if ! locale -a 2>/dev/null | grep -ix "ja_JP.utf8" >/dev/null; then
   as_root sed -i 's/^# *ja_JP.UTF-8/ja_JP.UTF-8/' /etc/locale.gen
   grep -q '^ja_JP.UTF-8' /etc/locale.gen || echo 'ja_JP.UTF-8 UTF-8' | as_root tee -a /etc/locale.gen >/dev/null
   as_root locale-gen >/dev/null

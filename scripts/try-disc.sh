@@ -37,7 +37,9 @@
 # Exit code 0 when the setup installed completely, 1 when it did not (the
 # output says why), 2 for a wrong command line or a missing part.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+# A CDPATH of the caller's would send cd to some other folder of the name.
+unset CDPATH
+root=$(cd -- "$(dirname "$0")/.." && pwd)
 tool=try-disc
 # shellcheck source=scripts/disc-set.sh
 . "$root/scripts/disc-set.sh"
@@ -53,8 +55,9 @@ timeout_seconds=180
 while [ $# -gt 0 ]; do
   case $1 in
     --build) [ $# -ge 2 ] || usage; build=$2; shift 2 ;;
-    --name) [ $# -ge 2 ] && [[ $2 =~ ^[A-Za-z0-9._-]+$ ]] || usage; name=$2; shift 2 ;;
-    --update) [ $# -ge 2 ] && [ -d "$2" ] || usage; update=$(cd "$2" && pwd); shift 2 ;;
+    # The build's template prefix lies beside the trial's: never that name.
+    --name) [ $# -ge 2 ] && [[ $2 =~ ^[A-Za-z0-9._-]+$ ]] && [ "$2" != template ] || usage; name=$2; shift 2 ;;
+    --update) [ $# -ge 2 ] && [ -d "$2" ] || usage; update=$(cd -- "$2" && pwd); shift 2 ;;
     --timeout) [ $# -ge 2 ] && [[ $2 =~ ^[1-9][0-9]*$ ]] || usage; timeout_seconds=$2; shift 2 ;;
     --*) usage ;;
     *) break ;;
@@ -76,7 +79,7 @@ while [ $# -gt 0 ] && [ "$1" != -- ]; do
 done
 if [ $# -gt 0 ]; then shift; fi
 [ -d "$build" ] || { echo "try-disc: $(build_advice "$build")" >&2; exit 2; }
-build=$(cd "$build" && pwd)
+build=$(cd -- "$build" && pwd)
 
 template=$build/wine/template
 setup=$build/src/SETUP.EXE
@@ -87,6 +90,9 @@ prefix=$build/wine/$name
 run=$build/$name-run
 rm -rf "$run"
 mkdir -p "$run"
+# Until the run's own clean-up is set below, an early end still removes
+# what was read from the images.
+trap 'rm -rf "$run/discs"' EXIT
 # Images are read into the run's folder: the trial sees what the image holds.
 declare -A disc_folders=()
 disc_folders[main]=$(disc_folder "$disc_argument" "$run/discs" main)
@@ -94,7 +100,7 @@ for number in "${!disc_arguments[@]}"; do
   disc_folders[$number]=$(disc_folder "${disc_arguments[$number]}" "$run/discs" "$number")
 done
 disc=${disc_folders[main]}
-if ! ls "$disc" | grep -qix setup.ini; then
+if ! ls -- "$disc" | grep -ix setup.ini >/dev/null; then
   echo "try-disc: $disc_argument has no SETUP.INI in its root" >&2
   exit 2
 fi
@@ -115,7 +121,7 @@ if [ "$title" != "$build_title" ] || [ "$update" != "$build_update" ]; then
   if ! { cmake -S "$root" -B "$edition" -DSETUP_EDITION_ONLY=ON -DSETUP_EXPECTED_GAME_TITLE="$title" \
            -DSETUP_UPDATE_FOLDER="$update" -DSETUP_MAIN_BUILD="$build" &&
          cmake --build "$edition" --target setup -j6; } 2>&1 | tee "$edition/build.log" |
-       grep --line-buffered -E '^\[ *[0-9]+%\]' | sed -u 's/^/  /'; then
+       { grep --line-buffered -E '^\[ *[0-9]+%\]' || true; } | sed -u 's/^/  /'; then
     tail -n 30 "$edition/build.log" >&2
     echo "try-disc: the edition could not be built (log: $edition/build.log)" >&2
     exit 2
@@ -230,5 +236,7 @@ if command -v convert >/dev/null 2>&1; then
 else
   echo "Screenshots (BMP; install ImageMagick to get PNG):"
 fi
-ls -1 "$run" | grep -E '\.(png|bmp)$' | sed "s|^|  $run/|"
+for shot in "$run"/*.png "$run"/*.bmp; do
+  if [ -e "$shot" ]; then printf '  %s\n' "$shot"; fi
+done
 exit "$result"

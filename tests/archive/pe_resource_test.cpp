@@ -261,6 +261,19 @@ TEST(PeResource, EveryTruncatedFileIsRefused)
     }
 }
 
+// Bytes on disk past a section's size in memory are not loaded, so the
+// resource section's addresses are never read through the section before it.
+TEST(PeResource, AddressesMapThroughTheSectionThatHoldsThemInMemory)
+{
+    Image image = programImage(setupResources());
+    std::size_t code = image.resourceSection - 40;
+    put32(image.bytes, code + 16, 0x2000 + 0x1000);  // SizeOfRawData reaching past RVA 0x3000
+    put32(image.bytes, code + 20, 0);
+    Outcome outcome = lookUp(image.bytes);
+    ASSERT_EQ(PeResourceLookup::found, outcome.result) << outcome.reason;
+    EXPECT_EQ(archiveBytes(), outcome.data);
+}
+
 TEST(PeResource, EachBrokenRecordIsRefusedWithItsReason)
 {
     struct Case {

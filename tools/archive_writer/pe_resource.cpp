@@ -1,5 +1,6 @@
 #include "pe_resource.h"
 
+#include <algorithm>
 #include <cctype>
 #include <vector>
 
@@ -39,6 +40,7 @@ struct Bytes {
 
 struct Section {
     std::uint32_t address;
+    std::uint32_t virtualSize;
     std::uint32_t rawSize;
     std::uint32_t rawOffset;
 };
@@ -52,7 +54,9 @@ bool fileOffsetOf(const Bytes& file, const std::vector<Section>& sections, std::
         if (address < section.address)
             continue;
         std::uint64_t into = std::uint64_t(address) - section.address;
-        if (into + length > section.rawSize)
+        // Bytes on disk past the section's size in memory are not loaded.
+        std::uint32_t extent = section.virtualSize != 0 ? section.virtualSize : section.rawSize;
+        if (into + length > std::min(extent, section.rawSize))
             continue;
         std::uint64_t at = std::uint64_t(section.rawOffset) + into;
         if (at > file.size || length > file.size - at)
@@ -189,7 +193,7 @@ PeResourceLookup findPeResource(const std::uint8_t* data, std::size_t fileSize,
     std::vector<Section> sections;
     for (std::size_t i = 0; i < sectionCount; ++i) {
         std::size_t at = table + i * kSectionHeaderSize;
-        sections.push_back(Section{file.u32(at + 12), file.u32(at + 16), file.u32(at + 20)});
+        sections.push_back(Section{file.u32(at + 12), file.u32(at + 8), file.u32(at + 16), file.u32(at + 20)});
     }
     std::size_t treeOffset = 0;
     if (!fileOffsetOf(file, sections, treeAddress, treeSize, &treeOffset))
