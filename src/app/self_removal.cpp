@@ -81,13 +81,9 @@ static HANDLE holdUntilTheEnd(const char* lockPath) {
     return createFileInPlaceOf(lockPath, FILE_ATTRIBUTE_NORMAL);
 }
 
-// A script that will not run leaves no sign behind it. Deleted through the
-// handle, not by name: a link put at the name meanwhile would lead Wine's
-// DeleteFileA to the file it points to.
+// A script that will not run leaves no sign behind it.
 static void releaseLock(HANDLE lock) {
-    FILE_DISPOSITION_INFO disposition = {TRUE};
-    SetFileInformationByHandle(lock, FileDispositionInfo, &disposition, sizeof disposition);
-    CloseHandle(lock);
+    discardOpenFile(lock);
 }
 
 void writeSelfRemovalScript(HINSTANCE module) {

@@ -32,6 +32,6 @@ bool extractArchiveMember(const char* name, const char* destination);
 // Creates or replaces path with size bytes from data in one write; when
 // time is not null, stamps it as the creation, last-access and last-write
 // time. A link at path is replaced, never written through
-// (createFileInPlaceOf); the attributes of what stood there are not
-// touched, so a read-only file there may refuse to be replaced on Windows.
+// (createFileInPlaceOf); a read-only file there is replaced as well, a
+// read-only file a link leads to keeps its attribute.
 bool writeFileWithTime(const char* path, const void* data, uint32_t size, const FILETIME* time);

@@ -39,6 +39,13 @@ int makeDirectoryTree(const char* path);
 // do: Wine's DeleteFileA on a symbolic link deletes the file it leads to.)
 // INVALID_HANDLE_VALUE, with nothing left behind, when it cannot be made.
 HANDLE createFileInPlaceOf(const char* path, DWORD flagsAndAttributes);
+// Takes the read-only attribute from the file at path when it is a plain
+// file of that one name, never from a file that a link there leads to.
+// True when it took it.
+bool clearReadOnlyOfPlainFile(const char* path);
+// Deletes the open file through its handle and closes it: by its name,
+// Wine would delete the file a link planted there meanwhile leads to.
+void discardOpenFile(HANDLE file);
 // The first step of it: a new file next to path under a fresh name
 // (path.PID.N), written into fresh (freshSize bytes), opened with access.
 HANDLE createFreshFileBeside(const char* path, char* fresh, size_t freshSize, DWORD access, DWORD flagsAndAttributes);

@@ -52,14 +52,6 @@ int applyEmbeddedUpdate() {
             DWORD attributes = GetFileAttributesA(destination);
             if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
         }
-        // Files copied from a disc keep its read-only attribute, and Windows
-        // refuses to rename over a read-only file.
-        if (composed) {
-            DWORD attributes = GetFileAttributesA(destination);
-            if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) &&
-                !(attributes & FILE_ATTRIBUTE_DIRECTORY))
-                SetFileAttributesA(destination, FILE_ATTRIBUTE_NORMAL);
-        }
         if (!composed || !extractArchiveMember(item.path + item.nameOffset, destination)) {
             showSetupError("ファイルの書き込みに失敗しました");
             return 0;

@@ -138,6 +138,30 @@ TEST_F(CreateFileInPlaceOf, ReplacesAFileOrAHardLinkAndLeavesNothingElse) {
     EXPECT_EQ(2 + 4, count) << "., .., A.INI, B.INI, VICTIM.TXT and C.INI only";
 }
 
+// Windows refuses to rename over a read-only file, where the attribute is
+// then taken and the rename tried again; Wine renames over it, so the
+// taking is shown on its own: from a plain file, never from one that a hard
+// link shares. (Wine follows a unix symbolic link even when asked not to,
+// which Windows does not; that is why the attribute is taken only after a
+// refused rename.)
+TEST_F(CreateFileInPlaceOf, TakesTheReadOnlyAttributeOnlyFromAPlainFileOfOneName) {
+    writeFile(path("OLD.INI"), "from an earlier run");
+    ASSERT_TRUE(SetFileAttributesA(path("OLD.INI").c_str(), FILE_ATTRIBUTE_READONLY));
+    EXPECT_TRUE(clearReadOnlyOfPlainFile(path("OLD.INI").c_str()));
+    EXPECT_FALSE(GetFileAttributesA(path("OLD.INI").c_str()) & FILE_ATTRIBUTE_READONLY);
+    EXPECT_EQ("from an earlier run", readFile(path("OLD.INI")));
+
+    writeFile(path("VICTIM.TXT"), "victim");
+    ASSERT_TRUE(SetFileAttributesA(path("VICTIM.TXT").c_str(), FILE_ATTRIBUTE_READONLY));
+    ASSERT_TRUE(CreateHardLinkA(path("LINKED.INI").c_str(), path("VICTIM.TXT").c_str(), NULL));
+    EXPECT_FALSE(clearReadOnlyOfPlainFile(path("LINKED.INI").c_str()));
+    ASSERT_TRUE(writeThrough(createFileInPlaceOf(path("LINKED.INI").c_str(), FILE_ATTRIBUTE_NORMAL), "new"));
+    EXPECT_EQ("new", readFile(path("LINKED.INI")));
+    EXPECT_TRUE(GetFileAttributesA(path("VICTIM.TXT").c_str()) & FILE_ATTRIBUTE_READONLY);
+    EXPECT_EQ("victim", readFile(path("VICTIM.TXT")));
+    SetFileAttributesA(path("VICTIM.TXT").c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
 TEST_F(CreateFileInPlaceOf, PassesOverFreshNamesThatAreTaken) {
     char first[MAX_PATH];
     HANDLE taken = createFreshFileBeside(path("D.INI").c_str(), first, sizeof first, GENERIC_WRITE, 0);
