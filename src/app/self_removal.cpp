@@ -106,16 +106,7 @@ void writeSelfRemovalScript(HINSTANCE module) {
     HANDLE lock = holdUntilTheEnd(lockPath);
     if (lock == INVALID_HANDLE_VALUE) return;
 
-    HANDLE file = createFileInPlaceOf(batPath, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN);
-    if (file == INVALID_HANDLE_VALUE) {
-        releaseLock(lock);
-        return;
-    }
-    DWORD written = 0;
-    BOOL complete = WriteFile(file, script, (DWORD)lstrlenA(script), &written, NULL) &&
-                    written == (DWORD)lstrlenA(script);
-    CloseHandle(file);
-    if (!complete) {
+    if (!writeFileInPlaceOf(batPath, script, (uint32_t)lstrlenA(script), NULL)) {
         releaseLock(lock);
         return;
     }

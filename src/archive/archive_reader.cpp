@@ -162,12 +162,7 @@ bool extractArchiveMember(const char* name, const char* destination) {
 
 bool writeFileWithTime(const char* path, const void* data, uint32_t size, const FILETIME* time) {
     // UPDATE.INI goes to the temporary folder, where any program of the
-    // user may have put a link at its name.
-    HANDLE file = createFileInPlaceOf(path, FILE_ATTRIBUTE_NORMAL);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    DWORD written = 0;
-    bool ok = WriteFile(file, data, size, &written, NULL) && written == size;
-    if (ok && time != NULL) ok = SetFileTime(file, time, time, time) != FALSE;
-    CloseHandle(file);
-    return ok;
+    // user may have put a link at its name; a corrected file is written
+    // whole before it replaces the file of the disc.
+    return writeFileInPlaceOf(path, data, size, time);
 }

@@ -29,9 +29,10 @@ uint8_t* openArchive(const void* source, uint32_t size);
 // (a damaged member, a destination that is a folder, a failed write).
 bool extractArchiveMember(const char* name, const char* destination);
 
-// Creates or replaces path with size bytes from data in one write; when
-// time is not null, stamps it as the creation, last-access and last-write
-// time. A link at path is replaced, never written through
-// (createFileInPlaceOf); a read-only file there is replaced as well, a
-// read-only file a link leads to keeps its attribute.
+// Creates or replaces path with size bytes from data; when time is not
+// null, stamps it as the creation, last-access and last-write time. Written
+// whole under a fresh name and then renamed over path (writeFileInPlaceOf):
+// the old file or the new one stands there at any moment, a link at path is
+// replaced, never written through; a read-only file there is replaced as
+// well, a read-only file a link leads to keeps its attribute.
 bool writeFileWithTime(const char* path, const void* data, uint32_t size, const FILETIME* time);

@@ -30,13 +30,28 @@ bool copyPath(char (&dest)[N], const char* path) {
 // folder, ERROR_FILE_EXISTS for an existing file, else 0.
 int makeDirectoryTree(const char* path);
 
-// Creates a new file for writing (no sharing) in place of whatever stands
-// at path, for files the setup writes outside the installation, where
-// another program may have planted a symbolic or hard link to some other
-// file: the file is made under a fresh name next to path and renamed over
-// it, so nothing is ever written through a link, and the file a link led
-// to keeps its bytes and attributes. (Deleting the name first would not
-// do: Wine's DeleteFileA on a symbolic link deletes the file it leads to.)
+// Every file the setup writes outside the installation's copy (the
+// corrected files, UPDATE.INI, the removal script, the shortcuts) is
+// written whole under a fresh name next to its path (path.PID.N), flushed,
+// and only then renamed over whatever stands at path. A crash at any moment
+// leaves the old file or the new one there, never a cut one; a link planted
+// at path (symbolic or hard) is replaced, never written through, and the
+// file it led to keeps its bytes and attributes. (Deleting the name first
+// would not do: Wine's DeleteFileA on a symbolic link deletes the file it
+// leads to.) A read-only file of one name at path is replaced as well. A
+// rename that another program's open handle refuses is tried again for
+// about five seconds. Whatever fails, the fresh file is deleted again.
+
+// Writes size bytes from data as the new file at path; when time is not
+// null, it becomes the creation, last-access and last-write time.
+bool writeFileInPlaceOf(const char* path, const void* data, uint32_t size, const FILETIME* time);
+// For a file that some component writes only by a name of its own (the
+// Internet shortcut): save writes the fresh file at freshPath and returns
+// true when it did.
+typedef bool (*FreshFileSaver)(const char* freshPath, void* context);
+bool saveFileInPlaceOf(const char* path, FreshFileSaver save, void* context);
+// For a file that is held open empty (the self-removal lock): the fresh
+// file, opened for writing without sharing, renamed over path at once.
 // INVALID_HANDLE_VALUE, with nothing left behind, when it cannot be made.
 HANDLE createFileInPlaceOf(const char* path, DWORD flagsAndAttributes);
 // Takes the read-only attribute from the file at path when it is a plain
@@ -46,9 +61,15 @@ bool clearReadOnlyOfPlainFile(const char* path);
 // Deletes the open file through its handle and closes it: by its name,
 // Wine would delete the file a link planted there meanwhile leads to.
 void discardOpenFile(HANDLE file);
-// The first step of it: a new file next to path under a fresh name
-// (path.PID.N), written into fresh (freshSize bytes), opened with access.
+// The first step of them: a new file next to path under a fresh name,
+// written into fresh (freshSize bytes), opened with access.
 HANDLE createFreshFileBeside(const char* path, char* fresh, size_t freshSize, DWORD access, DWORD flagsAndAttributes);
+// After an attempt at a file failed with error: when the error is one that
+// a file another program holds open gives (a sharing, lock or access
+// violation) and fewer than about five seconds of pauses have been spent
+// (counted in *pauses, 0 before the first try), pauses briefly and returns
+// true for another try.
+bool waitWhileHeld(DWORD error, unsigned* pauses);
 
 bool bytesEqual(const void* a, const void* b, size_t count);
 bool guidIsNull(const GUID& guid);

@@ -2,11 +2,21 @@
 #include "config/setup_state.h"
 
 enum : unsigned {
-    // Names taken already (a crash between the two steps below, or names
+    // Names taken already (a crash between the steps below, or names
     // planted to block the write) are passed over; this many in a row end
     // the attempt.
     kFreshNameTries = 64,
 };
+
+static BOOL setFileInformation(HANDLE file, FILE_INFO_BY_HANDLE_CLASS kind, void* information, DWORD size) {
+    if (g_state.setFileInformation != NULL) return g_state.setFileInformation(file, kind, information, size);
+    return SetFileInformationByHandle(file, kind, information, size);
+}
+
+static BOOL getFileInformation(HANDLE file, BY_HANDLE_FILE_INFORMATION* information) {
+    if (g_state.getFileInformation != NULL) return g_state.getFileInformation(file, information);
+    return GetFileInformationByHandle(file, information);
+}
 
 // Puts the open file at path in place of whatever name stands there. A
 // rename replaces the name itself: a symbolic link or a hard link there
@@ -17,10 +27,35 @@ static bool moveOpenFileTo(HANDLE file, const char* path) {
         WCHAR rest[kPathSize];
     } rename = {};
     int units = MultiByteToWideChar(CP_ACP, 0, path, -1, rename.info.FileName, kPathSize);
-    if (units <= 1) return false;
+    if (units <= 1) {
+        SetLastError(ERROR_BAD_PATHNAME);
+        return false;
+    }
     rename.info.ReplaceIfExists = TRUE;
     rename.info.FileNameLength = (DWORD)(units - 1) * sizeof(WCHAR);
-    return SetFileInformationByHandle(file, FileRenameInfo, &rename, sizeof rename) != FALSE;
+    return setFileInformation(file, FileRenameInfo, &rename, sizeof rename) != FALSE;
+}
+
+// The rename, tried again where Windows refuses it for a while or for good.
+static bool putOpenFileAt(HANDLE file, const char* path) {
+    bool readOnlyTaken = false;
+    unsigned pauses = 0;
+    for (;;) {
+        if (moveOpenFileTo(file, path)) return true;
+        DWORD error = GetLastError();
+        // Windows refuses to rename over a read-only file: an earlier run's,
+        // or one copied from a disc, which keeps the disc's attribute. Wine
+        // renames over it, and follows a unix symbolic link even where asked
+        // not to, so the attribute is only ever taken where the rename was
+        // refused.
+        if (!readOnlyTaken && clearReadOnlyOfPlainFile(path)) {
+            readOnlyTaken = true;
+            continue;
+        }
+        // A program that holds the old file without delete sharing makes the
+        // rename fail until it lets go.
+        if (!waitWhileHeld(error, &pauses)) return false;
+    }
 }
 
 HANDLE createFreshFileBeside(const char* path, char* fresh, size_t freshSize, DWORD access, DWORD flagsAndAttributes) {
@@ -48,14 +83,16 @@ bool clearReadOnlyOfPlainFile(const char* path) {
     bool cleared = false;
     // A file of more than one name is reached through a hard link as well:
     // its attribute is another file's too.
-    if (GetFileInformationByHandle(file, &information) && information.nNumberOfLinks == 1 &&
+    if (getFileInformation(file, &information) && information.nNumberOfLinks == 1 &&
         (information.dwFileAttributes & FILE_ATTRIBUTE_READONLY) &&
         !(information.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY))) {
-        // Times of 0 are left as they are.
+        // Times of 0 are left as they are; so is an attribute value of 0,
+        // which is why a file with no attribute left is set to the normal
+        // one.
         FILE_BASIC_INFO basic = {};
         basic.FileAttributes = information.dwFileAttributes & ~(DWORD)FILE_ATTRIBUTE_READONLY;
         if (basic.FileAttributes == 0) basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
-        cleared = SetFileInformationByHandle(file, FileBasicInfo, &basic, sizeof basic) != FALSE;
+        cleared = setFileInformation(file, FileBasicInfo, &basic, sizeof basic) != FALSE;
     }
     CloseHandle(file);
     return cleared;
@@ -63,19 +100,78 @@ bool clearReadOnlyOfPlainFile(const char* path) {
 
 void discardOpenFile(HANDLE file) {
     FILE_DISPOSITION_INFO disposition = {TRUE};
-    SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition);
+    unsigned pauses = 0;
+    while (!setFileInformation(file, FileDispositionInfo, &disposition, sizeof disposition) &&
+           waitWhileHeld(GetLastError(), &pauses)) {
+    }
     CloseHandle(file);
 }
 
 HANDLE createFileInPlaceOf(const char* path, DWORD flagsAndAttributes) {
     char fresh[kPathSize];
     HANDLE file = createFreshFileBeside(path, fresh, sizeof fresh, GENERIC_WRITE | DELETE, flagsAndAttributes);
-    if (file == INVALID_HANDLE_VALUE || moveOpenFileTo(file, path)) return file;
-    // Windows refuses to rename over a read-only file: an earlier run's, or
-    // one copied from a disc, which keeps the disc's attribute. Wine renames
-    // over it, and follows a unix symbolic link even where asked not to, so
-    // the attribute is only ever taken where the rename was refused.
-    if (clearReadOnlyOfPlainFile(path) && moveOpenFileTo(file, path)) return file;
+    if (file == INVALID_HANDLE_VALUE || putOpenFileAt(file, path)) return file;
     discardOpenFile(file);
     return INVALID_HANDLE_VALUE;
+}
+
+// The last step of both writers: the bytes reach the disc before the name
+// changes, so that a crash or a power loss leaves the old file or the whole
+// new one at the name, never a cut one. Closes the file either way.
+static bool putFreshFileInPlace(HANDLE file, const char* path) {
+    if (!FlushFileBuffers(file) || !putOpenFileAt(file, path)) {
+        discardOpenFile(file);
+        return false;
+    }
+    CloseHandle(file);
+    return true;
+}
+
+// All three times at once; a time of 0 (the change time) and an attribute
+// value of 0 are left as they are.
+static bool stampTimes(HANDLE file, const FILETIME* time) {
+    FILE_BASIC_INFO basic = {};
+    basic.CreationTime.LowPart = time->dwLowDateTime;
+    basic.CreationTime.HighPart = (LONG)time->dwHighDateTime;
+    basic.LastAccessTime = basic.CreationTime;
+    basic.LastWriteTime = basic.CreationTime;
+    return setFileInformation(file, FileBasicInfo, &basic, sizeof basic) != FALSE;
+}
+
+bool writeFileInPlaceOf(const char* path, const void* data, uint32_t size, const FILETIME* time) {
+    char fresh[kPathSize];
+    // Read access lets the bytes be checked through the handle before the
+    // rename; nothing else opens the fresh file meanwhile.
+    HANDLE file =
+        createFreshFileBeside(path, fresh, sizeof fresh, GENERIC_READ | GENERIC_WRITE | DELETE, FILE_ATTRIBUTE_NORMAL);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    bool complete = WriteFile(file, data, size, &written, NULL) && written == size;
+    if (complete && time != NULL) complete = stampTimes(file, time);
+    if (!complete) {
+        discardOpenFile(file);
+        return false;
+    }
+    return putFreshFileInPlace(file, path);
+}
+
+bool saveFileInPlaceOf(const char* path, FreshFileSaver save, void* context) {
+    char fresh[kPathSize];
+    HANDLE file = createFreshFileBeside(path, fresh, sizeof fresh, GENERIC_WRITE | DELETE, FILE_ATTRIBUTE_NORMAL);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(file);
+    bool saved = save(fresh, context);
+    // Opened again as it stands, to be flushed, renamed or deleted through
+    // its handle: by its name, Wine would delete what a link there leads
+    // to. A scanner may look at the new file first.
+    unsigned pauses = 0;
+    do file = CreateFileA(fresh, GENERIC_READ | GENERIC_WRITE | DELETE, 0, NULL, OPEN_EXISTING,
+                          FILE_FLAG_OPEN_REPARSE_POINT, NULL);
+    while (file == INVALID_HANDLE_VALUE && waitWhileHeld(GetLastError(), &pauses));
+    if (file == INVALID_HANDLE_VALUE) return false;
+    if (!saved) {
+        discardOpenFile(file);
+        return false;
+    }
+    return putFreshFileInPlace(file, path);
 }

@@ -76,6 +76,9 @@ typedef int(WINAPI* ShellFileOperationProc)(LPSHFILEOPSTRUCTA);
 typedef BOOL(WINAPI* ExitWindowsExProc)(UINT, DWORD);
 typedef HMODULE(WINAPI* LoadLibraryAProc)(LPCSTR);
 typedef BOOL(WINAPI* GetDiskFreeSpaceExAProc)(LPCSTR, PULARGE_INTEGER, PULARGE_INTEGER, PULARGE_INTEGER);
+typedef BOOL(WINAPI* SetFileInformationByHandleProc)(HANDLE, FILE_INFO_BY_HANDLE_CLASS, LPVOID, DWORD);
+typedef BOOL(WINAPI* GetFileInformationByHandleProc)(HANDLE, LPBY_HANDLE_FILE_INFORMATION);
+typedef void(WINAPI* SleepProc)(DWORD);
 
 struct SetupState {
     SetupConfig config;
@@ -122,6 +125,18 @@ struct SetupState {
     // restricted search would hide a library asked for by its bare name, so
     // tests read the paths asked for here.
     LoadLibraryAProc loadLibrary;
+    // What renames, stamps and deletes an open file of the setup's own, and
+    // what reads a file's attributes and links before its read-only
+    // attribute is taken; NULL is SetFileInformationByHandle and
+    // GetFileInformationByHandle themselves. Wine renames over a read-only
+    // file and always adds the archive attribute, where Windows refuses the
+    // rename and may leave no attribute at all: tests make both calls answer
+    // as Windows does here.
+    SetFileInformationByHandleProc setFileInformation;
+    GetFileInformationByHandleProc getFileInformation;
+    // What pauses between the tries at a file another program holds; NULL is
+    // Sleep itself. Tests count the pauses instead of waiting them out.
+    SleepProc pauseWhileHeld;
     // Set when this run's copying created installDir, so that only a folder
     // the setup made itself is ever deleted again.
     bool installDirCreatedByCopy;

@@ -51,7 +51,8 @@ void openFolderWindow(const char* folder) {
 // shortcut's name must be replaced, never written through. (Save through
 // IPersistFile opens the name as it stands, a link included.)
 
-// A shell link is saved into memory and written in place of the name.
+// A shell link is saved into memory and written whole in place of the
+// name.
 static HRESULT saveLinkInPlace(IUnknown* object, const char* linkPath) {
     IPersistStream* persist = NULL;
     HRESULT result = object->QueryInterface(IID_IPersistStream, (void**)&persist);
@@ -67,12 +68,7 @@ static HRESULT saveLinkInPlace(IUnknown* object, const char* linkPath) {
         const void* bytes = SUCCEEDED(result) ? GlobalLock(memory) : NULL;
         if (bytes != NULL) {
             DWORD size = status.cbSize.LowPart;
-            HANDLE file = createFileInPlaceOf(linkPath, FILE_ATTRIBUTE_NORMAL);
-            DWORD written = 0;
-            bool complete = file != INVALID_HANDLE_VALUE && WriteFile(file, bytes, size, &written, NULL) &&
-                            written == size;
-            if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
-            result = complete ? S_OK : HRESULT_FROM_WIN32(ERROR_WRITE_FAULT);
+            result = writeFileInPlaceOf(linkPath, bytes, size, NULL) ? S_OK : HRESULT_FROM_WIN32(ERROR_WRITE_FAULT);
             GlobalUnlock(memory);
         } else if (SUCCEEDED(result)) {
             result = E_OUTOFMEMORY;
@@ -98,20 +94,24 @@ static HRESULT saveThroughPersistFile(IUnknown* object, const char* linkPath) {
 }
 
 // Wine's Internet shortcut can only be saved to a file by name: it is saved
-// over a fresh file of its own beside the name and renamed over the name,
-// which replaces a link there. What stays open is a link put in place of
-// the fresh file in the moment between its making and the save.
+// over the fresh file beside the name, which is then renamed over the name
+// (saveFileInPlaceOf). What stays open is a link put in place of the fresh
+// file in the moment between its making and the save.
+struct PersistFileSave {
+    IUnknown* object;
+    HRESULT result;
+};
+
+static bool saveFreshThroughPersistFile(const char* freshPath, void* context) {
+    PersistFileSave* save = (PersistFileSave*)context;
+    save->result = saveThroughPersistFile(save->object, freshPath);
+    return SUCCEEDED(save->result);
+}
+
 static HRESULT saveUnderFreshNameThenRename(IUnknown* object, const char* linkPath) {
-    char fresh[kPathSize];
-    HANDLE file = createFreshFileBeside(linkPath, fresh, sizeof fresh, GENERIC_WRITE, FILE_ATTRIBUTE_NORMAL);
-    if (file == INVALID_HANDLE_VALUE) return HRESULT_FROM_WIN32(GetLastError());
-    CloseHandle(file);
-    HRESULT result = saveThroughPersistFile(object, fresh);
-    if (SUCCEEDED(result) && !MoveFileExA(fresh, linkPath, MOVEFILE_REPLACE_EXISTING))
-        result = HRESULT_FROM_WIN32(GetLastError());
-    // A fresh file left behind is not deleted by name: Wine's DeleteFileA
-    // would delete what a link there leads to.
-    return result;
+    PersistFileSave save = {object, E_FAIL};
+    if (saveFileInPlaceOf(linkPath, saveFreshThroughPersistFile, &save)) return S_OK;
+    return FAILED(save.result) ? save.result : HRESULT_FROM_WIN32(ERROR_WRITE_FAULT);
 }
 
 HRESULT createLinkShortcut(const char* linkPath, const char* description, const char* targetPath,
