@@ -1,0 +1,72 @@
+// Stands in for SetFileInformationByHandle, GetFileInformationByHandle and
+// the pause between tries at a held file through the program's seams, so
+// that a test can make the platform answer as Windows does where Wine
+// answers otherwise. Each hook that is left empty passes the call on to the
+// platform; every call is counted.
+#pragma once
+
+#include "config/setup_state.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+struct FileInformationSeam {
+    std::function<BOOL(HANDLE, FILE_INFO_BY_HANDLE_CLASS, LPVOID, DWORD)> onSet;
+    std::function<BOOL(HANDLE, LPBY_HANDLE_FILE_INFORMATION)> onGet;
+    std::function<void(DWORD)> onPause;
+    std::vector<DWORD> pauses;  // the length of each pause asked for
+
+    static FileInformationSeam*& active() {
+        static FileInformationSeam* seam = nullptr;
+        return seam;
+    }
+    static BOOL WINAPI set(HANDLE file, FILE_INFO_BY_HANDLE_CLASS kind, LPVOID information, DWORD size) {
+        FileInformationSeam* self = active();
+        if (self->onSet) return self->onSet(file, kind, information, size);
+        return SetFileInformationByHandle(file, kind, information, size);
+    }
+    static BOOL WINAPI get(HANDLE file, LPBY_HANDLE_FILE_INFORMATION information) {
+        FileInformationSeam* self = active();
+        if (self->onGet) return self->onGet(file, information);
+        return GetFileInformationByHandle(file, information);
+    }
+    // Never sleeps: a test of the bound counts the pauses instead.
+    static void WINAPI pause(DWORD milliseconds) {
+        FileInformationSeam* self = active();
+        self->pauses.push_back(milliseconds);
+        if (self->onPause) self->onPause(milliseconds);
+    }
+    DWORD pausedMilliseconds() const {
+        DWORD total = 0;
+        for (DWORD pause : pauses) total += pause;
+        return total;
+    }
+    FileInformationSeam() {
+        active() = this;
+        g_state.setFileInformation = set;
+        g_state.getFileInformation = get;
+        g_state.pauseWhileHeld = pause;
+    }
+    ~FileInformationSeam() {
+        g_state.setFileInformation = NULL;
+        g_state.getFileInformation = NULL;
+        g_state.pauseWhileHeld = NULL;
+        active() = nullptr;
+    }
+};
+
+// The path a FileRenameInfo call names, in the program's code page.
+inline std::string renameTarget(LPVOID information) {
+    const FILE_RENAME_INFO* rename = (const FILE_RENAME_INFO*)information;
+    char path[MAX_PATH * 2] = {};
+    WideCharToMultiByte(CP_ACP, 0, rename->FileName, (int)(rename->FileNameLength / sizeof(WCHAR)), path,
+                        sizeof path - 1, NULL, NULL);
+    return path;
+}
+
+// Refuses the call as the platform would, with error.
+inline BOOL refuse(DWORD error) {
+    SetLastError(error);
+    return FALSE;
+}
