@@ -249,6 +249,82 @@ TEST(EmbeddedUpdate, OverwriteOnlyReplacesOnlyFilesThatTheInstallationHolds) {
                             "README.TXT", fixture("update-overwrite-only\\README.TXT"));
 }
 
+// An antivirus or indexer holds the old copy of a corrected file open
+// without delete sharing, as it does with a file just written; Wine refuses
+// the rename over it as Windows does. The old copy is ソフト\MANUAL.TXT in a
+// folder that stands at the destination already: no copy of the disc
+// touches it, only the corrected file of type 0.
+struct HeldManual {
+    std::string folder = joinWindowsPath(defaultInstallDir(), "ソフト");
+    std::string path = joinWindowsPath(folder, "MANUAL.TXT");
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    void hold() {
+        ASSERT_TRUE(writeFileBytes(path, "an older manual\r\n"));
+        handle = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING, 0,
+                             NULL);
+        ASSERT_NE(INVALID_HANDLE_VALUE, handle);
+    }
+    void letGo() {
+        if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+        handle = INVALID_HANDLE_VALUE;
+    }
+    ~HeldManual() { letGo(); }
+    // The new file the setup writes under a fresh name beside the old one.
+    bool freshFileBeside() const {
+        for (const std::string& name : listFiles(folder))
+            if (name.size() > strlen("MANUAL.TXT.") && name.compare(0, strlen("MANUAL.TXT."), "MANUAL.TXT.") == 0)
+                return true;
+        return false;
+    }
+};
+
+TEST(EmbeddedUpdate, ACorrectedFileHeldOpenForAWhileIsWrittenOnceLetGo) {
+    writeThreeTypeDisc(0);
+    HeldManual held;
+    ASSERT_NO_FATAL_FAILURE(held.hold());
+    SetupProcess setup;
+    ASSERT_TRUE(startEdition(setup, UPDATE_TEST_EDITION_PATH, "/a"));
+    // The new file stands beside the held one: the setup has met the hold.
+    MessageBoxInfo box;
+    ASSERT_TRUE(waitUntil([&] { return held.freshFileBeside() || findMessageBox(setup.id, box) || !isRunning(setup); }));
+    ASSERT_TRUE(held.freshFileBeside()) << "the setup never wrote the corrected file: " << box.text;
+    // Held three seconds longer, as a scan of the file would.
+    Sleep(3000);
+    held.letGo();
+
+    std::string what;
+    EXPECT_TRUE(endsWithoutMessageBox(setup, &what)) << what;
+    EXPECT_EQ(1, waitForExit(setup));
+    expectWrittenFromMember(held.path, windowsPathOf(UPDATE_TEST_EDITION_PATH), "MANUAL.TXT",
+                            fixture("update-test\\MANUAL.TXT"));
+    EXPECT_EQ((std::vector<std::string>{"MANUAL.TXT", "OLD.TXT"}), listFiles(held.folder));
+    std::string instPath;
+    EXPECT_TRUE(readRegistryString(HKEY_CURRENT_USER, kGameKey, "InstPath", instPath));
+}
+
+TEST(EmbeddedUpdate, ACorrectedFileHeldPastTheWaitFailsTheWriteAndIsRolledBack) {
+    writeThreeTypeDisc(0);
+    HeldManual held;
+    ASSERT_NO_FATAL_FAILURE(held.hold());
+    SetupProcess setup;
+    ASSERT_TRUE(startEdition(setup, UPDATE_TEST_EDITION_PATH, "/a"));
+
+    MessageBoxInfo box;
+    ASSERT_TRUE(waitForMessageBox(setup, box));
+    EXPECT_EQ(kWriteFailed, box.text);
+    EXPECT_EQ(BoxIcon::Error, box.icon) << boxIconName(box.icon);
+    // Still held while the box is open: the setup gave up by itself.
+    answerMessageBox(box, IDOK);
+    expectInterruptedRun(setup);
+    held.letGo();
+    expectRecordsGone();
+    // The old copy whole, and no new file left beside it.
+    std::string bytes;
+    EXPECT_TRUE(readFileBytes(held.path, bytes));
+    EXPECT_EQ("an older manual\r\n", bytes);
+    EXPECT_FALSE(held.freshFileBeside());
+}
+
 // An edition whose archive cannot serve UPDATE.INI: the messages in the
 // order the user sees them, then the interruption and the rollback.
 void expectBrokenArchiveRolledBack(const char* edition, const std::vector<std::string>& messages) {
