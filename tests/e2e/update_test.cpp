@@ -325,6 +325,26 @@ TEST(EmbeddedUpdate, ACorrectedFileHeldPastTheWaitFailsTheWriteAndIsRolledBack) 
     EXPECT_FALSE(held.freshFileBeside());
 }
 
+// Ended from outside (killed, or the power lost) while a corrected file
+// waits for the held old copy, its new bytes complete beside it: every file
+// of the update is the old one or the new one, none of them cut.
+TEST(EmbeddedUpdate, EndedWhileACorrectedFileWaitsLeavesEachFileOldOrNewNeverCut) {
+    writeThreeTypeDisc(0);
+    HeldManual held;
+    ASSERT_NO_FATAL_FAILURE(held.hold());
+    SetupProcess setup;
+    ASSERT_TRUE(startEdition(setup, UPDATE_TEST_EDITION_PATH, "/a"));
+    ASSERT_TRUE(waitUntil([&] { return held.freshFileBeside() || !isRunning(setup); }));
+    terminateSetup(setup);
+    held.letGo();
+
+    std::string bytes;
+    EXPECT_TRUE(readFileBytes(held.path, bytes));
+    EXPECT_EQ("an older manual\r\n", bytes);
+    // README.TXT, the item before, is new and whole.
+    expectSameBytes(joinWindowsPath(defaultInstallDir(), "README.TXT"), fixture("update-test\\README.TXT"));
+}
+
 // An edition whose archive cannot serve UPDATE.INI: the messages in the
 // order the user sees them, then the interruption and the rollback.
 void expectBrokenArchiveRolledBack(const char* edition, const std::vector<std::string>& messages) {
