@@ -18,6 +18,11 @@ static BOOL getFileInformation(HANDLE file, BY_HANDLE_FILE_INFORMATION* informat
     return GetFileInformationByHandle(file, information);
 }
 
+static BOOL flushFile(HANDLE file) {
+    if (g_state.flushFileBuffers != NULL) return g_state.flushFileBuffers(file);
+    return FlushFileBuffers(file);
+}
+
 // Puts the open file at path in place of whatever name stands there. A
 // rename replaces the name itself: a symbolic link or a hard link there
 // goes, and the file it led to is not touched.
@@ -53,7 +58,9 @@ static bool putOpenFileAt(HANDLE file, const char* path) {
             continue;
         }
         // A program that holds the old file without delete sharing makes the
-        // rename fail until it lets go.
+        // rename fail until it lets go; a folder at the name never goes.
+        DWORD attributes = GetFileAttributesA(path);
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
         if (!waitWhileHeld(error, &pauses)) return false;
     }
 }
@@ -119,7 +126,7 @@ HANDLE createFileInPlaceOf(const char* path, DWORD flagsAndAttributes) {
 // changes, so that a crash or a power loss leaves the old file or the whole
 // new one at the name, never a cut one. Closes the file either way.
 static bool putFreshFileInPlace(HANDLE file, const char* path) {
-    if (!FlushFileBuffers(file) || !putOpenFileAt(file, path)) {
+    if (!flushFile(file) || !putOpenFileAt(file, path)) {
         discardOpenFile(file);
         return false;
     }

@@ -79,6 +79,7 @@ typedef BOOL(WINAPI* GetDiskFreeSpaceExAProc)(LPCSTR, PULARGE_INTEGER, PULARGE_I
 typedef BOOL(WINAPI* SetFileInformationByHandleProc)(HANDLE, FILE_INFO_BY_HANDLE_CLASS, LPVOID, DWORD);
 typedef BOOL(WINAPI* GetFileInformationByHandleProc)(HANDLE, LPBY_HANDLE_FILE_INFORMATION);
 typedef void(WINAPI* SleepProc)(DWORD);
+typedef BOOL(WINAPI* FlushFileBuffersProc)(HANDLE);
 
 struct SetupState {
     SetupConfig config;
@@ -134,6 +135,10 @@ struct SetupState {
     // as Windows does here.
     SetFileInformationByHandleProc setFileInformation;
     GetFileInformationByHandleProc getFileInformation;
+    // What flushes a new file before its rename; NULL is FlushFileBuffers
+    // itself. No test bed shows what reached the disc before a power loss,
+    // so tests see the order of the flush and the rename here.
+    FlushFileBuffersProc flushFileBuffers;
     // What pauses between the tries at a file another program holds; NULL is
     // Sleep itself. Tests count the pauses instead of waiting them out.
     SleepProc pauseWhileHeld;

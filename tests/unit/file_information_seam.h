@@ -1,8 +1,9 @@
-// Stands in for SetFileInformationByHandle, GetFileInformationByHandle and
-// the pause between tries at a held file through the program's seams, so
-// that a test can make the platform answer as Windows does where Wine
-// answers otherwise. Each hook that is left empty passes the call on to the
-// platform; every call is counted.
+// Stands in for SetFileInformationByHandle, GetFileInformationByHandle,
+// FlushFileBuffers and the pause between tries at a held file through the
+// program's seams, so that a test can make the platform answer as Windows
+// does where Wine answers otherwise, or see the order of the calls. Each
+// hook left empty passes the call on to the platform; the pauses are
+// recorded and never slept.
 #pragma once
 
 #include "config/setup_state.h"
@@ -15,6 +16,7 @@ struct FileInformationSeam {
     std::function<BOOL(HANDLE, FILE_INFO_BY_HANDLE_CLASS, LPVOID, DWORD)> onSet;
     std::function<BOOL(HANDLE, LPBY_HANDLE_FILE_INFORMATION)> onGet;
     std::function<void(DWORD)> onPause;
+    std::function<BOOL(HANDLE)> onFlush;
     std::vector<DWORD> pauses;  // the length of each pause asked for
 
     static FileInformationSeam*& active() {
@@ -30,6 +32,11 @@ struct FileInformationSeam {
         FileInformationSeam* self = active();
         if (self->onGet) return self->onGet(file, information);
         return GetFileInformationByHandle(file, information);
+    }
+    static BOOL WINAPI flush(HANDLE file) {
+        FileInformationSeam* self = active();
+        if (self->onFlush) return self->onFlush(file);
+        return FlushFileBuffers(file);
     }
     // Never sleeps: a test of the bound counts the pauses instead.
     static void WINAPI pause(DWORD milliseconds) {
@@ -47,11 +54,13 @@ struct FileInformationSeam {
         g_state.setFileInformation = set;
         g_state.getFileInformation = get;
         g_state.pauseWhileHeld = pause;
+        g_state.flushFileBuffers = flush;
     }
     ~FileInformationSeam() {
         g_state.setFileInformation = NULL;
         g_state.getFileInformation = NULL;
         g_state.pauseWhileHeld = NULL;
+        g_state.flushFileBuffers = NULL;
         active() = nullptr;
     }
 };

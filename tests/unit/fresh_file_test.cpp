@@ -102,11 +102,16 @@ TEST_F(FreshFile, AtTheRenameTheNewFileHoldsEveryByteAndTheOldOneIsWhole) {
         SCOPED_TRACE(writer.name);
         writeFile(path("DATA.BIN"), kOldBytes);
         FileInformationSeam seam;
-        int renames = 0;
+        int renames = 0, flushes = 0, flushesBeforeRename = -1;
         std::string atRename, oldAtRename, target;
+        seam.onFlush = [&](HANDLE file) {
+            ++flushes;
+            return FlushFileBuffers(file);
+        };
         seam.onSet = [&](HANDLE file, FILE_INFO_BY_HANDLE_CLASS kind, LPVOID information, DWORD size) {
             if (kind == FileRenameInfo) {
                 ++renames;
+                flushesBeforeRename = flushes;
                 atRename = bytesThrough(file);
                 oldAtRename = readFile(path("DATA.BIN"));
                 target = renameTarget(information);
@@ -115,6 +120,7 @@ TEST_F(FreshFile, AtTheRenameTheNewFileHoldsEveryByteAndTheOldOneIsWhole) {
         };
         ASSERT_TRUE(writer.write(path("DATA.BIN"), bytes));
         EXPECT_EQ(1, renames);
+        EXPECT_EQ(1, flushesBeforeRename) << "renamed before its bytes were flushed to the disc";
         EXPECT_EQ(bytes.size(), atRename.size());
         EXPECT_TRUE(bytes == atRename) << "the fresh file was not whole at its rename";
         EXPECT_EQ(kOldBytes, oldAtRename);
@@ -137,7 +143,10 @@ TEST_F(FreshFile, AFailureAtAnyStepLeavesTheOldFileAndNoFreshOne) {
             return SetFileInformationByHandle(file, kind, information, size);
         };
     };
+    // Two classes no writer sets stand for no refusal and for a refused
+    // flush.
     const FILE_INFO_BY_HANDLE_CLASS kNothingRefused = MaximumFileInfoByHandleClass;
+    const FILE_INFO_BY_HANDLE_CLASS kFlushRefused = FileIoPriorityHintInfo;
     struct Case {
         const char* name;
         FILE_INFO_BY_HANDLE_CLASS refused;
@@ -147,6 +156,8 @@ TEST_F(FreshFile, AFailureAtAnyStepLeavesTheOldFileAndNoFreshOne) {
          [](const std::string& p) { return writeFileInPlaceOf(p.c_str(), s_unreadable, 4096, NULL); }},
         {"the time cannot be set", FileBasicInfo,
          [](const std::string& p) { return writeFileInPlaceOf(p.c_str(), "new", 3, &kTime); }},
+        {"the flush fails", kFlushRefused, [](const std::string& p) { return fromMemory(p, "new"); }},
+        {"the saved file's flush fails", kFlushRefused, [](const std::string& p) { return savedByName(p, "new"); }},
         {"the rename is refused", FileRenameInfo, [](const std::string& p) { return fromMemory(p, "new"); }},
         {"the save fails half-way", kNothingRefused,
          [](const std::string& p) {
@@ -172,6 +183,7 @@ TEST_F(FreshFile, AFailureAtAnyStepLeavesTheOldFileAndNoFreshOne) {
         writeFile(path("DATA.BIN"), kOldBytes);
         FileInformationSeam seam;
         seam.onSet = refuseKind(c.refused);
+        if (c.refused == kFlushRefused) seam.onFlush = [](HANDLE) { return refuse(ERROR_DISK_FULL); };
         EXPECT_FALSE(c.write(path("DATA.BIN")));
         EXPECT_EQ(kOldBytes, readFile(path("DATA.BIN")));
         EXPECT_EQ(std::vector<std::string>{"DATA.BIN"}, names());
@@ -253,6 +265,14 @@ TEST_F(FreshFile, OnlyTheErrorsOfAHeldFileAreTriedAgain) {
         EXPECT_EQ(c.waited ? 2u : 0u, seam.pauses.size());
         EXPECT_EQ(std::vector<std::string>{"DATA.BIN"}, names());
     }
+
+    // A folder at the name refuses the rename with access denied as well,
+    // and for good: it is not waited for.
+    ASSERT_TRUE(CreateDirectoryA(path("FOLDER").c_str(), NULL));
+    FileInformationSeam seam;
+    EXPECT_FALSE(fromMemory(path("FOLDER"), "new"));
+    EXPECT_TRUE(seam.pauses.empty());
+    EXPECT_EQ((std::vector<std::string>{"DATA.BIN", "FOLDER"}), names());
 }
 
 // A link planted by another program: a unix symbolic link, which Wine
