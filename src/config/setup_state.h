@@ -76,6 +76,11 @@ typedef int(WINAPI* ShellFileOperationProc)(LPSHFILEOPSTRUCTA);
 typedef BOOL(WINAPI* ExitWindowsExProc)(UINT, DWORD);
 typedef HMODULE(WINAPI* LoadLibraryAProc)(LPCSTR);
 typedef BOOL(WINAPI* GetDiskFreeSpaceExAProc)(LPCSTR, PULARGE_INTEGER, PULARGE_INTEGER, PULARGE_INTEGER);
+typedef DWORD(WINAPI* GetFileAttributesAProc)(LPCSTR);
+typedef BOOL(WINAPI* CreateProcessAProc)(LPCSTR, LPSTR, LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES, BOOL, DWORD,
+                                         LPVOID, LPCSTR, LPSTARTUPINFOA, LPPROCESS_INFORMATION);
+typedef bool (*ElevationQueryProc)();
+typedef HRESULT (*DesktopShellStartProc)(const char* file, const char* arguments, const char* folder);
 
 struct SetupState {
     SetupConfig config;
@@ -122,6 +127,19 @@ struct SetupState {
     // restricted search would hide a library asked for by its bare name, so
     // tests read the paths asked for here.
     LoadLibraryAProc loadLibrary;
+    // What looks at a file on a removable drive while its critical-error
+    // boxes are off (the drive search, the disc-swap poll); NULL is
+    // GetFileAttributesA itself. Wine never shows the box for an empty
+    // drive, so tests read the error mode in force at each probe here.
+    GetFileAttributesAProc driveProbe;
+    // The routes of the programs the setup starts for the player (the game,
+    // the follow-up program, the Explorer window); NULL is the system's own
+    // call. Wine gives every program a full administrator token, so tests
+    // choose the token's elevation and the desktop shell's answer here and
+    // read what each route was handed.
+    ElevationQueryProc runsElevated;
+    DesktopShellStartProc startThroughDesktopShell;
+    CreateProcessAProc createProcess;
     // Set when this run's copying created installDir, so that only a folder
     // the setup made itself is ever deleted again.
     bool installDirCreatedByCopy;
