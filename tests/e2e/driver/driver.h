@@ -81,6 +81,9 @@ bool isRunning(const SetupProcess& setup);
 // The command lines (code page 932) of the running processes that the
 // setup started itself, as those processes received them.
 std::vector<std::string> childCommandLines(const SetupProcess& setup);
+// The command lines of every other process of the prefix (programs that the
+// desktop's shell started for the setup are not its children).
+std::vector<std::string> prefixCommandLines();
 // Ends the setup and every process of its job.
 void terminateSetup(SetupProcess& setup);
 enum : int { kExitTimedOut = -1000 };

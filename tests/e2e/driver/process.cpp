@@ -145,14 +145,16 @@ static bool readCommandLine(HANDLE process, std::string& commandLine) {
     return true;
 }
 
-std::vector<std::string> childCommandLines(const SetupProcess& setup) {
+// The command lines of the processes whose parent is parent (0: of every
+// process but this one).
+static std::vector<std::string> commandLinesOf(DWORD parent, DWORD except) {
     std::vector<std::string> lines;
     HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
     if (snapshot == INVALID_HANDLE_VALUE) return lines;
     PROCESSENTRY32 entry = {};
     entry.dwSize = sizeof entry;
     for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry)) {
-        if (entry.th32ParentProcessID != setup.id || entry.th32ProcessID == setup.id) continue;
+        if ((parent != 0 && entry.th32ParentProcessID != parent) || entry.th32ProcessID == except) continue;
         HANDLE child = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, entry.th32ProcessID);
         if (child == NULL) continue;
         std::string line;
@@ -162,5 +164,9 @@ std::vector<std::string> childCommandLines(const SetupProcess& setup) {
     CloseHandle(snapshot);
     return lines;
 }
+
+std::vector<std::string> childCommandLines(const SetupProcess& setup) { return commandLinesOf(setup.id, setup.id); }
+
+std::vector<std::string> prefixCommandLines() { return commandLinesOf(0, GetCurrentProcessId()); }
 
 }  // namespace e2e
