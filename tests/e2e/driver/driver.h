@@ -52,9 +52,10 @@ struct SetupStart {
 
 struct DebugSession;
 
-// One started setup. Every process it starts itself (the game, the
-// follow-up program, the Explorer) belongs to the same job, and the
-// destructor ends whatever of it still runs.
+// One started setup. Every process it starts itself (the removal script;
+// the game, the follow-up program and the Explorer where it starts them
+// directly) belongs to the same job, and the destructor ends whatever of
+// it still runs; what the desktop's shell starts for it does not.
 struct SetupProcess {
     HANDLE process = NULL;
     HANDLE job = NULL;
