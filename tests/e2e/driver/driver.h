@@ -54,8 +54,8 @@ struct DebugSession;
 
 // One started setup. Every process it starts itself (the removal script;
 // the game, the follow-up program and the Explorer where it starts them
-// directly) belongs to the same job, and the destructor ends whatever of
-// it still runs; what the desktop's shell starts for it does not.
+// directly) belongs to the same job; what the desktop's shell starts for
+// it does not. The destructor ends whatever of either still runs.
 struct SetupProcess {
     HANDLE process = NULL;
     HANDLE job = NULL;
