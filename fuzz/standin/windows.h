@@ -46,6 +46,8 @@ struct FILETIME {
     DWORD dwLowDateTime;
     DWORD dwHighDateTime;
 };
+typedef struct STARTUPINFOA* LPSTARTUPINFOA;
+typedef struct PROCESS_INFORMATION* LPPROCESS_INFORMATION;
 
 struct GUID {
     uint32_t Data1;

@@ -1,6 +1,7 @@
 #include "app/app.h"
 
 #include "common/common.h"
+#include "common/drive_probe.h"
 #include "config/config.h"
 #include "edition.h"
 
@@ -12,18 +13,28 @@ bool discNamesTitle(const char* setupIniPath, const char* title) {
     return strcmp(discTitle, title) == 0;
 }
 
-bool findSourceDisc() {
+static bool searchDrives() {
     for (char letter = 'A'; letter <= 'Z'; ++letter) {
         char root[kPathSize] = {letter, ':', '\\', '\0'};
         lstrcpyA(g_state.sourceRoot, root);
         if (GetDriveTypeA(g_state.sourceRoot) != DRIVE_CDROM) continue;
         lstrcpyA(g_state.setupIniPath, g_state.sourceRoot);
         if (!joinPath(g_state.setupIniPath, "SETUP.INI")) continue;
-        if (GetFileAttributesA(g_state.setupIniPath) == INVALID_FILE_ATTRIBUTES) continue;
+        if (probeDriveFile(g_state.setupIniPath) == INVALID_FILE_ATTRIBUTES) continue;
         if (!discNamesTitle(g_state.setupIniPath, kExpectedGameTitle)) continue;
         return true;
     }
     return false;
+}
+
+// Every CD drive is looked at, an empty one as well; the mode is restored
+// before anything is started or shown, so the disc prompt and the
+// programs the setup starts see the mode it was started with.
+bool findSourceDisc() {
+    UINT previous = quietDriveErrors();
+    bool found = searchDrives();
+    restoreErrorMode(previous);
+    return found;
 }
 
 bool activateRunningInstance() {

@@ -1,24 +1,10 @@
 #include "app/app.h"
 
 #include "common/common.h"
+#include "common/player_start.h"
 #include "config/config.h"
 
 #include <stdio.h>
-
-// Starts a program shown normally, in the setup's working folder, without
-// waiting for it. Whether the start succeeded is not examined.
-static void startProcess(char* commandLine) {
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESHOWWINDOW;
-    startup.wShowWindow = SW_SHOW;
-    PROCESS_INFORMATION process = {};
-    if (CreateProcessA(NULL, commandLine, NULL, NULL, FALSE, NORMAL_PRIORITY_CLASS, NULL, NULL,
-                       &startup, &process)) {
-        CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
-    }
-}
 
 bool launchInstalledGame() {
     char subkey[kMessageSize];
@@ -37,7 +23,7 @@ bool launchInstalledGame() {
     // of a GameExe such as "SONATA".
     char commandLine[kPathSize + 2];
     if (joinPath(gamePath, g_state.config.GameExe) && formatText(commandLine, "\"%s\"", gamePath))
-        startProcess(commandLine);
+        startForPlayer(commandLine);
     return true;
 }
 
@@ -60,6 +46,6 @@ void startFollowUpProgram() {
     // set for this start alone.
     bool setHere = GetEnvironmentVariableA(kNoCurrentFolderSearch, NULL, 0) == 0 &&
                    SetEnvironmentVariableA(kNoCurrentFolderSearch, "1");
-    startProcess(commandLine);
+    startForPlayer(commandLine);
     if (setHere) SetEnvironmentVariableA(kNoCurrentFolderSearch, NULL);
 }

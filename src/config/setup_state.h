@@ -80,6 +80,11 @@ typedef BOOL(WINAPI* SetFileInformationByHandleProc)(HANDLE, FILE_INFO_BY_HANDLE
 typedef BOOL(WINAPI* GetFileInformationByHandleProc)(HANDLE, LPBY_HANDLE_FILE_INFORMATION);
 typedef void(WINAPI* SleepProc)(DWORD);
 typedef BOOL(WINAPI* FlushFileBuffersProc)(HANDLE);
+typedef DWORD(WINAPI* GetFileAttributesAProc)(LPCSTR);
+typedef BOOL(WINAPI* CreateProcessAProc)(LPCSTR, LPSTR, LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES, BOOL, DWORD,
+                                         LPVOID, LPCSTR, LPSTARTUPINFOA, LPPROCESS_INFORMATION);
+typedef bool (*ElevationQueryProc)();
+typedef HRESULT (*DesktopShellStartProc)(const char* file, const char* arguments, const char* folder);
 
 struct SetupState {
     SetupConfig config;
@@ -142,6 +147,19 @@ struct SetupState {
     // What pauses between the tries at a file another program holds; NULL is
     // Sleep itself. Tests count the pauses instead of waiting them out.
     SleepProc pauseWhileHeld;
+    // What looks at a file on a removable drive while its critical-error
+    // boxes are off (the drive search, the disc-swap poll); NULL is
+    // GetFileAttributesA itself. Wine never shows the box for an empty
+    // drive, so tests read the error mode in force at each probe here.
+    GetFileAttributesAProc driveProbe;
+    // The routes of the programs the setup starts for the player (the game,
+    // the follow-up program, the Explorer window); NULL is the system's own
+    // call. Wine gives every program a full administrator token, so tests
+    // choose the token's elevation and the desktop shell's answer here and
+    // read what each route was handed.
+    ElevationQueryProc runsElevated;
+    DesktopShellStartProc startThroughDesktopShell;
+    CreateProcessAProc createProcess;
     // Set when this run's copying created installDir, so that only a folder
     // the setup made itself is ever deleted again.
     bool installDirCreatedByCopy;

@@ -1,6 +1,7 @@
 #include "install/install.h"
 
 #include "common/common.h"
+#include "common/drive_probe.h"
 #include "config/config.h"
 #include "install/embedded_update.h"
 #include "resource_ids.h"
@@ -80,7 +81,8 @@ static bool waitForDisc(int32_t disc, bool* pathFits) {
         *pathFits = false;
         return true;
     }
-    while (GetFileAttributesA(checkPath) == INVALID_FILE_ATTRIBUTES) {
+    // The drive is empty while the player changes discs.
+    while (probeDriveFileQuietly(checkPath) == INVALID_FILE_ATTRIBUTES) {
         char prompt[kMessageSize];
         if (!formatText(prompt, "「%s」ディスク %i を入れて下さい", g_state.config.GameTitle, disc)) return false;
         if (MessageBoxA(g_state.mainWindow, prompt, g_state.setupCaption, MB_OKCANCEL) != IDOK) return false;

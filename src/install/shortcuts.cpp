@@ -1,6 +1,7 @@
 #include "install/install.h"
 
 #include "common/common.h"
+#include "common/player_start.h"
 #include "config/config.h"
 #include "wizard/wizard.h"
 
@@ -35,15 +36,7 @@ void openFolderWindow(const char* folder) {
     if (!joinPath(commandLine, "explorer.exe ") || !appendText(commandLine, "\"") || !appendText(commandLine, folder) ||
         !appendText(commandLine, "\""))
         return;
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESHOWWINDOW;
-    startup.wShowWindow = SW_SHOW;
-    PROCESS_INFORMATION process = {};
-    if (CreateProcessA(NULL, commandLine, NULL, NULL, FALSE, NORMAL_PRIORITY_CLASS, NULL, NULL, &startup, &process)) {
-        CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
-    }
+    startForPlayer(commandLine);
 }
 
 // Shortcuts go into the user's Start menu and Game Explorer's task folders,

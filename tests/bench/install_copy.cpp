@@ -90,14 +90,20 @@ static BOOL CALLBACK findFolderWindow(HWND window, LPARAM search) {
 
 // The setup leaves the Explorer window it opened on the Start-menu folder
 // running. Each is waited for until its window shows and then closed, so
-// that no Explorer still starting up takes time from the next run.
+// that no Explorer still starting up takes time from the next run. An
+// elevated setup has the desktop's shell start it: then it is an Explorer
+// of the desktop's process (Wine's desktop window belongs to that process).
 static void closeChildFolderWindows(DWORD parentId) {
+    DWORD desktopId = 0;
+    GetWindowThreadProcessId(GetDesktopWindow(), &desktopId);
     HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
     if (snapshot == INVALID_HANDLE_VALUE) return;
     PROCESSENTRY32 entry = {};
     entry.dwSize = sizeof entry;
     for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry)) {
-        if (entry.th32ParentProcessID != parentId) continue;
+        bool desktopsExplorer = desktopId != 0 && entry.th32ParentProcessID == desktopId &&
+                                lstrcmpiA(entry.szExeFile, "explorer.exe") == 0;
+        if (entry.th32ParentProcessID != parentId && !desktopsExplorer) continue;
         HANDLE child = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, entry.th32ProcessID);
         if (child == NULL) continue;
         // Bounded: a window that never shows is given up after 30 s.

@@ -421,12 +421,14 @@ TEST(FollowUpProgram, StartsAfterAFailedDirectXStepWithTheQuotedPathInsideInstal
     expectQuietEnd(setup);
 
     ASSERT_TRUE(waitForFile(std::string(kFollowUp) + ".ran")) << "the follow-up program was not started";
-    std::vector<std::string> lines = markerLines(kFollowUp);
-    ASSERT_EQ(3u, lines.size());
+    MarkerRun ran = markerRun(kFollowUp);
+    ASSERT_TRUE(ran.ran);
+    // The same command line by either route: the shell quotes the program's
+    // path as the disc does.
     EXPECT_EQ("\"" + std::string(kFollowUp) + "\" \"" + joinWindowsPath(defaultInstallDir(), "README.TXT") + "\"",
-              lines[0]);
-    EXPECT_EQ("C:\\dist", lines[1]) << "the follow-up program inherits the setup's working folder";
-    EXPECT_EQ(kShownNormally, lines[2]);
+              ran.commandLine);
+    EXPECT_EQ("C:\\dist", ran.folder) << "the follow-up program inherits the setup's working folder";
+    EXPECT_EQ(kShownNormally, ran.show);
 }
 
 // A bare program name is looked for in the system's folders, never in the
@@ -454,11 +456,18 @@ TEST(FollowUpProgram, ByABareNameIsNotTakenFromTheWorkingFolder) {
     ASSERT_TRUE(finishWizard(setup, run, discFor(run).set("ExecApp", "notepad.exe,README.TXT")));
     expectQuietEnd(setup);
     ASSERT_TRUE(waitForFile(system + ".ran")) << "the system's program was not started";
-    std::vector<std::string> lines = markerLines(system);
-    ASSERT_EQ(3u, lines.size());
-    EXPECT_EQ("notepad.exe \"" + joinWindowsPath(defaultInstallDir(), "README.TXT") + "\"", lines[0])
-        << "the command line is the disc's";
-    EXPECT_EQ("C:\\downloads", lines[1]);
+    MarkerRun ran = markerRun(system);
+    ASSERT_TRUE(ran.ran);
+    std::string argument = "\"" + joinWindowsPath(defaultInstallDir(), "README.TXT") + "\"";
+    // Started by the setup, the command line is the disc's; the desktop's
+    // shell is handed the system's program by its full path, found by the
+    // setup (the shell would look in the working folder first).
+    if (startedBySetup(ran, setup))
+        EXPECT_EQ("notepad.exe " + argument, ran.commandLine);
+    else
+        EXPECT_EQ(shellCommandLine(system, argument), ran.commandLine);
+    EXPECT_EQ("C:\\downloads", ran.folder);
+    EXPECT_EQ(kShownNormally, ran.show);
     EXPECT_FALSE(fileExists(planted + ".ran")) << "the program in the working folder was started";
 }
 
@@ -470,8 +479,10 @@ TEST(FollowUpProgram, IsNeverStartedAfterCancel) {
     HWND wizard = waitForWizard(setup);
     ASSERT_NE(nullptr, wizard);
     cancelWizardExpectingInterruption(setup, wizard);
-    // Whatever the setup started belongs to its job.
+    // Whatever the setup started itself belongs to its job; what the
+    // desktop's shell started for it runs by the time the setup has ended.
     ASSERT_TRUE(waitForJobToEnd(setup));
+    EXPECT_TRUE(waitUntil([] { return !programRuns("AFTER.EXE"); }));
     EXPECT_FALSE(fileExists(std::string(kFollowUp) + ".ran"));
 }
 

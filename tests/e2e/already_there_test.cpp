@@ -113,8 +113,9 @@ const char kInstalledFolder[] = "C:\\Program Files\\Maker Game\\夏色ソ";
 
 struct GameProgram {
     const char* name;
-    const char* gameExe;  // GameExe in SETUP.INI
-    const char* file;     // the program installed for it
+    const char* gameExe;    // GameExe in SETUP.INI
+    const char* file;       // the program installed for it
+    const char* shellFile;  // the name the desktop's shell is handed for it
 };
 
 class InstalledGameStart : public ::testing::TestWithParam<GameProgram> {};
@@ -137,19 +138,24 @@ TEST_P(InstalledGameStart, IsStartedFromAFolderWithBlanksInsteadOfTheWizard) {
     EXPECT_EQ(1, waitForExit(setup));
 
     ASSERT_TRUE(waitForFile(game + ".ran")) << "the game was not started";
-    std::vector<std::string> lines = markerLines(game);
-    ASSERT_EQ(3u, lines.size());
-    EXPECT_EQ("\"" + std::string(kInstalledFolder) + "\\" + GetParam().gameExe + "\"", lines[0]);
-    EXPECT_EQ("C:\\setup-here", lines[1]) << "the game inherits the setup's working folder";
-    EXPECT_EQ(kShownNormally, lines[2]);
+    MarkerRun ran = markerRun(game);
+    ASSERT_TRUE(ran.ran);
+    // No arguments either way; the shell is handed the file the setup found
+    // for GameExe.
+    if (startedBySetup(ran, setup))
+        EXPECT_EQ("\"" + std::string(kInstalledFolder) + "\\" + GetParam().gameExe + "\"", ran.commandLine);
+    else
+        EXPECT_EQ(shellCommandLine(std::string(kInstalledFolder) + "\\" + GetParam().shellFile, ""), ran.commandLine);
+    EXPECT_EQ("C:\\setup-here", ran.folder) << "the game inherits the setup's working folder";
+    EXPECT_EQ(kShownNormally, ran.show);
     for (const std::string& decoy : decoys) EXPECT_FALSE(fileExists(decoy + ".ran")) << decoy << " was started";
 }
 
 // A GameExe without extension is found as the system finds a command: with
-// .EXE added.
+// .EXE added (the setup adds it itself for the shell, as ".exe").
 INSTANTIATE_TEST_SUITE_P(Cases, InstalledGameStart,
-                         ::testing::Values(GameProgram{"WithExtension", "GAME.EXE", "GAME.EXE"},
-                                           GameProgram{"WithoutExtension", "SONATA", "SONATA.EXE"}),
+                         ::testing::Values(GameProgram{"WithExtension", "GAME.EXE", "GAME.EXE", "GAME.EXE"},
+                                           GameProgram{"WithoutExtension", "SONATA", "SONATA.EXE", "SONATA.exe"}),
                          [](const ::testing::TestParamInfo<GameProgram>& info) {
                              return std::string(info.param.name);
                          });

@@ -22,7 +22,8 @@ TEST(Driver, ASetupThatDoesNotEndFailsTheTestAndIsEnded) {
 }
 
 // The installed "game" here is Notepad, which stays open after the setup
-// has ended with 1; it belongs to the setup's job and ends with it.
+// has ended with 1; it ends with the setup's run, whether it belongs to the
+// setup's job or the desktop's shell started it.
 TEST(Driver, ProgramsTheSetupStartedEndWithIt) {
     ASSERT_TRUE(writeDisc('D', defaultSetupIni().set("GameExe", "notepad.exe")));
     char windows[MAX_PATH] = {};

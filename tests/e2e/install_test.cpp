@@ -1,6 +1,7 @@
 // Complete installations of the default disc, pressed through by hand and
 // with /a, checked by what the user saw and what the run left behind.
 #include "install_helpers.h"
+#include "started_programs.h"
 
 #include <shlobj.h>
 
@@ -76,13 +77,17 @@ TEST(Installation, PressedThroughWithTheDefaultTypeAndDestination) {
     // The finish page waits for the user.
     expectNoBoxOnceSettled(setup, wizard);
     EXPECT_TRUE(isRunning(setup));
-    // The Explorer window on the Start-menu folder, its path quoted.
+    // The Explorer window on the Start-menu folder, its path quoted: started
+    // by the setup, or for it by the desktop's shell (started_programs.h).
     char windows[MAX_PATH] = {};
     GetWindowsDirectoryA(windows, sizeof windows);
-    std::string explorer = std::string(windows) + "\\explorer.exe \"" + startMenuFolder() + "\"";
+    std::string explorer = std::string(windows) + "\\explorer.exe";
+    std::string folder = "\"" + startMenuFolder() + "\"";
     std::vector<std::string> started = childCommandLines(setup);
-    EXPECT_NE(started.end(), std::find(started.begin(), started.end(), explorer))
-        << "started: " << ::testing::PrintToString(started);
+    std::vector<std::string> prefix = prefixCommandLines();
+    EXPECT_TRUE(std::find(started.begin(), started.end(), explorer + " " + folder) != started.end() ||
+                std::find(prefix.begin(), prefix.end(), shellCommandLine(explorer, folder)) != prefix.end())
+        << "started: " << ::testing::PrintToString(started) << " in the prefix: " << ::testing::PrintToString(prefix);
 
     pressButton(wizard, IDOK);
     EXPECT_EQ(1, waitForExit(setup));

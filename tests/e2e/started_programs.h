@@ -6,6 +6,8 @@
 
 #include "driver/driver.h"
 
+#include <tlhelp32.h>
+
 #include <string>
 #include <vector>
 
@@ -32,11 +34,56 @@ inline std::vector<std::string> fileLines(const std::string& path) {
     return lines;
 }
 
-// What the marker at program wrote when it ran: its command line, its
-// working folder, and its show state ("flags=1 show=5" is
-// STARTF_USESHOWWINDOW with SW_SHOW). Empty when it has not run.
+// What the marker at program wrote when it ran; ran is false until then.
 inline std::vector<std::string> markerLines(const std::string& program) { return fileLines(program + ".ran"); }
-const char kShownNormally[] = "flags=1 show=5";
+const char kShownNormally[] = "flags=1 show=5";  // STARTF_USESHOWWINDOW with SW_SHOW
+
+struct MarkerRun {
+    bool ran = false;  // all its lines are there
+    std::string commandLine;
+    std::string folder;      // its working folder
+    std::string show;        // "flags=%lX show=%u" of its STARTUPINFO
+    DWORD parent = 0;        // the process that started it
+};
+
+inline MarkerRun markerRun(const std::string& program) {
+    std::vector<std::string> lines = markerLines(program);
+    MarkerRun run;
+    const char kParent[] = "parent=";
+    if (lines.size() != 4 || lines[3].compare(0, sizeof kParent - 1, kParent) != 0) return run;
+    run.ran = true;
+    run.commandLine = lines[0];
+    run.folder = lines[1];
+    run.show = lines[2];
+    run.parent = (DWORD)std::stoul(lines[3].substr(sizeof kParent - 1));
+    return run;
+}
+
+// An elevated setup has the desktop's shell start the programs it starts
+// for the player, with the player's rights; where the shell does not
+// answer it starts them itself. Wine gives every program a full
+// administrator token, so the route depends only on the desktop shell;
+// which rights the program got cannot be seen here (unit_tests.StartForPlayer
+// forces each route). The shell makes the command line itself: the
+// program file's full path quoted, then the arguments after a blank.
+inline bool startedBySetup(const MarkerRun& run, const SetupProcess& setup) { return run.parent == setup.id; }
+inline std::string shellCommandLine(const std::string& programFile, const std::string& arguments) {
+    return "\"" + programFile + "\"" + (arguments.empty() ? "" : " " + arguments);
+}
+
+// Whether a process of this program (the last part of its path, without
+// case) runs anywhere in the prefix.
+inline bool programRuns(const std::string& name) {
+    bool found = false;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return true;
+    PROCESSENTRY32 entry = {};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry))
+        found = found || lstrcmpiA(entry.szExeFile, name.c_str()) == 0;
+    CloseHandle(snapshot);
+    return found;
+}
 
 // The processes of the setup's job that are still running.
 inline DWORD runningInJob(const SetupProcess& setup) {
@@ -50,7 +97,8 @@ inline DWORD runningInJob(const SetupProcess& setup) {
 // gets the processor last: its effects are given longer than a window's.
 enum : DWORD { kScriptTimeoutMs = 3 * kEventTimeoutMs };
 
-// Waits until the setup and everything it started have ended.
+// Waits until the setup and everything it started itself have ended (what
+// the desktop's shell started for it is not in its job).
 inline bool waitForJobToEnd(const SetupProcess& setup, DWORD timeoutMs = kEventTimeoutMs) {
     for (DWORD waited = 0; waited < timeoutMs; waited += 50) {
         if (runningInJob(setup) == 0) return true;

@@ -52,9 +52,10 @@ struct SetupStart {
 
 struct DebugSession;
 
-// One started setup. Every process it starts itself (the game, the
-// follow-up program, the Explorer) belongs to the same job, and the
-// destructor ends whatever of it still runs.
+// One started setup. Every process it starts itself (the removal script;
+// the game, the follow-up program and the Explorer where it starts them
+// directly) belongs to the same job; what the desktop's shell starts for
+// it does not. The destructor ends whatever of either still runs.
 struct SetupProcess {
     HANDLE process = NULL;
     HANDLE job = NULL;
@@ -81,6 +82,9 @@ bool isRunning(const SetupProcess& setup);
 // The command lines (code page 932) of the running processes that the
 // setup started itself, as those processes received them.
 std::vector<std::string> childCommandLines(const SetupProcess& setup);
+// The command lines of every other process of the prefix (programs that the
+// desktop's shell started for the setup are not its children).
+std::vector<std::string> prefixCommandLines();
 // Ends the setup and every process of its job.
 void terminateSetup(SetupProcess& setup);
 enum : int { kExitTimedOut = -1000 };

@@ -31,8 +31,40 @@ std::string joinWindowsPath(const std::string& folder, const std::string& name) 
     return endsWithSlash ? folder + name : folder + "\\" + name;
 }
 
+static uint64_t creationTime(HANDLE process) {
+    FILETIME created, exited, kernel, user;
+    if (!GetProcessTimes(process, &created, &exited, &kernel, &user)) return 0;
+    return ((uint64_t)created.dwHighDateTime << 32) | created.dwLowDateTime;
+}
+
+// An elevated setup has the desktop's shell start the game, the follow-up
+// program and the Explorer window: they are children of the desktop's
+// process (Wine's desktop window belongs to it), started after the setup,
+// and not in its job.
+static void endProgramsTheShellStartedFor(const SetupProcess& setup) {
+    DWORD desktop = 0;
+    GetWindowThreadProcessId(GetDesktopWindow(), &desktop);
+    uint64_t setupStarted = setup.process != NULL ? creationTime(setup.process) : 0;
+    if (desktop == 0 || setupStarted == 0) return;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return;
+    PROCESSENTRY32 entry = {};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry)) {
+        if (entry.th32ParentProcessID != desktop || entry.th32ProcessID == desktop) continue;
+        HANDLE child = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_TERMINATE | SYNCHRONIZE, FALSE,
+                                   entry.th32ProcessID);
+        if (child == NULL) continue;
+        if (creationTime(child) >= setupStarted && TerminateProcess(child, 1))
+            WaitForSingleObject(child, kEventTimeoutMs);
+        CloseHandle(child);
+    }
+    CloseHandle(snapshot);
+}
+
 SetupProcess::~SetupProcess() {
     terminateSetup(*this);
+    endProgramsTheShellStartedFor(*this);
     endDebugSession(*this);
     if (thread != NULL) CloseHandle(thread);
     if (process != NULL) CloseHandle(process);
@@ -145,14 +177,16 @@ static bool readCommandLine(HANDLE process, std::string& commandLine) {
     return true;
 }
 
-std::vector<std::string> childCommandLines(const SetupProcess& setup) {
+// The command lines of the processes whose parent is parent (0: of every
+// process but this one).
+static std::vector<std::string> commandLinesOf(DWORD parent, DWORD except) {
     std::vector<std::string> lines;
     HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
     if (snapshot == INVALID_HANDLE_VALUE) return lines;
     PROCESSENTRY32 entry = {};
     entry.dwSize = sizeof entry;
     for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry)) {
-        if (entry.th32ParentProcessID != setup.id || entry.th32ProcessID == setup.id) continue;
+        if ((parent != 0 && entry.th32ParentProcessID != parent) || entry.th32ProcessID == except) continue;
         HANDLE child = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, entry.th32ProcessID);
         if (child == NULL) continue;
         std::string line;
@@ -162,5 +196,9 @@ std::vector<std::string> childCommandLines(const SetupProcess& setup) {
     CloseHandle(snapshot);
     return lines;
 }
+
+std::vector<std::string> childCommandLines(const SetupProcess& setup) { return commandLinesOf(setup.id, setup.id); }
+
+std::vector<std::string> prefixCommandLines() { return commandLinesOf(0, GetCurrentProcessId()); }
 
 }  // namespace e2e

@@ -1,0 +1,102 @@
+#include "common/player_start.h"
+
+#include "common/common.h"
+
+#include <string.h>
+
+static bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+bool splitCommandLine(const char* commandLine, char (&program)[kPathSize], const char** arguments) {
+    const char* start = commandLine;
+    const char* end;
+    const char* rest;
+    if (*start == '"') {
+        ++start;
+        end = start;
+        while (*end != '\0' && *end != '"') end = CharNextA(end);
+        rest = *end == '"' ? end + 1 : end;
+    } else {
+        end = start;
+        while (*end != '\0' && !isBlank(*end)) end = CharNextA(end);
+        rest = end;
+    }
+    size_t length = (size_t)(end - start);
+    if (length == 0 || length >= sizeof program) return false;
+    memcpy(program, start, length);
+    program[length] = '\0';
+    while (isBlank(*rest)) ++rest;
+    *arguments = rest;
+    return true;
+}
+
+static bool hasFolderPart(const char* name) {
+    for (const char* p = name; *p != '\0'; p = CharNextA(p))
+        if (*p == '\\' || *p == '/' || *p == ':') return true;
+    return false;
+}
+
+// SearchPathA within folder (NULL: the name's own path); only a file counts.
+static bool searchFile(const char* folder, const char* name, char (&found)[kPathSize]) {
+    DWORD length = SearchPathA(folder, name, ".exe", sizeof found, found, NULL);
+    if (length == 0 || length >= sizeof found) return false;
+    DWORD attributes = GetFileAttributesA(found);
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool findProgramFile(const char* program, char (&found)[kPathSize]) {
+    if (hasFolderPart(program)) return searchFile(NULL, program, found);
+    char folder[kPathSize];
+    UINT length = GetSystemDirectoryA(folder, sizeof folder);
+    if (length > 0 && length < sizeof folder && searchFile(folder, program, found)) return true;
+    length = GetWindowsDirectoryA(folder, sizeof folder);
+    return length > 0 && length < sizeof folder && searchFile(folder, program, found);
+}
+
+static void startDirectly(char* commandLine) {
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = SW_SHOW;
+    PROCESS_INFORMATION process = {};
+    CreateProcessAProc create = g_state.createProcess != NULL ? g_state.createProcess : CreateProcessA;
+    // The default error mode: the program is the player's, not part of
+    // the setup's quiet look at its drives.
+    if (create(NULL, commandLine, NULL, NULL, FALSE, NORMAL_PRIORITY_CLASS | CREATE_DEFAULT_ERROR_MODE, NULL, NULL,
+               &startup, &process)) {
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
+}
+
+// The shell is handed a program that is there: it would show a box of its
+// own for one that is not, where the setup reports no failed start, and
+// it would look for a bare name in the working folder first.
+static bool startOnDesktop(const char* commandLine) {
+    bool elevated = g_state.runsElevated != NULL ? g_state.runsElevated() : tokenIsElevated();
+    if (!elevated) return false;
+    char program[kPathSize];
+    char file[kPathSize];
+    char folder[kPathSize];
+    const char* arguments;
+    if (!splitCommandLine(commandLine, program, &arguments) || !findProgramFile(program, file)) return false;
+    DWORD length = GetCurrentDirectoryA(sizeof folder, folder);
+    if (length == 0 || length >= sizeof folder) return false;
+    DesktopShellStartProc start =
+        g_state.startThroughDesktopShell != NULL ? g_state.startThroughDesktopShell : shellExecuteOnDesktop;
+    return SUCCEEDED(start(file, arguments, folder));
+}
+
+void startForPlayer(char* commandLine) {
+    if (!startOnDesktop(commandLine)) startDirectly(commandLine);
+}
+
+bool tokenIsElevated() {
+    HANDLE token;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
+    TOKEN_ELEVATION elevation = {};
+    DWORD size = 0;
+    bool elevated = GetTokenInformation(token, TokenElevation, &elevation, sizeof elevation, &size) &&
+                    elevation.TokenIsElevated != 0;
+    CloseHandle(token);
+    return elevated;
+}
