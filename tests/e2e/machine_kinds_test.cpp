@@ -137,7 +137,7 @@ UINT systemCodePage() {
     return (UINT)_wtoi(text.c_str());
 }
 
-struct Installation : ::testing::Test {
+struct InstallationOnThisMachine : ::testing::Test {
     void SetUp() override { CoInitialize(NULL); }
     void TearDown() override { CoUninitialize(); }
 };
@@ -146,7 +146,7 @@ struct Installation : ::testing::Test {
 // folder and its shortcuts and the uninstall entry, each compared with its
 // neighbours before and after, so that a name split at 0x5C (a folder or
 // key nested in another of a wrong name) shows as well as a wrong name.
-TEST_F(Installation, LeavesTheJapaneseNamesOfTheDiscWhateverTheSystemCodePage) {
+TEST_F(InstallationOnThisMachine, LeavesTheJapaneseNamesOfTheDiscWhateverTheSystemCodePage) {
     SetupIni ini = defaultSetupIni()
                        .set("CompanyName", kCompany)
                        .set("GameDir", expectedGameTitle())
@@ -197,7 +197,7 @@ TEST_F(Installation, LeavesTheJapaneseNamesOfTheDiscWhateverTheSystemCodePage) {
 // Program Files (x86), and its machine records go to the 32-bit registry
 // view (Wow6432Node), where the 64-bit view does not see them; the
 // records of the user are in one view on every machine.
-TEST_F(Installation, LandsInTheFoldersAndRegistryViewOfA32BitProgram) {
+TEST_F(InstallationOnThisMachine, LandsInTheFoldersAndRegistryViewOfA32BitProgram) {
     ASSERT_TRUE(writeDisc('D', defaultSetupIni()));
     SetupProcess setup;
     ASSERT_TRUE(startSetup(setup, "/a"));
@@ -264,17 +264,19 @@ TEST_P(CodePageRefusal, OfAnEditionNotGivenCodePage932) {
     const std::string script = joinWindowsPath(windows, "DELSUP.BAT");
     SetupStart start;
     start.program = windowsPathOf(edition.path);
-    start.copyTo = joinWindowsPath(spareDiscFolder("refusal"), "SETUP.EXE");
-    start.arguments = "/d\"x\"";
     SetupProcess setup;
-    ASSERT_TRUE(startSetup(setup, start));
     if (!refused) {
         // A Japanese machine gives it code page 932 without being asked.
+        ASSERT_TRUE(startSetup(setup, start));
         HWND wizard = waitForWizard(setup);
         ASSERT_NE(nullptr, wizard);
         cancelWizardExpectingInterruption(setup, wizard);
         return;
     }
+    DeleteFileA(script.c_str());
+    start.copyTo = joinWindowsPath(spareDiscFolder("refusal"), "SETUP.EXE");
+    start.arguments = "/d\"x\"";
+    ASSERT_TRUE(startSetup(setup, start));
     MessageBoxInfo box;
     ASSERT_TRUE(waitForMessageBox(setup, box));
     EXPECT_EQ(kRefusal, windowTextW(GetDlgItem(box.window, 0xFFFF)));
