@@ -24,10 +24,10 @@ export WINEPREFIX=$prefix.tmp WINEARCH=$arch WINEDEBUG=-all LANG=$locale LC_ALL=
 export WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY
 wineboot -i >/dev/null 2>&1
-# Machine keys below Software that a 32-bit program reads: in a 64-bit
-# prefix they are added to both registry views, since a 32-bit program sees
-# only the 32-bit one (a CD drive known to the 64-bit view alone is no CD
-# drive to the setup).
+# Machine keys below Software: in a 64-bit prefix they are added to both
+# registry views, the 32-bit one that a 32-bit program such as the setup
+# reads, and the 64-bit one that Wine's own 64-bit services read (a CD
+# drive known to the 32-bit view alone is no CD drive to the setup; checked).
 views=("")
 [ "$arch" = win64 ] && views=(/reg:32 /reg:64)
 machine_key() {
