@@ -43,3 +43,24 @@ function(add_wine_gtests)
     endforeach()
   endforeach()
 endfunction()
+
+# Registers chosen cases of a test program once more, each to run in a
+# fresh copy of the template prefix of another kind of machine (the kinds
+# of tests/harness/make-template-prefix.sh), chosen through SETUP_TEST_PREFIX:
+#   add_wine_gtests_in_prefix(TARGET target PREFIX kind [TIMEOUT seconds] FILTERS ...)
+# Each filter names one case (a parameterized one as *Suite.Case/*); the
+# test is named kind.target.Suite.Case.
+function(add_wine_gtests_in_prefix)
+  cmake_parse_arguments(ARG "" "TARGET;PREFIX;TIMEOUT" "FILTERS" ${ARGN})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 300)
+  endif()
+  foreach(filter IN LISTS ARG_FILTERS)
+    string(REPLACE "*" "" case "${filter}")
+    string(REGEX REPLACE "/$" "" case "${case}")
+    set(name ${ARG_PREFIX}.${ARG_TARGET}.${case})
+    add_test(NAME ${name} COMMAND ${ARG_TARGET} --gtest_filter=${filter})
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT SETUP_TEST_PREFIX=${ARG_PREFIX}
+      FAIL_REGULAR_EXPRESSION "\\] 0 tests from 0 test suites ran")
+  endforeach()
+endfunction()

@@ -7,10 +7,13 @@
 #   add_setup_edition(TARGET <target> NAME <file name without .EXE>
 #                     ARCHIVE <file>)           # a ready archive, as it is
 #   ... [TITLE <title>]                         # default SETUP_EXPECTED_GAME_TITLE
+#   ... [MANIFEST <file>]                       # default res/setup.manifest
 #
 # res/setup.rc names the archive "update.zr4", and the resource compiler
 # takes the first include folder that holds a file of that name; each
-# edition's archive therefore lies in a folder of its own that comes first.
+# edition's archive therefore lies in a folder of its own that comes first,
+# and so does an edition's own manifest (the tests' editions without the
+# code page element), copied there as setup.manifest.
 
 # Fails the configuration when the title does not fit where the program
 # holds it: the disc's GameTitle, which must equal it, is kept in a 260-byte
@@ -60,7 +63,7 @@ function(edition_title_source out_var folder title)
 endfunction()
 
 function(add_setup_edition)
-  cmake_parse_arguments(EDITION "" "TARGET;NAME;UPDATE_FOLDER;ARCHIVE;TITLE" "" ${ARGN})
+  cmake_parse_arguments(EDITION "" "TARGET;NAME;UPDATE_FOLDER;ARCHIVE;TITLE;MANIFEST" "" ${ARGN})
   if(NOT DEFINED EDITION_TITLE)
     set(EDITION_TITLE "${SETUP_EXPECTED_GAME_TITLE}")
   endif()
@@ -89,10 +92,15 @@ function(add_setup_edition)
   # is its alone.
   set(script ${folder}/edition.rc)
   file(CONFIGURE OUTPUT ${script} CONTENT "#include \"setup.rc\"\n")
+  set(manifest ${PROJECT_SOURCE_DIR}/res/setup.manifest)
+  if(EDITION_MANIFEST)
+    configure_file(${EDITION_MANIFEST} ${folder}/setup.manifest COPYONLY)
+    set(manifest ${folder}/setup.manifest)
+  endif()
   # The resource script is UTF-8.
   set_source_files_properties(${script} PROPERTIES
     COMPILE_OPTIONS --codepage=65001
-    OBJECT_DEPENDS "${PROJECT_SOURCE_DIR}/res/setup.rc;${PROJECT_SOURCE_DIR}/res/setup.manifest;${PROJECT_SOURCE_DIR}/res/resource_ids.h;${archive}")
+    OBJECT_DEPENDS "${PROJECT_SOURCE_DIR}/res/setup.rc;${manifest};${PROJECT_SOURCE_DIR}/res/resource_ids.h;${archive}")
 
   edition_title_source(title_source ${folder} "${EDITION_TITLE}")
   add_executable(${EDITION_TARGET} WIN32 ${script} ${title_source})

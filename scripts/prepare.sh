@@ -31,12 +31,15 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 # Wine falls back to code page 1252 silently when the Japanese locale has
-# not been generated.
-if ! locale -a 2>/dev/null | grep -ix "ja_JP.utf8" >/dev/null; then
-  as_root sed -i 's/^# *ja_JP.UTF-8/ja_JP.UTF-8/' /etc/locale.gen
-  grep -q '^ja_JP.UTF-8' /etc/locale.gen || echo 'ja_JP.UTF-8 UTF-8' | as_root tee -a /etc/locale.gen >/dev/null
-  as_root locale-gen >/dev/null
-fi
+# not been generated. The English one is the tests' machine of another
+# system code page (1252), which must be that on purpose.
+for locale in ja_JP en_US; do
+  if ! locale -a 2>/dev/null | grep -ix "$locale.utf8" >/dev/null; then
+    as_root sed -i "s/^# *$locale.UTF-8/$locale.UTF-8/" /etc/locale.gen
+    grep -q "^$locale.UTF-8" /etc/locale.gen || echo "$locale.UTF-8 UTF-8" | as_root tee -a /etc/locale.gen >/dev/null
+    as_root locale-gen >/dev/null
+  fi
+done
 
 [ -f "$build/CMakeCache.txt" ] || cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j"$(nproc)"

@@ -1,4 +1,5 @@
 #include "app/app.h"
+#include "app/code_page_check.h"
 
 #include "common/common.h"
 #include "config/config.h"
@@ -100,5 +101,8 @@ static const char* argumentText() {
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     restrictLibrarySearch();
+    // Before the command line is read: in another code page even the
+    // argument text means other characters.
+    if (refuseForeignCodePage()) return kExitStopped;
     return runSetup(instance, argumentText());
 }

@@ -46,12 +46,25 @@ std::vector<std::string> subkeys(HKEY root, const std::string& subkey) {
     return names;
 }
 
+// Wine's Game Explorer keeps its records in the machine's own registry
+// view: on a 64-bit machine the 64-bit one, which this 32-bit program sees
+// only when it asks for it (checked in a 64-bit prefix). A 32-bit machine
+// ignores the flag.
+struct GameUxKey {
+    HKEY key = NULL;
+    GameUxKey() { RegOpenKeyExA(HKEY_LOCAL_MACHINE, kGameUxKey, 0, KEY_READ | KEY_WOW64_64KEY, &key); }
+    ~GameUxKey() {
+        if (key != NULL) RegCloseKey(key);
+    }
+};
+
 // The games Wine's Game Explorer knows, by instance id: it keeps them in
 // the machine hive below one key per user.
 std::vector<std::string> knownGames() {
     std::vector<std::string> games;
-    for (const std::string& user : subkeys(HKEY_LOCAL_MACHINE, kGameUxKey))
-        for (const std::string& game : subkeys(HKEY_LOCAL_MACHINE, std::string(kGameUxKey) + "\\" + user))
+    GameUxKey gameUx;
+    for (const std::string& user : subkeys(gameUx.key, ""))
+        for (const std::string& game : subkeys(gameUx.key, user))
             games.push_back(game);
     return games;
 }
@@ -64,11 +77,12 @@ struct GameRecord {
 };
 
 bool readGameRecord(const std::string& id, GameRecord& record) {
-    for (const std::string& user : subkeys(HKEY_LOCAL_MACHINE, kGameUxKey)) {
-        std::string game = std::string(kGameUxKey) + "\\" + user + "\\" + id;
-        if (!readRegistryString(HKEY_LOCAL_MACHINE, game, "ConfigApplicationPath", record.installDir)) continue;
+    GameUxKey gameUx;
+    for (const std::string& user : subkeys(gameUx.key, "")) {
+        std::string game = user + "\\" + id;
+        if (!readRegistryString(gameUx.key, game, "ConfigApplicationPath", record.installDir)) continue;
         record.scopeKey = user;
-        return readRegistryString(HKEY_LOCAL_MACHINE, game, "ConfigGDFBinaryPath", record.definitionPath);
+        return readRegistryString(gameUx.key, game, "ConfigGDFBinaryPath", record.definitionPath);
     }
     return false;
 }
@@ -127,8 +141,9 @@ TEST(GameExplorer, FreshInstallationRegistersTheGameAndWritesItsPlayTask) {
 
 // What Wine's Game Explorer recorded for the instance id under the name.
 bool readGameValue(const std::string& id, const std::string& name, std::string& value) {
-    for (const std::string& user : subkeys(HKEY_LOCAL_MACHINE, kGameUxKey))
-        if (readRegistryString(HKEY_LOCAL_MACHINE, std::string(kGameUxKey) + "\\" + user + "\\" + id, name, value))
+    GameUxKey gameUx;
+    for (const std::string& user : subkeys(gameUx.key, ""))
+        if (readRegistryString(gameUx.key, user + "\\" + id, name, value))
             return true;
     return false;
 }

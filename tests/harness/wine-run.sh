@@ -12,6 +12,11 @@
 # C:\Locked), mounted over. They are mounted in a mount namespace of the
 # run's own, so that they go with its last process even when the runner is
 # killed, and are unmounted at the end as well. Mounting needs root.
+#
+# SETUP_TEST_PREFIX names another kind of machine (win64, cp1252; see
+# make-template-prefix.sh): the template TEMPLATE_PREFIX-KIND made beside
+# the given one is copied instead. The program runs in the locale that the
+# template names in its file test-locale.
 # Usage: wine-run.sh TEMPLATE_PREFIX PROGRAM [ARGS...]
 set -u
 if [ -n "${SETUP_TEST_TMPFS:-}" ] && [ -z "${SETUP_TEST_OWN_MOUNTS:-}" ]; then
@@ -19,6 +24,15 @@ if [ -n "${SETUP_TEST_TMPFS:-}" ] && [ -z "${SETUP_TEST_OWN_MOUNTS:-}" ]; then
 fi
 template=$1
 shift
+if [ -n "${SETUP_TEST_PREFIX:-}" ]; then
+  template=$template-$SETUP_TEST_PREFIX
+  if [ ! -f "$template/system.reg" ]; then
+    echo "wine-run.sh: no template prefix $template (SETUP_TEST_PREFIX=$SETUP_TEST_PREFIX)" >&2
+    exit 1
+  fi
+fi
+locale=ja_JP.UTF-8
+[ -f "$template/test-locale" ] && locale=$(cat "$template/test-locale")
 work=$(mktemp -d "${TMPDIR:-/tmp}/setup-test.XXXXXX")
 xvfb_pid=
 mounted=()
@@ -67,7 +81,7 @@ xvfb_pid=$!
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
 export DISPLAY=:$(head -n1 "$work/display")
 
-export WINEPREFIX=$work/prefix WINEDEBUG=${WINEDEBUG:--all} LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
+export WINEPREFIX=$work/prefix WINEDEBUG=${WINEDEBUG:--all} LANG=$locale LC_ALL=$locale
 # mshtml stays loadable: Game Explorer reads a game's definition through
 # its res: protocol. Only the prefix's making (wineboot) would ask for Gecko.
 export WINEDLLOVERRIDES="mscoree="

@@ -141,7 +141,11 @@ std::string attribute(const std::string& xml, const std::string& element, const 
     return match[1];
 }
 
-TEST_F(SetupResources, ManifestAsksForAdministratorAndNothingElse) {
+// Administrator rights, and code page 932 whatever the system locale (an
+// element Windows 11 honours; under another code page every name the setup
+// writes would change). The code page element must stand in the 2019
+// namespace inside application/windowsSettings, or Windows ignores it.
+TEST_F(SetupResources, ManifestAsksForAdministratorAndCodePage932AndNothingElse) {
     std::vector<BYTE> bytes = resource(RT_MANIFEST, MAKEINTRESOURCEA(1), MAKELANGID(LANG_JAPANESE, SUBLANG_DEFAULT));
     ASSERT_FALSE(bytes.empty());
     std::string xml(bytes.begin(), bytes.end());
@@ -154,6 +158,13 @@ TEST_F(SetupResources, ManifestAsksForAdministratorAndNothingElse) {
     EXPECT_EQ(std::string::npos, xml.find("dependency"));
     size_t first = xml.find("<assemblyIdentity");
     EXPECT_EQ(std::string::npos, xml.find("<assemblyIdentity", first + 1));
+    const std::regex codePage(
+        "<application xmlns=\"urn:schemas-microsoft-com:asm\\.v3\">\\s*<windowsSettings>\\s*"
+        "<activeCodePage xmlns=\"http://schemas\\.microsoft\\.com/SMI/2019/WindowsSettings\">ja-JP</activeCodePage>"
+        "\\s*</windowsSettings>\\s*</application>");
+    EXPECT_TRUE(std::regex_search(xml, codePage)) << xml;
+    size_t application = xml.find("<application");
+    EXPECT_EQ(std::string::npos, xml.find("<application", application + 1));
 }
 
 // The DLLs the executable's import table names, read from the file: the

@@ -518,24 +518,27 @@ void reportFolder(const char* what, const std::string& folder) {
 }
 
 // Wine's Game Explorer keeps the games it knows in the machine hive, one
-// key per user and below it one per instance id, with the game's Title.
+// key per user and below it one per instance id, with the game's Title. It
+// writes them in the machine's own registry view: on a 64-bit machine the
+// 64-bit one, which this 32-bit watcher sees only when it asks for it (the
+// setup's own records are in the 32-bit view, this program's own). A
+// 32-bit machine ignores the flag.
 void reportGameExplorer() {
     const std::string gameUx = "Software\\Microsoft\\Windows\\CurrentVersion\\GameUX";
     bool any = false;
     HKEY users;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, gameUx.c_str(), 0, KEY_READ, &users) == ERROR_SUCCESS) {
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, gameUx.c_str(), 0, KEY_READ | KEY_WOW64_64KEY, &users) == ERROR_SUCCESS) {
         char user[256];
         DWORD size = sizeof user;
         for (DWORD i = 0; RegEnumKeyExA(users, i, user, &size, NULL, NULL, NULL, NULL) == ERROR_SUCCESS; ++i) {
             HKEY games;
-            std::string userKey = gameUx + "\\" + user;
-            if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, userKey.c_str(), 0, KEY_READ, &games) == ERROR_SUCCESS) {
+            if (RegOpenKeyExA(users, user, 0, KEY_READ, &games) == ERROR_SUCCESS) {
                 char game[256];
                 DWORD gameSize = sizeof game;
                 for (DWORD j = 0; RegEnumKeyExA(games, j, game, &gameSize, NULL, NULL, NULL, NULL) == ERROR_SUCCESS;
                      ++j) {
                     std::string title;
-                    readRegistryString(HKEY_LOCAL_MACHINE, userKey + "\\" + game, "Title", title);
+                    readRegistryString(games, game, "Title", title);
                     say(std::string("Game Explorer game ") + game + ": \"" + title + "\"");
                     any = true;
                     gameSize = sizeof game;
