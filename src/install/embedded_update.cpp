@@ -2,6 +2,7 @@
 
 #include "archive/archive_reader.h"
 #include "common/common.h"
+#include "common/texts.h"
 #include "config/config.h"
 #include "install/install.h"
 #include "resource_ids.h"
@@ -53,7 +54,7 @@ int applyEmbeddedUpdate() {
             if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
         }
         if (!composed || !extractArchiveMember(item.path + item.nameOffset, destination)) {
-            showSetupError("ファイルの書き込みに失敗しました");
+            showSetupError(kWriteFailedText);
             return 0;
         }
     }
