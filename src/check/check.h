@@ -101,6 +101,12 @@ enum Presence { kAbsent, kPresent, kUnknown };
 // when given, gets the path on the disc it comes from.
 Presence installationHolds(const CheckRun& run, int t, const char* relative, bool wantFolder,
                            std::string* found = nullptr);
+// The copy of type `t` as the setup plans it: items whose copy fails,
+// items the loader never takes, items listed twice.
+void checkCopyPlan(CheckRun& run, int t);
+// GameExe, UninstExe and the shortcuts' targets against what each type
+// installs.
+void checkInstalledNames(CheckRun& run);
 // Whether each type installs the game definition binary that Game Explorer
 // registers the game from.
 void checkGameDefinition(CheckRun& run);

@@ -47,6 +47,40 @@ std::string swallowedBy(const CheckRun& run, const std::string& key) {
     return "";
 }
 
+// Only blanks and digits: anything after the digits is dropped without a
+// word ("2.2MB" is 2 bytes).
+bool isPlainNumber(const char* text) {
+    while (*text == ' ' || *text == '\t') ++text;
+    if (*text < '0' || *text > '9') return false;
+    while (*text >= '0' && *text <= '9') ++text;
+    while (*text == ' ' || *text == '\t') ++text;
+    return *text == '\0';
+}
+
+// Values the loader takes without a word, but not as the disc means them.
+void checkSilentValues(CheckRun& run) {
+    const SetupConfig& config = g_state.config;
+    char number[kNumberSize];
+    for (int t = 0; t < loadedTypeCount(); ++t) {
+        char key[kKeyNameSize];
+        setupKeyName(kKeyInstallSize, t, key);
+        if (!readIniString("SETUP", key, number, kSetupKeys[kKeyInstallSize].size, g_state.setupIniPath) ||
+            isPlainNumber(number))
+            continue;
+        char bytes[32];
+        snprintf(bytes, sizeof bytes, "%llu", (unsigned long long)config.installTypes[t].size);
+        warning(run, std::string(key) + " \"" + number + "\" is not a plain number of bytes: the setup reads it as " +
+                         bytes + " bytes, shows that size in the wizard and asks the destination for only that much "
+                         "free space");
+    }
+    if (readIniString("SETUP", kSetupKeys[kKeyInstallDirectX].name, number, kSetupKeys[kKeyInstallDirectX].size,
+                      g_state.setupIniPath) &&
+        (parseInt32(number) & 3) == 0)
+        warning(run, std::string("InstallDirectX=") + number +
+                         " still offers the DirectX step, with the core runtime alone: any value does; only a "
+                         "missing key leaves the step out");
+}
+
 void loadOnce(const char* iniPath) {
     memset(&g_state.config, 0, sizeof g_state.config);
     g_state.reportMissingKeys = true;
@@ -114,9 +148,12 @@ void checkConfiguration(CheckRun& run) {
     formatText(g_state.setupCaption, kSetupCaptionFormat, g_state.config.GameTitle);
 
     checkCutValues(run);
+    checkSilentValues(run);
     int types = loadedTypeCount();
     if (g_state.config.InstallSelects <= 0)
-        warning(run, "InstallSelects gives no installation type: the wizard offers nothing to choose");
+        warning(run, "InstallSelects=" + std::to_string(g_state.config.InstallSelects) +
+                         " gives no installation type: the wizard offers nothing to choose, and the setup copies "
+                         "nothing, yet makes the shortcuts and records the game as installed");
     else if (!keyWasReplaced(run, "InstallSelects") &&
              (g_state.config.DefaultSelect < 0 || g_state.config.DefaultSelect >= types))
         warning(run, "DefaultSelect=" + std::to_string(g_state.config.DefaultSelect) +

@@ -4,6 +4,7 @@
 #include "common/folder_names.h"
 #include "common/texts.h"
 #include "config/config.h"
+#include "install/embedded_update.h"
 #include "install/install.h"
 
 #include <string.h>
@@ -51,6 +52,12 @@ void checkDestination(CheckRun& run) {
         namesFit = false;
     }
     if (!namesFit) return;
+    // One that climbs out with ".." is told of with the names that leave their folder.
+    if (!keyWasReplaced(run, "GameDir") && memberNameOffset(config.GameDir) > 0 && nameLeavesFolder(config.GameDir) == NULL)
+        warning(run, std::string("GameDir \"") + config.GameDir +
+                         "\" holds a backslash: the uninstall key becomes Uninstall\\" + config.GameDir +
+                         ", one level deeper than the list of installed programs looks, so the game is missing from "
+                         "it and cannot be removed there; the Start-menu folder nests the same way");
     char installDir[kPathSize];
     copyText(g_state.installRoot, "C:\\");
     if (!composeInstallDir(installDir)) {

@@ -34,12 +34,25 @@ void checkIniBytes(CheckRun& run, const std::string& path, const char* fileName,
     if (image == NULL) return;
     std::string bytes(image, size);
     GlobalFree(image);
+    if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+        bool setupIni = lstrcmpiA(fileName, "SETUP.INI") == 0;
+        fault(run, std::string(fileName) + " starts with a UTF-8 byte-order mark: Windows' profile reader takes no "
+                   "such mark, it stays part of the first line, so " +
+                   (setupIni ? "[SETUP] is not found and the setup never finds the disc"
+                             : "the first section is not found") +
+                   " (Wine's reader decodes the mark, so under Wine it seems to work): save it in code page 932");
+        return;
+    }
+    if (bytes.compare(0, 2, "\xFF\xFE") == 0) {
+        say(std::string("  ") + fileName + " is UTF-16LE with its byte-order mark: the profile readers of Windows and "
+                                           "Wine read it and hand the setup its values in code page 932");
+        return;
+    }
     const char* encoding = textEncodingProblem(bytes);
     if (encoding != NULL) {
         warning(run, std::string(fileName) + " is not code page 932 text but " + encoding +
-                         ": the setup expects code page 932, and how a profile reader takes a file in another "
-                         "encoding differs from system to system (Wine's reads one with a UTF-8 byte-order mark as "
-                         "UTF-8): save it in code page 932");
+                         ": the setup reads its bytes as code page 932, so every character beyond ASCII comes out "
+                         "as other characters: save it in code page 932");
         return;
     }
     for (const LoneLeadByte& lone : loneLeadBytes(bytes)) {

@@ -2,6 +2,7 @@
 
 #include "archive/archive_reader.h"
 #include "common/common.h"
+#include "archive/archive_format.h"
 #include "common/texts.h"
 #include "config/config.h"
 #include "install/install.h"
@@ -27,7 +28,7 @@ int applyEmbeddedUpdate() {
         showSetupError("RESOURCE READ ERROR");
         return 0;
     }
-    g_state.updateEntries = g_state.updateArchive + 16;
+    g_state.updateEntries = g_state.updateArchive + kArchiveHeaderSize;
 
     // A temporary folder too long to hold UPDATE.INI's path is refused
     // like a missing member.

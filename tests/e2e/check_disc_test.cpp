@@ -18,6 +18,8 @@ TEST(CheckDisc, CleanDiscPassesWithTheSizesTheWizardShows) {
                        .set("InstallFiles1", "GAME,MOVIE.DAT")
                        .set("DiskCheckFile0", "GAME");
     ASSERT_TRUE(writeDisc('D', ini));
+    ASSERT_TRUE(writeFileBytes(joinWindowsPath(discFolder('D'), "GAME\\GAME.EXE"), "MZ"));
+    ASSERT_TRUE(writeFileBytes(joinWindowsPath(discFolder('D'), "GAME\\UNINST.EXE"), "MZ"));
 
     CheckResult check = runChecker("D:\\");
     EXPECT_EQ(0, check.exitCode) << check.output;
@@ -57,6 +59,8 @@ TEST(CheckDisc, WarnsOfATypeThatInstallsNoGameDefinition) {
                        .set("InstallFiles2", "MOVIE.DAT,GAME");
     ASSERT_TRUE(writeDisc('D', ini));
     ASSERT_TRUE(fileExists(joinWindowsPath(discFolder('D'), "GAME\\setup.dll")));
+    ASSERT_TRUE(writeFileBytes(joinWindowsPath(discFolder('D'), "GAME\\GAME.EXE"), "MZ"));
+    ASSERT_TRUE(writeFileBytes(joinWindowsPath(discFolder('D'), "GAME\\UNINST.EXE"), "MZ"));
 
     CheckResult check = runChecker("D:\\");
     EXPECT_EQ(0, check.exitCode) << check.output;
@@ -65,8 +69,10 @@ TEST(CheckDisc, WarnsOfATypeThatInstallsNoGameDefinition) {
         "warning: type 1 installs no setup.dll: the setup would show \"ゲームエクスプローラへの登録に失敗したので"
         "処理をスキップします\"",
         "warning: type 2 installs no setup.dll",
+        // The same layout holds no GAME.EXE there either, for three uses of it.
+        "warning: GameExe \"GAME.EXE\" is not a file that type 2's installation holds there",
         "\nListed files and folders (InstallFiles0 to 2), per disc\n",
-        "0 fault(s), 2 warning(s): the setup would install from this disc",
+        "0 fault(s), 8 warning(s): the setup would install from this disc",
     };
     for (const char* line : expected) EXPECT_NE(std::string::npos, check.output.find(line)) << line << "\n" << check.output;
 }
