@@ -174,4 +174,37 @@ TEST(CheckDisc, UpdateItemsAreJudgedByWhatTheTypeInstalls) {
     EXPECT_EQ(0, countOf(check.output, "FAULT:")) << check.output;
 }
 
+// An item on a disc whose folder was not given cannot be looked at: what
+// it brings is not known, and nothing may be judged missing for want of it.
+// Type 2's corrected file goes into MISSING, which only disc 2 brings.
+TEST(CheckDisc, AFolderOfADiscNotGivenIsNeverTakenForMissing) {
+    SetupIni ini = defaultSetupIni()
+                       .set("InstallSelects", "3")
+                       .set("InstallTitle1", "フル")
+                       .set("InstallFiles1", "FULL")
+                       .set("InstallTitle2", "最小")
+                       .set("InstallFiles2", "LITE,2:MISSING")
+                       .set("DiskCheckFile2", "DISC2.TAG");
+    ASSERT_TRUE(writeDisc('D', defaultSetupIni().set("InstallSelects", "2").set("InstallTitle1", "フル")
+                                   .set("InstallFiles1", "FULL").set("InstallFiles0", "GAME,LITE")));
+    ASSERT_TRUE(writeFileBytes(joinWindowsPath(discFolder('D'), "SETUP.INI"), ini.text()));
+    ASSERT_TRUE(writeFileBytes(joinWindowsPath(discFolder('D'), "GAME\\ソフト\\OLD.TXT"), "old manual\r\n"));
+    const std::string edition = "--setup \"" + windowsPathOf(UPDATE_TEST_EDITION_PATH) + "\" D:\\";
+
+    CheckResult check = runChecker(edition);
+    EXPECT_EQ(std::string::npos, check.output.find("goes into the folder \"MISSING\"")) << check.output;
+    EXPECT_NE(std::string::npos, check.output.find("  disc 2 is another disc")) << check.output;
+    EXPECT_EQ(0, countOf(check.output, "FAULT:")) << check.output;
+
+    // Given, disc 2 shows what the type holds: with the folder, nothing is
+    // wrong; without it, the corrected file has nowhere to go.
+    ASSERT_TRUE(makeFolderWithFiles(discFolder('E'), {{"DISC2.TAG", 2}, {"MISSING\\NOTE.TXT", 10}}));
+    check = runChecker(edition + " 2=E:\\");
+    EXPECT_EQ(0, countOf(check.output, "FAULT:")) << check.output;
+    ASSERT_TRUE(DeleteFileA(joinWindowsPath(discFolder('E'), "MISSING\\NOTE.TXT").c_str()) &&
+                RemoveDirectoryA(joinWindowsPath(discFolder('E'), "MISSING").c_str()));
+    check = runChecker(edition + " 2=E:\\");
+    EXPECT_NE(std::string::npos, check.output.find("FAULT: InstallFiles2: \"MISSING\" (disc 2) is missing")) << check.output;
+}
+
 }  // namespace
