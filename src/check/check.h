@@ -104,8 +104,8 @@ Presence installationHolds(const CheckRun& run, int t, const char* relative, boo
 // The copy of type `t` as the setup plans it: items whose copy fails,
 // items the loader never takes, items listed twice.
 void checkCopyPlan(CheckRun& run, int t);
-// GameExe, UninstExe and the shortcuts' targets against what each type
-// installs.
+// GameExe, UninstExe, the shortcuts' targets and icons and ExecApp's file
+// against what each type installs.
 void checkInstalledNames(CheckRun& run);
 // Whether each type installs the game definition binary that Game Explorer
 // registers the game from.

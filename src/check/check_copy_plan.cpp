@@ -179,7 +179,7 @@ void checkCopyPlan(CheckRun& run, int t) {
 }
 
 void checkInstalledNames(CheckRun& run) {
-    section("Files the installation must hold (GameExe, UninstExe, the shortcuts' targets)");
+    section("Files the installation must hold (GameExe, UninstExe, the shortcuts' targets and icons, ExecApp's file)");
     int before = run.warnings;
     const SetupConfig& config = g_state.config;
     int types = loadedTypeCount();
@@ -201,7 +201,11 @@ void checkInstalledNames(CheckRun& run) {
             setupKeyName(kKeyShortcut, j, name);
             if (strncmp(spec.target, "http://", 7) == 0) continue;
             checkInstalledFile(run, t, name, spec.target, "the Start-menu shortcut leads nowhere");
+            checkInstalledFile(run, t, name, spec.icon, "the shortcut shows no icon of the game");
         }
+        if (config.execAppCommand[0] != '\0')
+            checkInstalledFile(run, t, "ExecApp", config.execAppArgument,
+                               "the follow-up program is handed a file that is not there");
     }
     if (run.warnings == before) say("  every type holds them");
 }
