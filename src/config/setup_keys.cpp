@@ -1,5 +1,7 @@
 #include "config/setup_keys.h"
 
+#include "common/common.h"
+#include "common/texts.h"
 #include "config/config.h"
 
 #include <stdio.h>
@@ -13,7 +15,12 @@ bool readSetupKey(SetupKeyId id, int number, char* buffer, size_t bufferSize) {
     char name[kKeyNameSize];
     setupKeyName(id, number, name);
     size_t size = kSetupKeys[id].size < bufferSize ? kSetupKeys[id].size : bufferSize;
-    if (readSetupString(name, buffer, size)) return true;
-    if (g_state.reportMissingKeys) g_state.configError = {kConfigKeyMissing, id, number};
+    if (readIniString("SETUP", name, buffer, size, g_state.setupIniPath)) return true;
+    // An optional key is never reported; a required one while the loader
+    // reports missing keys.
+    if (!kSetupKeys[id].required || !g_state.reportMissingKeys) return false;
+    g_state.configError = {kConfigKeyMissing, id, number};
+    char message[kMessageSize];
+    if (formatText(message, kConfigKeyMissingFormat, name)) showConfigError(message);
     return false;
 }

@@ -70,9 +70,10 @@ enum : int { kKeyNameSize = 40 };
 // numbered key (InstallFiles2).
 void setupKeyName(SetupKeyId id, int number, char (&name)[kKeyNameSize]);
 
-// readSetupString on the key, into its table buffer size; bufferSize must
-// be at least that (a smaller buffer is never overrun: the value is cut to
-// it). A required key that is missing records a configuration error.
+// The key's value as readSetupString reads it, into its table buffer size;
+// bufferSize must be at least that (a smaller buffer is never overrun: the
+// value is cut to it). A required key that is missing, while the loader
+// reports missing keys, shows the loader's box and records the error.
 bool readSetupKey(SetupKeyId id, int number, char* buffer, size_t bufferSize);
 template <size_t N>
 bool readSetupKey(SetupKeyId id, int number, char (&buffer)[N]) {
