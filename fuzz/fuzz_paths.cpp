@@ -4,6 +4,7 @@
 // walkers step over double-byte characters whose second byte is 0x5C.
 #include "check/check.h"
 #include "common/common.h"
+#include "common/folder_names.h"
 #include "config/config.h"
 #include "install/embedded_update.h"
 #include "install/install.h"
@@ -102,8 +103,11 @@ void checkComposeInstallDir(const std::vector<std::string>& names) {
     bool done = composeInstallDir(dir.get());
     std::string expected =
         referenceJoin(referenceJoin(g_state.installRoot, g_state.config.CompanyName), g_state.config.GameDir);
-    // Each join keeps room for a path list's second NUL.
-    bool fits = referenceJoin(g_state.installRoot, g_state.config.CompanyName).size() + 2 <= (size_t)kPathSize &&
+    // Each join keeps room for a path list's second NUL; names no folder
+    // may have make no path at all.
+    bool fits = checkFolderName(g_state.config.CompanyName).problem == kFolderNameFits &&
+                checkFolderName(g_state.config.GameDir).problem == kFolderNameFits &&
+                referenceJoin(g_state.installRoot, g_state.config.CompanyName).size() + 2 <= (size_t)kPathSize &&
                 expected.size() + 2 <= (size_t)kPathSize;
     FUZZ_CHECK(done == fits);
     FUZZ_CHECK(dir.buffer.guardsIntact());

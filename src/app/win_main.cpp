@@ -2,6 +2,7 @@
 #include "app/code_page_check.h"
 
 #include "common/common.h"
+#include "common/texts.h"
 #include "config/config.h"
 #include "edition.h"
 #include "install/install.h"
@@ -59,7 +60,7 @@ int runSetup(HINSTANCE instance, const char* arguments) {
 
     if (!loadSetupConfig()) return endRun(kExitStopped, directXResult);
 
-    formatText(g_state.setupCaption, "%s 修正セットアップ", g_state.config.GameTitle);
+    formatText(g_state.setupCaption, kSetupCaptionFormat, g_state.config.GameTitle);
 
     if (activateRunningInstance()) return endRun(kExitDone, directXResult);
     if (launchInstalledGame()) return endRun(kExitDone, directXResult);

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include "config/setup_state.h"
+#include "install/copy_plan.h"
 
 #include <string>
 #include <utility>
@@ -23,6 +24,10 @@ struct CheckRun {
     std::string title;        // the title the edition looks for
     std::string setupExe;     // the edition whose update archive is checked
     std::vector<ExtraDisc> extraDiscs;
+    // The installation folder below the longer default destination (that
+    // of 64-bit Windows), where the copy's paths are measured; empty when
+    // no default destination takes it.
+    std::string installDir;
     int faults = 0;           // problems that keep the setup from installing
     int warnings = 0;         // things the setup does as asked, but an engineer wants to hear of
     // Keys whose values the configuration check replaced so that the loader
@@ -74,16 +79,34 @@ struct ItemSource {
 };
 std::vector<ItemSource> itemSources(const CheckRun& run, int t);
 
+// The setup's own plan of the copy of type `t` on a fresh installation
+// under installDir, item by item: known is false for an item that cannot
+// be looked at (its disc not given, or missing), whose kind, and so where
+// it lands, is not known; outcome and plan are set for the others.
+struct PlannedItem {
+    ItemSource source;
+    bool known;
+    CopyPlanOutcome outcome;
+    CopyPlanItem plan;
+};
+std::vector<PlannedItem> plannedCopy(const CheckRun& run, int t, const char* installDir);
+// An installation folder for questions of layout only.
+inline constexpr char kLayoutInstallDir[] = "C:\\INSTALL";
+
 enum Presence { kAbsent, kPresent, kUnknown };
 
 // Whether a fresh installation of type `t` holds `relative` (a folder or a
-// file), as the shell copies the items: a folder copied while the
-// installation folder does not exist yet becomes that folder, later folders
-// land in it under their own names, a file goes to its own path.
+// file), as the setup's plan of the copy lays the items out.
 // kUnknown when an item that could hold it cannot be looked at. `found`,
 // when given, gets the path on the disc it comes from.
 Presence installationHolds(const CheckRun& run, int t, const char* relative, bool wantFolder,
                            std::string* found = nullptr);
+// The copy of type `t` as the setup plans it: items whose copy fails,
+// items the loader never takes, items listed twice.
+void checkCopyPlan(CheckRun& run, int t);
+// GameExe, UninstExe, the shortcuts' targets and icons and ExecApp's file
+// against what each type installs.
+void checkInstalledNames(CheckRun& run);
 // Whether each type installs the game definition binary that Game Explorer
 // registers the game from.
 void checkGameDefinition(CheckRun& run);

@@ -1,53 +1,40 @@
 #include "check/check.h"
 
 #include "common/common.h"
+#include "common/texts.h"
 #include "config/config.h"
+#include "config/setup_keys.h"
 
 #include <stdio.h>
 #include <string.h>
 
 namespace {
 
-const char kConfigPrefix[] = "SETUP.INI : ";
-
-// The key a configuration message names: the word after the prefix. Two
-// messages spell their key differently from the file.
-std::string keyOfMessage(const std::string& text) {
-    if (text.compare(0, sizeof kConfigPrefix - 1, kConfigPrefix) != 0) return "";
-    std::string rest = text.substr(sizeof kConfigPrefix - 1);
-    std::string key = rest.substr(0, rest.find(' '));
-    if (key == "SetupBmps") return "SetupBmp";
-    if (key == "InstallSelect") return "InstallSelects";
-    return key;
-}
-
-bool startsWith(const std::string& text, const char* prefix) {
-    return text.compare(0, strlen(prefix), prefix) == 0;
-}
-
 // How many of KEY0, KEY1, ... the file holds one after another, up to
-// `most`: a count the loader refused is replaced by this, so that the keys
+// the most the setup takes: a count the loader refused is replaced by this, so that the keys
 // it would have asked for are not reported as missing a second time.
-int presentInOrder(const char* prefix, const char* alsoPrefix, int most, const char* file) {
+int presentInOrder(SetupKeyId id, SetupKeyId alsoId, const char* file) {
     int count = 0;
-    for (; count < most; ++count) {
-        char key[32], value[8];
-        snprintf(key, sizeof key, "%s%i", prefix, count);
+    for (; count < kSetupKeys[id].numbered; ++count) {
+        char key[kKeyNameSize], value[8];
+        setupKeyName(id, count, key);
         if (!readIniString("SETUP", key, value, sizeof value, file)) break;
-        snprintf(key, sizeof key, "%s%i", alsoPrefix, count);
-        if (alsoPrefix[0] != '\0' && !readIniString("SETUP", key, value, sizeof value, file)) break;
+        if (alsoId == kNoSetupKey) continue;
+        setupKeyName(alsoId, count, key);
+        if (!readIniString("SETUP", key, value, sizeof value, file)) break;
     }
     return count;
 }
 
 // A value the loader takes for the key, so that it goes on to the next
 // one. The "?" names no file, and the checks that follow skip replaced keys.
-std::string replacementFor(const std::string& key, const std::string& message, const char* file) {
-    bool tooMany = message.find("オーバー") != std::string::npos;
-    if (key == "InstallSelects")
-        return tooMany ? std::to_string(presentInOrder("InstallTitle", "InstallFiles", kMaxInstallTypes, file)) : "0";
-    if (key == "Shortcuts") return tooMany ? std::to_string(presentInOrder("Shortcut", "", kMaxShortcuts, file)) : "0";
-    if (startsWith(key, "Shortcut") || key == "ExecApp") return "?,?";
+std::string replacementFor(const ConfigError& error, const char* file) {
+    bool tooMany = error.kind == kConfigCountOver;
+    if (error.key == kKeyInstallSelects)
+        return tooMany ? std::to_string(presentInOrder(kKeyInstallTitle, kKeyInstallFiles, file)) : "0";
+    if (error.key == kKeyShortcuts)
+        return tooMany ? std::to_string(presentInOrder(kKeyShortcut, kNoSetupKey, file)) : "0";
+    if (error.key == kKeyShortcut || error.key == kKeyExecApp) return "?,?";
     return "?";
 }
 
@@ -58,6 +45,40 @@ std::string swallowedBy(const CheckRun& run, const std::string& key) {
         if (lstrcmpiA(swallowed.first.c_str(), key.c_str()) == 0)
             return " (a consequence of the lone lead byte that ends the value of " + swallowed.second + ", above)";
     return "";
+}
+
+// Only blanks and digits: anything after the digits is dropped without a
+// word ("2.2MB" is 2 bytes).
+bool isPlainNumber(const char* text) {
+    while (*text == ' ' || *text == '\t') ++text;
+    if (*text < '0' || *text > '9') return false;
+    while (*text >= '0' && *text <= '9') ++text;
+    while (*text == ' ' || *text == '\t') ++text;
+    return *text == '\0';
+}
+
+// Values the loader takes without a word, but not as the disc means them.
+void checkSilentValues(CheckRun& run) {
+    const SetupConfig& config = g_state.config;
+    char number[kNumberSize];
+    for (int t = 0; t < loadedTypeCount(); ++t) {
+        char key[kKeyNameSize];
+        setupKeyName(kKeyInstallSize, t, key);
+        if (!readIniString("SETUP", key, number, kSetupKeys[kKeyInstallSize].size, g_state.setupIniPath) ||
+            isPlainNumber(number))
+            continue;
+        char bytes[32];
+        snprintf(bytes, sizeof bytes, "%llu", (unsigned long long)config.installTypes[t].size);
+        warning(run, std::string(key) + " \"" + number + "\" is not a plain number of bytes: the setup reads it as " +
+                         bytes + " bytes, shows that size in the wizard and asks the destination for only that much "
+                         "free space");
+    }
+    if (readIniString("SETUP", kSetupKeys[kKeyInstallDirectX].name, number, kSetupKeys[kKeyInstallDirectX].size,
+                      g_state.setupIniPath) &&
+        (parseInt32(number) & 3) == 0)
+        warning(run, std::string("InstallDirectX=") + number +
+                         " still offers the DirectX step, with the core runtime alone: any value does; only a "
+                         "missing key leaves the step out");
 }
 
 void loadOnce(const char* iniPath) {
@@ -97,8 +118,13 @@ void checkConfiguration(CheckRun& run) {
         }
         // The setup shows only the first of these; each later one is what it
         // would show once the ones before are mended.
-        std::string text = boxes.empty() ? "" : boxes.back().substr(boxes.back().find("] ") + 2);
-        std::string key = keyOfMessage(text);
+        const ConfigError error = g_state.configError;
+        std::string key;
+        if (error.kind != kConfigNoError && error.key >= 0 && error.key < kSetupKeyCount) {
+            char name[kKeyNameSize];
+            setupKeyName((SetupKeyId)error.key, error.number, name);
+            key = name;
+        }
         for (const std::string& box : boxes)
             fault(run, (round == 0 ? "the setup shows " : "once that is mended, the setup shows ") + box + " and ends" +
                            swallowedBy(run, key));
@@ -106,8 +132,8 @@ void checkConfiguration(CheckRun& run) {
             say("  (the loader cannot be taken past this message; later keys are not checked)");
             break;
         }
-        std::string replacement = replacementFor(key, text, scratch);
-        if (key == "InstallSelects" || key == "Shortcuts")
+        std::string replacement = replacementFor(error, scratch);
+        if (error.key == kKeyInstallSelects || error.key == kKeyShortcuts)
             say("  (the checker goes on with " + key + "=" + replacement + ", the keys the file holds for it)");
         if (!WritePrivateProfileStringA("SETUP", key.c_str(), replacement.c_str(), scratch)) {
             say("  (the scratch copy cannot be written; later keys are not checked)");
@@ -119,12 +145,15 @@ void checkConfiguration(CheckRun& run) {
     // keys standing in; later checks use that configuration.
     DeleteFileA(scratch);
     copyText(g_state.setupIniPath, discIni.c_str());
-    formatText(g_state.setupCaption, "%s 修正セットアップ", g_state.config.GameTitle);
+    formatText(g_state.setupCaption, kSetupCaptionFormat, g_state.config.GameTitle);
 
     checkCutValues(run);
+    checkSilentValues(run);
     int types = loadedTypeCount();
     if (g_state.config.InstallSelects <= 0)
-        warning(run, "InstallSelects gives no installation type: the wizard offers nothing to choose");
+        warning(run, "InstallSelects=" + std::to_string(g_state.config.InstallSelects) +
+                         " gives no installation type: the wizard offers nothing to choose, and the setup copies "
+                         "nothing, yet makes the shortcuts and records the game as installed");
     else if (!keyWasReplaced(run, "InstallSelects") &&
              (g_state.config.DefaultSelect < 0 || g_state.config.DefaultSelect >= types))
         warning(run, "DefaultSelect=" + std::to_string(g_state.config.DefaultSelect) +

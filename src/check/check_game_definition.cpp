@@ -1,6 +1,7 @@
 #include "check/check.h"
 
 #include "common/common.h"
+#include "common/texts.h"
 #include "config/config.h"
 #include "install/install.h"
 
@@ -106,7 +107,7 @@ void checkGameDefinition(CheckRun& run) {
             std::string name = gameNameOf(source, &why);
             if (name.empty()) {
                 warning(run, type + "'s " + kGameDefinitionFile + " (" + source + ") is no game definition binary: " +
-                                 why + ": the setup would show \"ゲームエクスプローラへの登録に失敗したので処理をスキップします\"");
+                                 why + ": the setup would show \"" + kGameExplorerSkippedText + "\"");
             } else if (name != g_state.config.GameTitle) {
                 warning(run, type + "'s " + kGameDefinitionFile + " (" + source + ") names the game \"" + name +
                                  "\", not GameTitle \"" + g_state.config.GameTitle +
@@ -118,7 +119,7 @@ void checkGameDefinition(CheckRun& run) {
         }
         case kAbsent:
             warning(run, type + " installs no " + kGameDefinitionFile +
-                             ": the setup would show \"ゲームエクスプローラへの登録に失敗したので処理をスキップします\" "
+                             ": the setup would show \"" + kGameExplorerSkippedText + "\" "
                              "and the game would get no Play task");
             break;
         case kUnknown:

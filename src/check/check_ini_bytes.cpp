@@ -2,6 +2,7 @@
 
 #include "common/common.h"
 #include "config/config.h"
+#include "config/setup_keys.h"
 #include "wizard/wizard.h"
 
 #include <stdio.h>
@@ -13,24 +14,6 @@ std::string hexByte(unsigned char byte) {
     snprintf(text, sizeof text, "0x%02X", byte);
     return text;
 }
-
-// Buffers the loader reads each key of SETUP.INI into.
-struct KeyBuffer {
-    const char* key;
-    int count;  // numbered keys KEY0.. KEY(count-1); 0 for a single key
-    size_t size;
-};
-const KeyBuffer kSetupKeyBuffers[] = {
-    {"CompanyName", 0, kPathSize},      {"GameTitle", 0, kPathSize},          {"GameDir", 0, kPathSize},
-    {"GameExe", 0, kPathSize},          {"UninstExe", 0, kPathSize},          {"SetupBmp", 0, kMessageSize},
-    {"InstallSelects", 0, kNumberSize}, {"InstallTitle", kMaxInstallTypes, kPathSize},
-    {"InstallFiles", kMaxInstallTypes, kMessageSize}, {"Shortcuts", 0, kNumberSize},
-    {"Shortcut", kMaxShortcuts, kPathSize},           {"GameClass", 0, kPathSize},
-    {"DefaultSelect", 0, kNumberSize},  {"InstallSize", kMaxInstallTypes, kNumberSize},
-    {"DiskCheckFile", kDiscCount, kPathSize},         {"ExecApp", 0, kPathSize},
-    {"InstallDirectX", 0, kNumberSize}, {"InstallDXMessage", 0, kMessageSize},
-    {"SelectSetupMessage", 0, kMessageSize},          {"AdditionalUninstallFiles", 0, kMessageSize},
-};
 
 void checkCut(CheckRun& run, const char* key, size_t size, const char* file) {
     std::vector<char> whole(1 << 16);
@@ -51,12 +34,25 @@ void checkIniBytes(CheckRun& run, const std::string& path, const char* fileName,
     if (image == NULL) return;
     std::string bytes(image, size);
     GlobalFree(image);
+    if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+        bool setupIni = lstrcmpiA(fileName, "SETUP.INI") == 0;
+        fault(run, std::string(fileName) + " starts with a UTF-8 byte-order mark: Windows' profile reader takes no "
+                   "such mark, it stays part of the first line, so " +
+                   (setupIni ? "[SETUP] is not found and the setup never finds the disc"
+                             : "the first section is not found") +
+                   " (Wine's reader decodes the mark, so under Wine it seems to work): save it in code page 932");
+        return;
+    }
+    if (bytes.compare(0, 2, "\xFF\xFE") == 0) {
+        say(std::string("  ") + fileName + " is UTF-16LE with its byte-order mark: the profile readers of Windows and "
+                                           "Wine read it and hand the setup its values in code page 932");
+        return;
+    }
     const char* encoding = textEncodingProblem(bytes);
     if (encoding != NULL) {
         warning(run, std::string(fileName) + " is not code page 932 text but " + encoding +
-                         ": the setup expects code page 932, and how a profile reader takes a file in another "
-                         "encoding differs from system to system (Wine's reads one with a UTF-8 byte-order mark as "
-                         "UTF-8): save it in code page 932");
+                         ": the setup reads its bytes as code page 932, so every character beyond ASCII comes out "
+                         "as other characters: save it in code page 932");
         return;
     }
     for (const LoneLeadByte& lone : loneLeadBytes(bytes)) {
@@ -87,14 +83,12 @@ void checkIniBytes(CheckRun& run, const std::string& path, const char* fileName,
 }
 
 void checkCutValues(CheckRun& run) {
-    for (const KeyBuffer& entry : kSetupKeyBuffers) {
-        if (entry.count == 0) {
-            checkCut(run, entry.key, entry.size, g_state.setupIniPath);
-            continue;
-        }
-        for (int i = 0; i < entry.count; ++i) {
-            char key[40];
-            snprintf(key, sizeof key, "%s%i", entry.key, i);
+    for (int id = 0; id < kSetupKeyCount; ++id) {
+        const SetupKey& entry = kSetupKeys[id];
+        int count = entry.numbered > 0 ? entry.numbered : 1;
+        for (int i = 0; i < count; ++i) {
+            char key[kKeyNameSize];
+            setupKeyName((SetupKeyId)id, i, key);
             checkCut(run, key, entry.size, g_state.setupIniPath);
         }
     }

@@ -1,6 +1,7 @@
 #include "check/check.h"
 
 #include "common/common.h"
+#include "common/texts.h"
 #include "config/config.h"
 #include "wizard/wizard.h"
 
@@ -56,7 +57,7 @@ void checkSizeFits(CheckRun& run, int t) {
     snprintf(bytes, sizeof bytes, "%llu", (unsigned long long)type.size);
     fault(run, "InstallSize" + std::to_string(t) + "=" + bytes +
                    " is more than any drive holds (8 PiB, the largest volume Windows makes): the setup would refuse "
-                   "every destination with \"ディスク容量が足りません\"");
+                   "every destination with \"" + kDiskFullText + "\"");
 }
 
 }  // namespace
@@ -105,6 +106,7 @@ void checkInstallFiles(CheckRun& run) {
         }
         say(std::string("  ") + key + ": " + std::to_string(checked) + " item(s) checked, " +
             std::to_string(missing) + " missing" + (type.multiDisc ? " (a type of several discs)" : ""));
+        checkCopyPlan(run, t);
     }
     // A disc whose check file is given but that no item lies on is never
     // asked for: most likely an item lacks its prefix.

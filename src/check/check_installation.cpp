@@ -2,7 +2,7 @@
 
 #include "common/common.h"
 #include "config/config.h"
-#include "install/embedded_update.h"
+#include "install/copy_plan.h"
 
 namespace {
 
@@ -76,48 +76,56 @@ std::vector<ItemSource> itemSources(const CheckRun& run, int t) {
     return sources;
 }
 
-Presence installationHolds(const CheckRun& run, int t, const char* relative, bool wantFolder, std::string* found) {
-    bool installDirMade = false;
-    Presence result = kAbsent;
+std::vector<PlannedItem> plannedCopy(const CheckRun& run, int t, const char* installDir) {
+    std::vector<PlannedItem> planned;
+    int index = 0;
     for (const ItemSource& source : itemSources(run, t)) {
-        const InstallFileItem& item = *source.item;
-        DWORD attributes = INVALID_FILE_ATTRIBUTES;
+        PlannedItem entry = {source, false, kCopyPlanTooLong, {}};
         char path[kPathSize];
-        if (source.state != kCheckFileMissing && source.state != kDiscNotGiven && copyText(path, source.root.c_str()) &&
-            joinPath(path, item.path))
-            attributes = GetFileAttributesA(path);
-        if (attributes == INVALID_FILE_ATTRIBUTES) {
-            // An item that cannot be looked at, or that is missing and
-            // reported as such already.
+        // An item on a disc that was not given, or missing and reported as
+        // such, cannot be classified: whether it is a file or a folder, and
+        // so where it lands, is not known.
+        entry.known = source.state != kCheckFileMissing && source.state != kDiscNotGiven &&
+                      copyText(path, source.root.c_str()) && joinPath(path, source.item->path) &&
+                      GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES;
+        // A fresh installation: installDir stands once the first item is copied.
+        if (entry.known)
+            entry.outcome = planItemCopy(*source.item, index == 0, source.root.c_str(), installDir, index > 0, &entry.plan);
+        planned.push_back(entry);
+        ++index;
+    }
+    return planned;
+}
+
+Presence installationHolds(const CheckRun& run, int t, const char* relative, bool wantFolder, std::string* found) {
+    Presence result = kAbsent;
+    // The layout below installDir does not depend on where installDir
+    // is; a short one keeps its length out of the answer.
+    for (const PlannedItem& entry : plannedCopy(run, t, kLayoutInstallDir)) {
+        if (!entry.known || entry.outcome != kCopyPlanned) {
             result = kUnknown;
-            installDirMade = true;
             continue;
         }
-        std::string sourcePath = path;
-        if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-            installDirMade = true;
-            if (wantFolder ? below(item.path, relative) != NULL : lstrcmpiA(item.path, relative) == 0) {
-                if (found != NULL) *found = sourcePath;
+        const CopyPlanItem& plan = entry.plan;
+        if (!plan.isFolder) {
+            if (wantFolder ? below(plan.landedRelative, relative) != NULL : lstrcmpiA(plan.landedRelative, relative) == 0) {
+                if (found != NULL) *found = plan.source;
                 return kPresent;
             }
             continue;
         }
-        const char* rest = NULL;
-        if (!installDirMade) {
-            installDirMade = true;
-            rest = relative;
-        } else {
-            const char* name = item.path + memberNameOffset(item.path);
-            if (wantFolder && lstrcmpiA(name, relative) == 0) {
-                if (found != NULL) *found = sourcePath;
+        const char* rest = relative;
+        if (plan.landedRelative[0] != '\0') {
+            if (wantFolder && lstrcmpiA(plan.landedRelative, relative) == 0) {
+                if (found != NULL) *found = plan.source;
                 return kPresent;
             }
-            rest = below(relative, name);
+            rest = below(relative, plan.landedRelative);
         }
-        if (rest != NULL && isFolderAt(sourcePath, rest, wantFolder)) {
+        if (rest != NULL && isFolderAt(plan.source, rest, wantFolder)) {
             if (found != NULL) {
                 char inside[kPathSize];
-                *found = copyText(inside, sourcePath.c_str()) && joinPath(inside, rest) ? inside : sourcePath;
+                *found = copyText(inside, plan.source) && joinPath(inside, rest) ? inside : plan.source;
             }
             return kPresent;
         }

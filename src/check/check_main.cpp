@@ -153,6 +153,7 @@ int main() {
         checkDestination(run);
         checkInstallFiles(run);
         checkGameDefinition(run);
+        checkInstalledNames(run);
         checkBanners(run);
         checkUpdateArchive(run);
         checkNames(run);

@@ -2,6 +2,8 @@
 
 #include "archive/archive_reader.h"
 #include "common/common.h"
+#include "archive/archive_format.h"
+#include "common/texts.h"
 #include "config/config.h"
 #include "install/embedded_update.h"
 #include "resource_ids.h"
@@ -43,7 +45,7 @@ void checkUpdateArchive(CheckRun& run) {
         fault(run, "the update archive cannot be opened: the setup would show \"RESOURCE READ ERROR\"");
         return;
     }
-    g_state.updateEntries = g_state.updateArchive + 16;
+    g_state.updateEntries = g_state.updateArchive + kArchiveHeaderSize;
 
     char folder[kPathSize];
     if (!scratchFolder(folder) || !copyText(g_state.updateIniPath, folder) ||
@@ -76,7 +78,7 @@ void checkUpdateArchive(CheckRun& run) {
                     continue;
                 }
                 fault(run, "type " + std::to_string(t) + ": an UpdateFile value is too long for a path: the setup "
-                           "would show \"ファイルの書き込みに失敗しました\" and roll back");
+                           "would show \"" + std::string(kWriteFailedText) + "\" and roll back");
                 continue;
             }
             const char* reason = nameLeavesFolder(item.path);
@@ -102,14 +104,14 @@ void checkUpdateArchive(CheckRun& run) {
             if (isFolder && !overwriteOnly)
                 fault(run, "type " + std::to_string(t) + ": UPDATE.INI item \"" + std::string(item.path) +
                                "\" is a folder in the installation, so no file can be written there: the setup would "
-                               "show \"ファイルの書き込みに失敗しました\" and roll back");
+                               "show \"" + std::string(kWriteFailedText) + "\" and roll back");
             if (knowable && !overwriteOnly && item.nameOffset > 0) {
                 std::string folderPart(item.path, item.nameOffset - 1);
                 if (installationHolds(run, t, folderPart.c_str(), true) == kAbsent)
                     fault(run, "type " + std::to_string(t) + ": UPDATE.INI item \"" + std::string(item.path) +
                                    "\" goes into the folder \"" + folderPart +
                                    "\", which the installation does not have: the setup would show "
-                                   "\"ファイルの書き込みに失敗しました\" and roll back");
+                                   "\"" + std::string(kWriteFailedText) + "\" and roll back");
             }
             char destination[kPathSize];
             bool extracted = copyText(destination, folder) && joinPath(destination, member) &&

@@ -36,7 +36,8 @@ std::string keyOfLine(const std::string& line) {
 
 const char* textEncodingProblem(const std::string& bytes) {
     if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) return "UTF-8 with a byte-order mark";
-    if (bytes.compare(0, 2, "\xFF\xFE") == 0 || bytes.compare(0, 2, "\xFE\xFF") == 0) return "UTF-16";
+    if (bytes.compare(0, 2, "\xFF\xFE") == 0) return "UTF-16LE";
+    if (bytes.compare(0, 2, "\xFE\xFF") == 0) return "UTF-16BE";
     if (looksLikeUtf8(bytes)) return "UTF-8";
     return NULL;
 }

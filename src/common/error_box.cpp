@@ -1,4 +1,5 @@
 #include "common/common.h"
+#include "common/texts.h"
 #include "config/setup_state.h"
 
 static ErrorBoxHandler errorBoxHandler = NULL;
@@ -13,7 +14,7 @@ static void showErrorBox(const char* text, const char* caption) {
 }
 
 void showConfigError(const char* text) {
-    showErrorBox(text, "INSTCMMN");
+    showErrorBox(text, kConfigErrorCaption);
 }
 
 void showSetupError(const char* text) {

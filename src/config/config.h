@@ -30,7 +30,8 @@ uint64_t parseUint64(const char* text);
 bool loadSetupConfig();
 
 // installDir: installRoot joined with CompanyName and GameDir. It is never
-// stored; false when it would not fit a path buffer.
+// stored; false when it would not fit a path buffer, or when CompanyName or
+// GameDir is no folder name (checkFolderName).
 bool composeInstallDir(char (&installDir)[kPathSize]);
 
 bool measureInstallSizes();

@@ -1,6 +1,7 @@
 #include "config/config.h"
 
 #include "common/common.h"
+#include "common/texts.h"
 
 #include <string.h>
 
@@ -43,7 +44,7 @@ bool readSetupString(const char* key, char* buffer, size_t size) {
     if (readIniString("SETUP", key, buffer, size, g_state.setupIniPath)) return true;
     if (g_state.reportMissingKeys) {
         char message[kMessageSize];
-        if (formatText(message, "SETUP.INI : %s キーが存在しません", key)) showConfigError(message);
+        if (formatText(message, kConfigKeyMissingFormat, key)) showConfigError(message);
     }
     return false;
 }

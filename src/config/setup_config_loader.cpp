@@ -1,23 +1,42 @@
 #include "config/config.h"
 
 #include "common/common.h"
+#include "common/texts.h"
+#include "config/setup_keys.h"
 
-#include <stdio.h>
 #include <string.h>
 
-static void showKeyError(const char* key) {
+// The fields the loader reads straight into have the table's sizes.
+static_assert(sizeof(SetupConfig::CompanyName) == kSetupKeys[kKeyCompanyName].size);
+static_assert(sizeof(SetupConfig::GameExe) == kSetupKeys[kKeyGameExe].size);
+static_assert(sizeof(InstallType::title) == kSetupKeys[kKeyInstallTitle].size);
+static_assert(sizeof(SetupConfig::GameClass) == kSetupKeys[kKeyGameClass].size);
+static_assert(sizeof(SetupConfig::diskCheckFiles[0]) == kSetupKeys[kKeyDiskCheckFile].size);
+static_assert(sizeof(SetupConfig::InstallDXMessage) == kSetupKeys[kKeyInstallDXMessage].size);
+static_assert(sizeof(SetupConfig::SelectSetupMessage) == kSetupKeys[kKeySelectSetupMessage].size);
+
+// Each failure names its key in the record as well as in the box.
+static void failOn(ConfigErrorKind kind, SetupKeyId id, int number, const char* text) {
+    g_state.configError = {kind, id, number};
+    showConfigError(text);
+}
+
+static void showKeyError(SetupKeyId id, int number) {
+    char key[kKeyNameSize];
+    setupKeyName(id, number, key);
     char message[kMessageSize];
-    if (formatText(message, "SETUP.INI : %s エラー", key)) showConfigError(message);
+    g_state.configError = {kConfigListError, id, number};
+    if (formatText(message, kConfigKeyErrorFormat, key)) showConfigError(message);
 }
 
 static bool readSetupBmps(SetupConfig* config) {
     char value[kMessageSize];
-    if (!readSetupString("SetupBmp", value, sizeof value)) return false;
+    if (!readSetupKey(kKeySetupBmp, 0, value)) return false;
     ListCursor cursor = {value, false};
     int count = 0;
     while (count < kMaxSetupBmps && readListItem(config->setupBmps[count], &cursor)) ++count;
     if (count == 0 || cursor.itemTooLong) {
-        showConfigError("SETUP.INI : SetupBmps エラー");
+        failOn(kConfigListError, kKeySetupBmp, 0, kConfigSetupBmpsError);
         return false;
     }
     config->lastSetupBmpIndex = count - 1;
@@ -26,13 +45,9 @@ static bool readSetupBmps(SetupConfig* config) {
 }
 
 static bool readInstallType(int index, InstallType* type) {
-    char key[32];
-    snprintf(key, sizeof key, "InstallTitle%i", index);
-    if (!readSetupString(key, type->title, sizeof type->title)) return false;
-
-    snprintf(key, sizeof key, "InstallFiles%i", index);
+    if (!readSetupKey(kKeyInstallTitle, index, type->title)) return false;
     char value[kMessageSize];
-    if (!readSetupString(key, value, sizeof value)) return false;
+    if (!readSetupKey(kKeyInstallFiles, index, value)) return false;
     g_state.currentDiscNumber = 0;
     type->multiDisc = false;
     ListCursor cursor = {value, false};
@@ -40,7 +55,7 @@ static bool readInstallType(int index, InstallType* type) {
         InstallFileItem& item = type->items[k];
         if (!readListItem(item.path, &cursor)) {
             if (k == 0 || cursor.itemTooLong) {
-                showKeyError(key);
+                showKeyError(kKeyInstallFiles, index);
                 return false;
             }
             item.path[0] = '\0';
@@ -53,18 +68,16 @@ static bool readInstallType(int index, InstallType* type) {
 }
 
 static bool readShortcut(int index, ShortcutSpec* spec) {
-    char key[32];
-    snprintf(key, sizeof key, "Shortcut%i", index);
     char value[kPathSize];
-    if (!readSetupString(key, value, sizeof value)) return false;
+    if (!readSetupKey(kKeyShortcut, index, value)) return false;
     ListCursor cursor = {value, false};
     if (!readListItem(spec->target, &cursor) || !readListItem(spec->name, &cursor)) {
-        showKeyError(key);
+        showKeyError(kKeyShortcut, index);
         return false;
     }
     if (!readListItem(spec->icon, &cursor)) spec->icon[0] = '\0';
     if (cursor.itemTooLong) {
-        showKeyError(key);
+        showKeyError(kKeyShortcut, index);
         return false;
     }
     return true;
@@ -72,36 +85,29 @@ static bool readShortcut(int index, ShortcutSpec* spec) {
 
 static bool readOptionalSettings(SetupConfig* config) {
     char number[kNumberSize];
-    char key[32];
 
-    if (!readSetupString("GameClass", config->GameClass, sizeof config->GameClass))
-        lstrcpyA(config->GameClass, config->GameTitle);
+    if (!readSetupKey(kKeyGameClass, 0, config->GameClass)) lstrcpyA(config->GameClass, config->GameTitle);
 
-    if (!readSetupInt("DefaultSelect", &config->DefaultSelect)) config->DefaultSelect = 0;
+    config->DefaultSelect = readSetupKey(kKeyDefaultSelect, 0, number) ? parseInt32(number) : 0;
 
-    for (int i = 0; i < config->InstallSelects; ++i) {
-        snprintf(key, sizeof key, "InstallSize%i", i);
-        config->installTypes[i].size = readSetupString(key, number, sizeof number) ? parseUint64(number) : 0;
-    }
+    for (int i = 0; i < config->InstallSelects; ++i)
+        config->installTypes[i].size = readSetupKey(kKeyInstallSize, i, number) ? parseUint64(number) : 0;
 
-    for (int i = 0; i < kDiscCount; ++i) {
-        snprintf(key, sizeof key, "DiskCheckFile%i", i);
-        readSetupString(key, config->diskCheckFiles[i], sizeof config->diskCheckFiles[i]);
-    }
+    for (int i = 0; i < kDiscCount; ++i) readSetupKey(kKeyDiskCheckFile, i, config->diskCheckFiles[i]);
 
     char execApp[kPathSize];
-    if (!readSetupString("ExecApp", execApp, sizeof execApp)) {
+    if (!readSetupKey(kKeyExecApp, 0, execApp)) {
         config->execAppCommand[0] = '\0';
     } else {
         ListCursor cursor = {execApp, false};
         if (!readListItem(config->execAppCommand, &cursor) ||
             !readListItem(config->execAppArgument, &cursor)) {
-            showKeyError("ExecApp");
+            showKeyError(kKeyExecApp, 0);
             return false;
         }
     }
 
-    if (readSetupString("InstallDirectX", number, sizeof number)) {
+    if (readSetupKey(kKeyInstallDirectX, 0, number)) {
         int32_t bits = parseInt32(number);
         config->directXFlags = DSETUP_DXCORE;
         if (bits & 1) config->directXFlags |= DSETUP_DDRAWDRV;
@@ -110,20 +116,20 @@ static bool readOptionalSettings(SetupConfig* config) {
         config->directXFlags = 0;
     }
 
-    if (!readSetupString("InstallDXMessage", config->InstallDXMessage, sizeof config->InstallDXMessage))
-        lstrcpyA(config->InstallDXMessage, "ＤｉｒｅｃｔＸをインストールする");
-    if (!readSetupString("SelectSetupMessage", config->SelectSetupMessage, sizeof config->SelectSetupMessage))
-        lstrcpyA(config->SelectSetupMessage, "インストール方法を選択して下さい");
+    if (!readSetupKey(kKeyInstallDXMessage, 0, config->InstallDXMessage))
+        lstrcpyA(config->InstallDXMessage, kDefaultDXMessage);
+    if (!readSetupKey(kKeySelectSetupMessage, 0, config->SelectSetupMessage))
+        lstrcpyA(config->SelectSetupMessage, kDefaultSelectSetupMessage);
 
     char names[kMessageSize];
     config->additionalUninstallFileCount = 0;
-    if (readSetupString("AdditionalUninstallFiles", names, sizeof names)) {
+    if (readSetupKey(kKeyAdditionalUninstallFiles, 0, names)) {
         ListCursor cursor = {names, false};
         while (config->additionalUninstallFileCount < kMaxAdditionalUninstallFiles &&
                readListItem(config->additionalUninstallFiles[config->additionalUninstallFileCount], &cursor))
             ++config->additionalUninstallFileCount;
         if (cursor.itemTooLong) {
-            showKeyError("AdditionalUninstallFiles");
+            showKeyError(kKeyAdditionalUninstallFiles, 0);
             return false;
         }
     }
@@ -133,31 +139,36 @@ static bool readOptionalSettings(SetupConfig* config) {
 bool loadSetupConfig() {
     SetupConfig* config = &g_state.config;
 
+    g_state.configError = {kConfigNoError, kNoSetupKey, 0};
+
     struct TextKey {
-        const char* key;
+        SetupKeyId key;
         char* field;
     };
     const TextKey identity[] = {
-        {"CompanyName", config->CompanyName}, {"GameTitle", config->GameTitle},
-        {"GameDir", config->GameDir},         {"GameExe", config->GameExe},
-        {"UninstExe", config->UninstExe},
+        {kKeyCompanyName, config->CompanyName}, {kKeyGameTitle, config->GameTitle},
+        {kKeyGameDir, config->GameDir},         {kKeyGameExe, config->GameExe},
+        {kKeyUninstExe, config->UninstExe},
     };
     for (const TextKey& entry : identity)
-        if (!readSetupString(entry.key, entry.field, kPathSize)) return false;
+        if (!readSetupKey(entry.key, 0, entry.field, kPathSize)) return false;
 
     if (!readSetupBmps(config)) return false;
 
-    if (!readSetupInt("InstallSelects", &config->InstallSelects)) return false;
+    char number[kNumberSize];
+    if (!readSetupKey(kKeyInstallSelects, 0, number)) return false;
+    config->InstallSelects = parseInt32(number);
     if (config->InstallSelects > kMaxInstallTypes) {
-        showConfigError("SETUP.INI : InstallSelect オーバー");
+        failOn(kConfigCountOver, kKeyInstallSelects, 0, kConfigInstallSelectOver);
         return false;
     }
     for (int i = 0; i < config->InstallSelects; ++i)
         if (!readInstallType(i, &config->installTypes[i])) return false;
 
-    if (!readSetupInt("Shortcuts", &config->Shortcuts)) return false;
+    if (!readSetupKey(kKeyShortcuts, 0, number)) return false;
+    config->Shortcuts = parseInt32(number);
     if (config->Shortcuts > kMaxShortcuts) {
-        showConfigError("SETUP.INI : Shortcuts オーバー");
+        failOn(kConfigCountOver, kKeyShortcuts, 0, kConfigShortcutsOver);
         return false;
     }
     for (int j = 0; j < config->Shortcuts; ++j)

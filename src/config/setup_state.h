@@ -67,6 +67,21 @@ struct SetupConfig {
     int32_t additionalUninstallFileCount;
 };
 
+// What made the loader fail, beside the box it showed: the key (a
+// SetupKeyId) and, for a numbered key, its number. The disc checker reads
+// it to know which key to look at further.
+enum ConfigErrorKind : int32_t {
+    kConfigNoError,
+    kConfigKeyMissing,  // "キーが存在しません"
+    kConfigListError,   // "エラー": a list without the items it needs
+    kConfigCountOver,   // "オーバー": a count beyond what the setup holds
+};
+struct ConfigError {
+    int32_t kind;
+    int32_t key;
+    int32_t number;
+};
+
 struct UpdateItem {
     char path[kPathSize];   // relative to installDir, type prefix removed
     int32_t nameOffset;     // where the member name begins in path
@@ -163,6 +178,7 @@ struct SetupState {
     // Set when this run's copying created installDir, so that only a folder
     // the setup made itself is ever deleted again.
     bool installDirCreatedByCopy;
+    ConfigError configError;
 };
 
 extern SetupState g_state;

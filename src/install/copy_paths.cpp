@@ -2,12 +2,12 @@
 
 #include "common/common.h"
 
-bool composeCopyPaths(const char* itemPath, const char* installDir, char (&source)[kPathSize],
-                      char (&destination)[kPathSize], bool* isFolder) {
+bool composeCopyPathsFrom(const char* sourceRoot, const char* itemPath, const char* installDir,
+                          char (&source)[kPathSize], char (&destination)[kPathSize], bool* isFolder) {
     // SHFileOperationA reads pFrom and pTo as lists up to a double NUL; a
     // single NUL would let it take whatever follows in the buffer as further
     // paths.
-    if (!copyPath(source, g_state.sourceRoot) || !joinPath(source, itemPath) || !copyPath(destination, installDir))
+    if (!copyPath(source, sourceRoot) || !joinPath(source, itemPath) || !copyPath(destination, installDir))
         return false;
     // Classified only now, with the item's disc in the drive. A source that
     // cannot be found counts as a folder, so the shell fails without an
@@ -15,4 +15,9 @@ bool composeCopyPaths(const char* itemPath, const char* installDir, char (&sourc
     DWORD attributes = GetFileAttributesA(source);
     *isFolder = attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY);
     return *isFolder || joinPath(destination, itemPath);
+}
+
+bool composeCopyPaths(const char* itemPath, const char* installDir, char (&source)[kPathSize],
+                      char (&destination)[kPathSize], bool* isFolder) {
+    return composeCopyPathsFrom(g_state.sourceRoot, itemPath, installDir, source, destination, isFolder);
 }

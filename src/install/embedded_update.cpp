@@ -2,6 +2,8 @@
 
 #include "archive/archive_reader.h"
 #include "common/common.h"
+#include "archive/archive_format.h"
+#include "common/texts.h"
 #include "config/config.h"
 #include "install/install.h"
 #include "resource_ids.h"
@@ -26,7 +28,7 @@ int applyEmbeddedUpdate() {
         showSetupError("RESOURCE READ ERROR");
         return 0;
     }
-    g_state.updateEntries = g_state.updateArchive + 16;
+    g_state.updateEntries = g_state.updateArchive + kArchiveHeaderSize;
 
     // A temporary folder too long to hold UPDATE.INI's path is refused
     // like a missing member.
@@ -53,7 +55,7 @@ int applyEmbeddedUpdate() {
             if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
         }
         if (!composed || !extractArchiveMember(item.path + item.nameOffset, destination)) {
-            showSetupError("ファイルの書き込みに失敗しました");
+            showSetupError(kWriteFailedText);
             return 0;
         }
     }

@@ -1,6 +1,7 @@
 #include "install/install.h"
 
 #include "common/common.h"
+#include "common/texts.h"
 #include "config/config.h"
 #include "install/game_explorer_com.h"
 
@@ -124,7 +125,7 @@ void registerWithGameExplorer(HWND dialog) {
         // again; WMI still lists it with its id.
         lookUpGameInstanceId(g_state.config.GameTitle, &g_state.gameInstanceId);
         if (guidIsNull(g_state.gameInstanceId))
-            showSetupError("ゲームエクスプローラへの登録に失敗したので処理をスキップします");
+            showSetupError(kGameExplorerSkippedText);
     }
     if (guidIsNull(g_state.gameInstanceId)) return;
     createPlayTask(dialog);

@@ -23,6 +23,9 @@ int runShellFileOperation(SHFILEOPSTRUCTA* operation);
 // be found counts as a folder. False when a path would not fit.
 bool composeCopyPaths(const char* itemPath, const char* installDir, char (&source)[kPathSize],
                       char (&destination)[kPathSize], bool* isFolder);
+// The same from the disc whose root is sourceRoot.
+bool composeCopyPathsFrom(const char* sourceRoot, const char* itemPath, const char* installDir,
+                          char (&source)[kPathSize], char (&destination)[kPathSize], bool* isFolder);
 
 // The files of one item and their bytes, as a walk of the item counts them.
 struct CopyTally {

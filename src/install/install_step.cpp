@@ -2,7 +2,9 @@
 
 #include "common/common.h"
 #include "common/drive_probe.h"
+#include "common/texts.h"
 #include "config/config.h"
+#include "install/copy_plan.h"
 #include "install/embedded_update.h"
 #include "resource_ids.h"
 #include "wizard/wizard.h"
@@ -51,13 +53,13 @@ static bool checkDestination(HWND dialog, uint64_t typeSize) {
     // before anything has been copied.
     char installDir[kPathSize];
     if (g_state.installRoot[1] != ':' || g_state.installRoot[2] != '\\' || !composeInstallDir(installDir)) {
-        stopOnPage("指定されたパスが無効です。");
+        stopOnPage(kInvalidPathText);
         return false;
     }
     char letter = g_state.installRoot[0];
     if (letter >= 'a' && letter <= 'z') letter = (char)(letter - 'a' + 'A');
     if (letter < 'A' || letter > 'Z' || !(GetLogicalDrives() & (1u << (letter - 'A')))) {
-        stopOnPage("指定されたドライブが無効です。");
+        stopOnPage(kInvalidDriveText);
         return false;
     }
     // With no figure for the free space there is nothing to compare: the
@@ -65,7 +67,7 @@ static bool checkDestination(HWND dialog, uint64_t typeSize) {
     char root[3] = {g_state.installRoot[0], ':', '\0'};
     uint64_t freeAvailable = 0, totalBytes = 0;
     if (!queryFreeSpace(root, &freeAvailable, &totalBytes, NULL) || freeAvailable < typeSize) {
-        stopOnPage("ディスク容量が足りません");
+        stopOnPage(kDiskFullText);
         return false;
     }
     return true;
@@ -92,56 +94,28 @@ static bool waitForDisc(int32_t disc, bool* pathFits) {
 
 enum CopyOutcome { kCopyDone, kCopyFailed, kCopyStopped };
 
-// Where the shell puts a folder item: installDir itself when it is made
-// by this copy, or when the item fills it (below), else a folder of the
-// item's own name inside it.
-static bool composeLandedFolder(const char* itemPath, const char* installDir, bool fillsInstallDir,
-                                char (&landed)[kPathSize]) {
-    if (!copyText(landed, installDir)) return false;
-    if (fillsInstallDir || !isFolderPath(installDir)) return true;
-    const char* name = itemPath + memberNameOffset(itemPath);
-    return name[0] != '\0' && joinPath(landed, name);
-}
-
-// first: the type's first item. A first folder item fills installDir, as
-// the shell makes it do when installDir does not exist yet. Where
-// installDir is there already (a run that was ended halfway, the user's
-// own folder), the folder's contents are copied into it, so that the
-// installation has the same layout as a fresh one instead of landing one
-// level deeper beside the remains.
+// The item's copy as planned, with its disc in the drive; then the check
+// that all of it arrived.
 static CopyOutcome copyItem(HWND dialog, const InstallFileItem& item, const char* installDir, bool first) {
     setInfoText("%s をコピーしています", item.path);
     bool pathFits;
     if (!waitForDisc(item.disc, &pathFits)) return kCopyStopped;
-    char source[kPathSize];
-    char destination[kPathSize];
-    char landed[kPathSize];
-    char shellSource[kPathSize];
-    bool isFolder;
-    CopyTally measured;
-    bool fillsInstallDir = false;
-    bool composed = pathFits && composeCopyPaths(item.path, installDir, source, destination, &isFolder) &&
-                    copyPath(shellSource, source);
-    if (composed && isFolder) {
-        fillsInstallDir = first && isFolderPath(installDir);
-        composed = composeLandedFolder(item.path, installDir, fillsInstallDir, landed) &&
-                   (!fillsInstallDir || joinPath(shellSource, "*"));
-    } else if (composed) {
-        composed = copyText(landed, destination);
-    }
-    if (!composed) {
+    CopyPlanItem plan;
+    if (!pathFits ||
+        planItemCopy(item, first, g_state.sourceRoot, installDir, isFolderPath(installDir), &plan) != kCopyPlanned) {
         g_state.autoAdvance = false;
         return kCopyFailed;
     }
     // A source that cannot be counted (missing from the disc) still goes
     // to the shell, which fails it without a box of its own.
-    bool counted = measureCopySource(source, isFolder, &measured);
-    switch (copyWithShell(dialog, shellSource, destination, isFolder)) {
+    CopyTally measured;
+    bool counted = measureCopySource(plan.source, plan.isFolder, &measured);
+    switch (copyWithShell(dialog, plan.shellSource, plan.destination, plan.isFolder)) {
     case 0: break;
     case 2: return kCopyStopped;
     default: return kCopyFailed;
     }
-    if (!counted || !copyArrivedWhole(source, isFolder, landed, measured)) {
+    if (!counted || !copyArrivedWhole(plan.source, plan.isFolder, plan.landed, measured)) {
         g_state.autoAdvance = false;
         return kCopyFailed;
     }
@@ -191,8 +165,7 @@ void runInstallStep(HWND dialog) {
         }
         if (outcome == kCopyFailed) {
             char message[kMessageSize] = {};
-            formatText(message, "SETUP.INI : InstallFiles%i : \"%s\" のコピーに失敗しました", g_state.selectedType,
-                       item.path);
+            formatText(message, kCopyFailedFormat, g_state.selectedType, item.path);
             rollBackInstallation(dialog, message);
             return;
         }

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <set>
 #include <stdlib.h>
 #include <string.h>
@@ -40,6 +41,10 @@ struct Row {
     int checkerExit;
     int faults;
     const char* report;  // a line of the report that names the key or the file
+    // Set where this test bed's Wine does what Windows does not: the
+    // checker follows Windows, and the row states why. The setup under Wine
+    // must then install, or the difference is gone and the row is wrong.
+    const char* byRule = nullptr;
 };
 
 std::string discPath(const std::string& relative) {
@@ -66,9 +71,26 @@ bool writeSound(Fixture& fixture, const std::string&) {
     return writeDisc('D', fixture.ini);
 }
 
+std::wstring wideOf(const std::string& text) {
+    int count = MultiByteToWideChar(CP_ACP, 0, text.data(), (int)text.size(), NULL, 0);
+    std::wstring wide(count, L'\0');
+    MultiByteToWideChar(CP_ACP, 0, text.data(), (int)text.size(), &wide[0], count);
+    return wide;
+}
+
 // Writes the disc for a sound SETUP.INI, then replaces it with the bytes given.
 bool writeWithText(Fixture& fixture, const std::string& text) {
     return writeDisc('D', fixture.ini) && writeFileBytes(discPath("SETUP.INI"), text);
+}
+
+// A sound disc whose second item, a file or a folder with one file
+// inside, has a long path. Written through drive D:, since the disc's
+// folder in the test bed is longer than D:\ and would not take it.
+bool writeLongItem(Fixture& fixture, const std::string& item, const std::string& inside) {
+    fixture.ini.set("InstallFiles0", "GAME," + item);
+    std::string path = "D:\\" + item + (inside.empty() ? "" : "\\" + inside);
+    return writeDisc('D', defaultSetupIni().set("GameDir", fixture.ini.value("GameDir"))) &&
+           writeFileBytes(path, "long") && writeFileBytes(discPath("SETUP.INI"), fixture.ini.text());
 }
 
 const Row kRows[] = {
@@ -88,18 +110,49 @@ const Row kRows[] = {
          return writeDisc('D', f.ini);
      },
      0, 0, "type 0: DATA is a folder in the installation and is not written"},
-    {"UTF-8 SETUP.INI with a byte-order mark", "Warned",
+    {"UTF-16LE SETUP.INI with its byte-order mark", "Warned",
      [](Fixture& f, const std::string&) {
-         std::string text = f.ini.text();
-         int count = MultiByteToWideChar(CP_ACP, 0, text.data(), (int)text.size(), NULL, 0);
-         std::wstring wide(count, L'\0');
-         MultiByteToWideChar(CP_ACP, 0, text.data(), (int)text.size(), &wide[0], count);
-         int bytes = WideCharToMultiByte(CP_UTF8, 0, wide.data(), count, NULL, 0, NULL, NULL);
-         std::string utf8(bytes, '\0');
-         WideCharToMultiByte(CP_UTF8, 0, wide.data(), count, &utf8[0], bytes, NULL, NULL);
-         return writeWithText(f, "\xEF\xBB\xBF" + utf8);
+         std::wstring wide = L"\xFEFF" + wideOf(f.ini.text());
+         return writeWithText(f, std::string((const char*)wide.data(), wide.size() * sizeof(wchar_t)));
      },
-     0, 0, "warning: SETUP.INI is not code page 932 text but UTF-8 with a byte-order mark"},
+     0, 0, "SETUP.INI is UTF-16LE with its byte-order mark: the profile readers of Windows and Wine read it"},
+    {"an item after two commas", "Warned",
+     [](Fixture& f, const std::string&) { return writeDisc('D', f.ini.set("InstallFiles0", "GAME,,MOVIE.DAT")); }, 0, 0,
+     "warning: InstallFiles0 has a blank item (two commas, or a comma and blanks) after its 1 item(s): the setup's "
+     "list ends there and never copies \"MOVIE.DAT\" (1000 bytes)"},
+    {"more than 40 items", "Warned",
+     [](Fixture& f, const std::string&) {
+         std::string items = "GAME";
+         for (int i = 1; i <= 40; ++i) items += ",F" + std::to_string(100 + i) + ".DAT";
+         return writeDisc('D', f.ini.set("InstallFiles0", items));
+     },
+     0, 0, "warning: InstallFiles0 lists more than 40 items: the setup takes the first 40 and never copies "
+     "\"F140.DAT\" (1000 bytes)"},
+    {"an item listed twice", "Warned",
+     [](Fixture& f, const std::string&) { return writeDisc('D', f.ini.set("InstallFiles0", "GAME,DATA.BIN,GAME")); },
+     0, 0, "warning: InstallFiles0: \"GAME\" is listed twice (items 1 and 3): the second copy lands in the folder "
+     "\"GAME\" of the installation"},
+    {"a GameDir of two levels", "Warned",
+     [](Fixture& f, const std::string&) {
+         return writeDisc('D', f.ini.set("GameDir", f.ini.value("GameDir") + "\\Sub"));
+     },
+     0, 0, "\\Sub\" holds a backslash: the uninstall key becomes Uninstall\\"},
+    {"a GameExe the installation lacks", "Warned",
+     [](Fixture& f, const std::string&) { return writeDisc('D', f.ini.set("GameExe", "BIN\\START.EXE")); }, 0, 0,
+     "warning: GameExe \"BIN\\START.EXE\" is not a file that type 0's installation holds there"},
+    {"a shortcut target with arguments", "Warned",
+     [](Fixture& f, const std::string&) { return writeDisc('D', f.ini.set("Shortcut0", "GAME.EXE -window,ゲーム")); },
+     0, 0, "warning: Shortcut0 \"GAME.EXE -window\" carries arguments after the program \"GAME.EXE\""},
+    {"a size with a unit", "Warned",
+     [](Fixture& f, const std::string&) { return writeDisc('D', f.ini.set("InstallSize0", "2.2MB")); }, 0, 0,
+     "warning: InstallSize0 \"2.2MB\" is not a plain number of bytes: the setup reads it as 2 bytes"},
+    {"InstallDirectX=0", "Warned",
+     [](Fixture& f, const std::string&) { return writeDisc('D', f.ini.set("InstallDirectX", "0")); }, 0, 0,
+     "warning: InstallDirectX=0 still offers the DirectX step"},
+    {"no installation type", "Warned",
+     [](Fixture& f, const std::string&) { return writeDisc('D', f.ini.set("InstallSelects", "0")); }, 0, 0,
+     "warning: InstallSelects=0 gives no installation type: the wizard offers nothing to choose, and the setup copies "
+     "nothing"},
     {"DefaultSelect outside the types", "Warned",
      [](Fixture& f, const std::string&) { return writeDisc('D', f.ini.set("DefaultSelect", "7")); }, 0, 0,
      "warning: DefaultSelect=7 names no installation type (0 to 0): the wizard preselects type 0"},
@@ -158,6 +211,17 @@ const Row kRows[] = {
     {"more types than the setup takes", "Configuration",
      [](Fixture& f, const std::string&) { return writeDisc('D', f.ini.set("InstallSelects", "4")); }, 1, 1,
      "SETUP.INI : InstallSelect オーバー and ends"},
+    {"UTF-8 SETUP.INI with a byte-order mark", "Configuration",
+     [](Fixture& f, const std::string&) {
+         std::wstring wide = wideOf(f.ini.text());
+         int bytes = WideCharToMultiByte(CP_UTF8, 0, wide.data(), (int)wide.size(), NULL, 0, NULL, NULL);
+         std::string utf8(bytes, '\0');
+         WideCharToMultiByte(CP_UTF8, 0, wide.data(), (int)wide.size(), &utf8[0], bytes, NULL, NULL);
+         return writeWithText(f, "\xEF\xBB\xBF" + utf8);
+     },
+     1, 1, "FAULT: SETUP.INI starts with a UTF-8 byte-order mark: Windows' profile reader takes no such mark",
+     "Windows' profile reader keeps the mark as part of the first line and never finds [SETUP]; Wine's decodes the "
+     "file as UTF-8 and installs"},
     {"a lone lead byte before a bare line feed", "Configuration",
      [](Fixture& f, const std::string&) {
          std::string text = f.ini.text();
@@ -177,6 +241,12 @@ const Row kRows[] = {
     {"a CompanyName no folder may be named", "Destination",
      [](Fixture& f, const std::string&) { return writeDisc('D', f.ini.set("CompanyName", "Mar*low")); }, 1, 1,
      "FAULT: CompanyName \"Mar*low\" holds \"*\", which no folder name may hold"},
+    {"a GameDir that is a device name", "Destination",
+     [](Fixture& f, const std::string&) { return writeDisc('D', f.ini.set("GameDir", "Con.txt")); }, 1, 1,
+     "FAULT: GameDir \"Con.txt\" is the device name CON"},
+    {"a CompanyName with a control character", "Destination",
+     [](Fixture& f, const std::string&) { return writeDisc('D', f.ini.set("CompanyName", "Mar\x1Flow")); }, 1, 1,
+     "FAULT: CompanyName \"Mar\x1Flow\" holds a control character"},
     {"a size no drive holds", "Destination",
      [](Fixture& f, const std::string&) {
          return writeDisc('D', f.ini.set("InstallSelects", "2")
@@ -242,6 +312,29 @@ const Row kRows[] = {
                 writeFileBytes(discPath("SETUP.INI"), f.ini.text());
      },
      1, 1, "SETUP.INI : InstallFiles0 : \"EXTRA\" ファイルが見つかりません and ends"},
+
+    {"a later folder item ending in a backslash", "Files",
+     [](Fixture& f, const std::string&) { return writeDisc('D', f.ini.set("InstallFiles0", "GAME,MOVIE\\")); }, 1, 1,
+     "FAULT: InstallFiles0: \"MOVIE\\\" ends in a backslash: a folder after the first lands in the installation "
+     "under its own name, and this one has none"},
+    {"a first folder item ending in a backslash", "Files",
+     [](Fixture& f, const std::string&) { return writeDisc('D', f.ini.set("InstallFiles0", "GAME\\")); }, 0, 0,
+     "InstallFiles0: 1 item(s) checked, 0 missing"},
+    // D:\ and the item fit a path; the default destination, 25 bytes
+    // longer and more, does not.
+    {"a file too long for a path below the default destination", "Files",
+     [](Fixture& f, const std::string&) { return writeLongItem(f, "DATA\\" + std::string(230, 'L') + ".BIN", ""); },
+     1, 1, "would land below the default destination at C:\\Program Files (x86)\\Maker\\"},
+    {"a folder with a file too long for a path below the default destination", "Files",
+     [](Fixture& f, const std::string&) { return writeLongItem(f, "LONG", std::string(230, 'L') + ".BIN"); },
+     1, 1, "FAULT: InstallFiles0: \"LONG\" brings C:\\Program Files (x86)\\Maker\\"},
+    // 226 bytes fit below C:\Program Files\Maker\RowNN, not below the
+    // default of 64-bit Windows, 6 bytes longer.
+    {"a file too long only below the default destination of 64-bit Windows", "Files",
+     [](Fixture& f, const std::string&) { return writeLongItem(f, "DATA\\" + std::string(217, 'L') + ".BIN", ""); },
+     1, 1, "would land below the default destination at C:\\Program Files (x86)\\Maker\\",
+     "a 32-bit setup on 64-bit Windows installs below C:\\Program Files (x86), where the path does not fit; this "
+     "test bed's 32-bit prefix gives C:\\Program Files, 6 bytes shorter, where it does"},
 
     // The banners.
     {"a missing banner", "Banners",
@@ -340,14 +433,17 @@ std::vector<std::string> filesToInstall(const Fixture& fixture) {
     int types = atoi(ini.value("InstallSelects").c_str());
     int type = atoi(ini.value("DefaultSelect").c_str());
     if (type < 0 || type >= types) type = 0;
-    std::string value = ini.value("InstallFiles" + std::to_string(type));
     std::vector<std::string> files;
+    if (types <= 0) return files;
+    std::string value = ini.value("InstallFiles" + std::to_string(type));
     int disc = 0;
     bool installDirMade = false;
-    for (size_t start = 0; start <= value.size();) {
+    // The list ends at a blank item and after 40 items.
+    for (size_t start = 0, count = 0; start <= value.size() && count < 40; ++count) {
         size_t comma = value.find(',', start);
         std::string item = value.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
         start = comma == std::string::npos ? value.size() + 1 : comma + 1;
+        if (item.find_first_not_of(' ') == std::string::npos) break;
         if (item.size() > 2 && item[1] == ':') {
             disc = item[0] - '0';
             item = item.substr(2);
@@ -467,6 +563,21 @@ std::string joined(const std::vector<std::string>& lines) {
     return text;
 }
 
+// A sound disc holds the programs SETUP.INI names in its first folder, as
+// writeDisc leaves them out; a row whose names cannot be files keeps
+// without them.
+void carryPrograms(const Fixture& fixture) {
+    std::string items = fixture.ini.value("InstallFiles0");
+    std::string first = discPath(items.substr(0, items.find(',')));
+    if (!folderExists(first)) return;
+    for (const char* key : {"GameExe", "UninstExe"}) {
+        // Made directly: a name no file may have is a row's own point.
+        std::string program = joinWindowsPath(first, fixture.ini.value(key));
+        HANDLE file = CreateFileA(program.c_str(), GENERIC_WRITE, 0, NULL, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, NULL);
+        if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+    }
+}
+
 // Each row of the group through both programs, in turn, drive D: emptied
 // before each.
 void runGroup(const char* group) {
@@ -476,10 +587,14 @@ void runGroup(const char* group) {
         if (strcmp(row.group, group) != 0) continue;
         SCOPED_TRACE(row.name);
         std::string name = "row" + std::to_string(index);
+        // What a row of long paths left is reached through drive D:, where
+        // its paths are short enough.
+        removeTree("D:\\*");
         ASSERT_TRUE(removeTree(discFolder('D')) && CreateDirectoryA(discFolder('D').c_str(), NULL));
         Fixture fixture;
         fixture.ini = defaultSetupIni().set("GameDir", "Row" + std::to_string(index));
         ASSERT_TRUE(row.prepare(fixture, name));
+        carryPrograms(fixture);
 
         CheckResult check = runChecker(checkerArguments(fixture));
         EXPECT_EQ(row.checkerExit, check.exitCode) << check.output;
@@ -491,6 +606,16 @@ void runGroup(const char* group) {
         int exitCode = runSetupAnsweringEveryBox(fixture, &boxes);
         std::string why;
         bool installed = exitCode == 1 && installedCompletely(fixture, files, &why);
+        // A destination the checker faults is refused on its page, before
+        // anything is copied.
+        if (strcmp(row.group, "Destination") == 0 && row.checkerExit != 0)
+            EXPECT_NE(boxes.end(), std::find(boxes.begin(), boxes.end(), "the wizard stopped on its page with a message"))
+                << joined(boxes);
+        if (row.byRule != nullptr) {
+            EXPECT_TRUE(installed) << "by rule (" << row.byRule << "), yet Wine does not install either: " << why
+                                   << "; its boxes:\n" << joined(boxes);
+            continue;
+        }
         EXPECT_EQ(check.exitCode == 0, installed)
             << "the setup's exit code " << exitCode << (why.empty() ? "" : ", " + why) << "; its boxes:\n"
             << joined(boxes) << "the checker:\n" << check.output;

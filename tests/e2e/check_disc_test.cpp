@@ -18,6 +18,8 @@ TEST(CheckDisc, CleanDiscPassesWithTheSizesTheWizardShows) {
                        .set("InstallFiles1", "GAME,MOVIE.DAT")
                        .set("DiskCheckFile0", "GAME");
     ASSERT_TRUE(writeDisc('D', ini));
+    ASSERT_TRUE(writeFileBytes(joinWindowsPath(discFolder('D'), "GAME\\GAME.EXE"), "MZ"));
+    ASSERT_TRUE(writeFileBytes(joinWindowsPath(discFolder('D'), "GAME\\UNINST.EXE"), "MZ"));
 
     CheckResult check = runChecker("D:\\");
     EXPECT_EQ(0, check.exitCode) << check.output;
@@ -57,6 +59,8 @@ TEST(CheckDisc, WarnsOfATypeThatInstallsNoGameDefinition) {
                        .set("InstallFiles2", "MOVIE.DAT,GAME");
     ASSERT_TRUE(writeDisc('D', ini));
     ASSERT_TRUE(fileExists(joinWindowsPath(discFolder('D'), "GAME\\setup.dll")));
+    ASSERT_TRUE(writeFileBytes(joinWindowsPath(discFolder('D'), "GAME\\GAME.EXE"), "MZ"));
+    ASSERT_TRUE(writeFileBytes(joinWindowsPath(discFolder('D'), "GAME\\UNINST.EXE"), "MZ"));
 
     CheckResult check = runChecker("D:\\");
     EXPECT_EQ(0, check.exitCode) << check.output;
@@ -65,8 +69,10 @@ TEST(CheckDisc, WarnsOfATypeThatInstallsNoGameDefinition) {
         "warning: type 1 installs no setup.dll: the setup would show \"ゲームエクスプローラへの登録に失敗したので"
         "処理をスキップします\"",
         "warning: type 2 installs no setup.dll",
+        // The same layout holds no GAME.EXE there either, for three uses of it.
+        "warning: GameExe \"GAME.EXE\" is not a file that type 2's installation holds there",
         "\nListed files and folders (InstallFiles0 to 2), per disc\n",
-        "0 fault(s), 2 warning(s): the setup would install from this disc",
+        "0 fault(s), 8 warning(s): the setup would install from this disc",
     };
     for (const char* line : expected) EXPECT_NE(std::string::npos, check.output.find(line)) << line << "\n" << check.output;
 }
@@ -166,6 +172,39 @@ TEST(CheckDisc, UpdateItemsAreJudgedByWhatTheTypeInstalls) {
     check = runChecker("--setup \"" + windowsPathOf(OVERWRITE_ONLY_EDITION_PATH) + "\" D:\\");
     EXPECT_EQ(0, check.exitCode) << check.output;
     EXPECT_EQ(0, countOf(check.output, "FAULT:")) << check.output;
+}
+
+// An item on a disc whose folder was not given cannot be looked at: what
+// it brings is not known, and nothing may be judged missing for want of it.
+// Type 2's corrected file goes into MISSING, which only disc 2 brings.
+TEST(CheckDisc, AFolderOfADiscNotGivenIsNeverTakenForMissing) {
+    SetupIni ini = defaultSetupIni()
+                       .set("InstallSelects", "3")
+                       .set("InstallTitle1", "フル")
+                       .set("InstallFiles1", "FULL")
+                       .set("InstallTitle2", "最小")
+                       .set("InstallFiles2", "LITE,2:MISSING")
+                       .set("DiskCheckFile2", "DISC2.TAG");
+    ASSERT_TRUE(writeDisc('D', defaultSetupIni().set("InstallSelects", "2").set("InstallTitle1", "フル")
+                                   .set("InstallFiles1", "FULL").set("InstallFiles0", "GAME,LITE")));
+    ASSERT_TRUE(writeFileBytes(joinWindowsPath(discFolder('D'), "SETUP.INI"), ini.text()));
+    ASSERT_TRUE(writeFileBytes(joinWindowsPath(discFolder('D'), "GAME\\ソフト\\OLD.TXT"), "old manual\r\n"));
+    const std::string edition = "--setup \"" + windowsPathOf(UPDATE_TEST_EDITION_PATH) + "\" D:\\";
+
+    CheckResult check = runChecker(edition);
+    EXPECT_EQ(std::string::npos, check.output.find("goes into the folder \"MISSING\"")) << check.output;
+    EXPECT_NE(std::string::npos, check.output.find("  disc 2 is another disc")) << check.output;
+    EXPECT_EQ(0, countOf(check.output, "FAULT:")) << check.output;
+
+    // Given, disc 2 shows what the type holds: with the folder, nothing is
+    // wrong; without it, the corrected file has nowhere to go.
+    ASSERT_TRUE(makeFolderWithFiles(discFolder('E'), {{"DISC2.TAG", 2}, {"MISSING\\NOTE.TXT", 10}}));
+    check = runChecker(edition + " 2=E:\\");
+    EXPECT_EQ(0, countOf(check.output, "FAULT:")) << check.output;
+    ASSERT_TRUE(DeleteFileA(joinWindowsPath(discFolder('E'), "MISSING\\NOTE.TXT").c_str()) &&
+                RemoveDirectoryA(joinWindowsPath(discFolder('E'), "MISSING").c_str()));
+    check = runChecker(edition + " 2=E:\\");
+    EXPECT_NE(std::string::npos, check.output.find("FAULT: InstallFiles2: \"MISSING\" (disc 2) is missing")) << check.output;
 }
 
 }  // namespace

@@ -65,8 +65,8 @@ TEST(TextEncodingProblem, TellsCodePage932FromOtherEncodings) {
     EXPECT_EQ(nullptr, textEncodingProblem("[SETUP]\r\nGameTitle=夏色ソナタ\r\n"));
     EXPECT_EQ(nullptr, textEncodingProblem("[SETUP]\r\nCompanyName=Marlow\r\n"));
     EXPECT_STREQ("UTF-8 with a byte-order mark", textEncodingProblem("\xEF\xBB\xBF[SETUP]\r\n"));
-    EXPECT_STREQ("UTF-16", textEncodingProblem(std::string("\xFF\xFE[\0S\0", 6)));
-    EXPECT_STREQ("UTF-16", textEncodingProblem("\xFE\xFF\0["));
+    EXPECT_STREQ("UTF-16LE", textEncodingProblem(std::string("\xFF\xFE[\0S\0", 6)));
+    EXPECT_STREQ("UTF-16BE", textEncodingProblem("\xFE\xFF\0["));
     // 夏 in UTF-8 (E5 A4 8F), no byte-order mark.
     EXPECT_STREQ("UTF-8", textEncodingProblem("GameTitle=\xE5\xA4\x8F\r\n"));
 }

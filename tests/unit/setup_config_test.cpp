@@ -1,4 +1,5 @@
 #include "config/config.h"
+#include "config/setup_keys.h"
 #include "message_box_catcher.h"
 
 #include <gtest/gtest.h>
@@ -118,6 +119,8 @@ TEST_F(SetupConfigTest, ValidFileLoadsEveryField) {
     EXPECT_EQ(2, c.additionalUninstallFileCount);
     EXPECT_STREQ("config.dat", c.additionalUninstallFiles[1]);
     EXPECT_FALSE(g_state.reportMissingKeys);
+    // The optional keys left out record no error.
+    EXPECT_EQ(kConfigNoError, g_state.configError.kind);
 }
 
 TEST_F(SetupConfigTest, ADiscPrefixZeroKeepsTheTypeOnTheFirstDisc) {
@@ -186,6 +189,11 @@ struct ErrorCase {
     const char* name;
     std::map<std::string, std::string> changes;
     const char* message;
+    // The key the failure records, for a caller that must not read the
+    // message: the table's entry and the number of a numbered key.
+    ConfigErrorKind kind;
+    SetupKeyId key;
+    int number;
 };
 
 class SetupConfigErrorTest : public SetupConfigTest, public ::testing::WithParamInterface<ErrorCase> {};
@@ -197,31 +205,48 @@ TEST_P(SetupConfigErrorTest, ShowsExactlyItsMessageAndFails) {
     ASSERT_EQ(1u, boxes.size());
     EXPECT_EQ(GetParam().message, boxes[0].text);
     EXPECT_EQ("INSTCMMN", boxes[0].caption);
+    EXPECT_EQ(GetParam().kind, g_state.configError.kind);
+    EXPECT_EQ(GetParam().key, g_state.configError.key);
+    EXPECT_EQ(GetParam().number, g_state.configError.number);
 }
 
 const std::string kLongItem(300, 'x');
 
 INSTANTIATE_TEST_SUITE_P(Messages, SetupConfigErrorTest, ::testing::Values(
-    ErrorCase{"MissingCompany", {{"CompanyName", "<remove>"}}, "SETUP.INI : CompanyName キーが存在しません"},
-    ErrorCase{"EmptyGameExe", {{"GameExe", ""}}, "SETUP.INI : GameExe キーが存在しません"},
-    ErrorCase{"MissingUninst", {{"UninstExe", "<remove>"}}, "SETUP.INI : UninstExe キーが存在しません"},
-    ErrorCase{"NoBitmapName", {{"SetupBmp", " ,A.BMP"}}, "SETUP.INI : SetupBmps エラー"},
-    ErrorCase{"MissingSelects", {{"InstallSelects", "<remove>"}}, "SETUP.INI : InstallSelects キーが存在しません"},
-    ErrorCase{"FourTypes", {{"InstallSelects", "4"}}, "SETUP.INI : InstallSelect オーバー"},
-    ErrorCase{"MissingTitle", {{"InstallTitle1", "<remove>"}}, "SETUP.INI : InstallTitle1 キーが存在しません"},
-    ErrorCase{"NoFileItem", {{"InstallFiles1", ",data"}}, "SETUP.INI : InstallFiles1 エラー"},
-    ErrorCase{"ElevenShortcuts", {{"Shortcuts", "11"}}, "SETUP.INI : Shortcuts オーバー"},
-    ErrorCase{"ShortcutWithoutName", {{"Shortcut0", "Game.exe"}}, "SETUP.INI : Shortcut0 エラー"},
-    ErrorCase{"MissingShortcut", {{"Shortcut1", "<remove>"}}, "SETUP.INI : Shortcut1 キーが存在しません"},
-    ErrorCase{"ExecAppOneItem", {{"ExecApp", "notepad.exe"}}, "SETUP.INI : ExecApp エラー"},
+    ErrorCase{"MissingCompany", {{"CompanyName", "<remove>"}}, "SETUP.INI : CompanyName キーが存在しません",
+              kConfigKeyMissing, kKeyCompanyName, 0},
+    ErrorCase{"EmptyGameExe", {{"GameExe", ""}}, "SETUP.INI : GameExe キーが存在しません", kConfigKeyMissing, kKeyGameExe, 0},
+    ErrorCase{"MissingUninst", {{"UninstExe", "<remove>"}}, "SETUP.INI : UninstExe キーが存在しません",
+              kConfigKeyMissing, kKeyUninstExe, 0},
+    ErrorCase{"NoBitmapName", {{"SetupBmp", " ,A.BMP"}}, "SETUP.INI : SetupBmps エラー",
+              kConfigListError, kKeySetupBmp, 0},
+    ErrorCase{"MissingSelects", {{"InstallSelects", "<remove>"}}, "SETUP.INI : InstallSelects キーが存在しません",
+              kConfigKeyMissing, kKeyInstallSelects, 0},
+    ErrorCase{"FourTypes", {{"InstallSelects", "4"}}, "SETUP.INI : InstallSelect オーバー",
+              kConfigCountOver, kKeyInstallSelects, 0},
+    ErrorCase{"MissingTitle", {{"InstallTitle1", "<remove>"}}, "SETUP.INI : InstallTitle1 キーが存在しません",
+              kConfigKeyMissing, kKeyInstallTitle, 1},
+    ErrorCase{"NoFileItem", {{"InstallFiles1", ",data"}}, "SETUP.INI : InstallFiles1 エラー",
+              kConfigListError, kKeyInstallFiles, 1},
+    ErrorCase{"ElevenShortcuts", {{"Shortcuts", "11"}}, "SETUP.INI : Shortcuts オーバー",
+              kConfigCountOver, kKeyShortcuts, 0},
+    ErrorCase{"ShortcutWithoutName", {{"Shortcut0", "Game.exe"}}, "SETUP.INI : Shortcut0 エラー",
+              kConfigListError, kKeyShortcut, 0},
+    ErrorCase{"MissingShortcut", {{"Shortcut1", "<remove>"}}, "SETUP.INI : Shortcut1 キーが存在しません",
+              kConfigKeyMissing, kKeyShortcut, 1},
+    ErrorCase{"ExecAppOneItem", {{"ExecApp", "notepad.exe"}}, "SETUP.INI : ExecApp エラー",
+              kConfigListError, kKeyExecApp, 0},
     // An item that would not fit its 260-byte field is refused, not cut.
-    ErrorCase{"FileItemTooLong", {{"InstallFiles0", "data," + kLongItem}}, "SETUP.INI : InstallFiles0 エラー"},
+    ErrorCase{"FileItemTooLong", {{"InstallFiles0", "data," + kLongItem}}, "SETUP.INI : InstallFiles0 エラー",
+              kConfigListError, kKeyInstallFiles, 0},
     ErrorCase{"UninstallNameTooLong", {{"AdditionalUninstallFiles", "save.dat," + kLongItem + ",config.dat"}},
-              "SETUP.INI : AdditionalUninstallFiles エラー"},
+              "SETUP.INI : AdditionalUninstallFiles エラー", kConfigListError, kKeyAdditionalUninstallFiles, 0},
     // Counts beyond the 32-bit range meet their range check instead of
     // wrapping around to 3 types or 1 shortcut.
-    ErrorCase{"TypesBeyond32Bits", {{"InstallSelects", "4294967299"}}, "SETUP.INI : InstallSelect オーバー"},
-    ErrorCase{"ShortcutsBeyond32Bits", {{"Shortcuts", "4294967297"}}, "SETUP.INI : Shortcuts オーバー"}),
+    ErrorCase{"TypesBeyond32Bits", {{"InstallSelects", "4294967299"}}, "SETUP.INI : InstallSelect オーバー",
+              kConfigCountOver, kKeyInstallSelects, 0},
+    ErrorCase{"ShortcutsBeyond32Bits", {{"Shortcuts", "4294967297"}}, "SETUP.INI : Shortcuts オーバー",
+              kConfigCountOver, kKeyShortcuts, 0}),
     [](const ::testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SetupConfigTest, ZeroTypesAndShortcutsLoadAndOptionalKeysAreSilent) {

@@ -1,0 +1,211 @@
+#include "check/check.h"
+
+#include "common/common.h"
+#include "common/texts.h"
+#include "config/config.h"
+#include "config/setup_keys.h"
+#include "install/embedded_update.h"
+
+#include <stdio.h>
+#include <string.h>
+
+namespace {
+
+std::string bytesText(uint64_t bytes) {
+    char text[32];
+    snprintf(text, sizeof text, "%llu", (unsigned long long)bytes);
+    return text;
+}
+
+// What the item holds on the disc with SETUP.INI, as the setup measures a
+// type; empty when it is not there.
+std::string sizeOnDisc(const CheckRun& run, const char* item) {
+    char path[kPathSize];
+    if (!copyText(path, run.discRoot.c_str()) || !joinPath(path, item)) return "";
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data)) return "";
+    uint64_t bytes = ((uint64_t)data.nFileSizeHigh << 32) | data.nFileSizeLow;
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) directorySize(path, &bytes);
+    return " (" + bytesText(bytes) + " bytes)";
+}
+
+std::string copyFailed(int t, const char* item) {
+    char message[kMessageSize];
+    return formatText(message, kCopyFailedFormat, t, item) ? std::string(" with \"") + message + "\"" : "";
+}
+
+// The longest path below `landed` that the folder at `source` brings, as
+// the copy check joins them: false at the first that does not fit.
+bool everyPathFits(const char* source, const char* landed, std::string* tooLong) {
+    char pattern[kPathSize];
+    if (!copyText(pattern, source) || !joinPath(pattern, "*")) return true;
+    WIN32_FIND_DATAA entry;
+    HANDLE search = FindFirstFileA(pattern, &entry);
+    if (search == INVALID_HANDLE_VALUE) return true;
+    bool fits = true;
+    do {
+        if (lstrcmpA(entry.cFileName, ".") == 0 || lstrcmpA(entry.cFileName, "..") == 0) continue;
+        char child[kPathSize], landedChild[kPathSize];
+        if (!copyText(landedChild, landed) || !joinPath(landedChild, entry.cFileName)) {
+            *tooLong = std::string(landed) + "\\" + entry.cFileName;
+            fits = false;
+        } else if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && copyText(child, source) &&
+                   joinPath(child, entry.cFileName)) {
+            fits = everyPathFits(child, landedChild, tooLong);
+        }
+    } while (fits && FindNextFileA(search, &entry));
+    FindClose(search);
+    return fits;
+}
+
+// The copy of each item as the setup plans it below the default
+// destination: a folder after the first without a name to land under, or
+// a path too long for the setup's buffers, fails the copy.
+void checkPlanOfType(CheckRun& run, int t, const char* key) {
+    if (run.installDir.empty()) return;
+    for (const PlannedItem& entry : plannedCopy(run, t, run.installDir.c_str())) {
+        if (!entry.known) continue;
+        const char* item = entry.source.item->path;
+        std::string where = std::string(key) + ": \"" + item + "\"";
+        switch (entry.outcome) {
+        case kCopyPlanNoFolderName:
+            fault(run, where + " ends in a backslash: a folder after the first lands in the installation under its "
+                               "own name, and this one has none, so the setup's copy of it fails" + copyFailed(t, item));
+            break;
+        case kCopyPlanTooLong:
+            fault(run, where + " would land below the default destination at " + run.installDir + "\\" + item +
+                           ", a path longer than the setup's 260-byte buffers take (258 bytes and two NULs): the "
+                           "copy fails" + copyFailed(t, item));
+            break;
+        case kCopyPlanned: {
+            std::string tooLong;
+            if (entry.plan.isFolder && !everyPathFits(entry.plan.source, entry.plan.landed, &tooLong))
+                fault(run, where + " brings " + tooLong + " (" + std::to_string(tooLong.size()) +
+                               " bytes below the default destination), a path longer than the setup's 260-byte "
+                               "buffers take (258 bytes and two NULs): the copy fails" + copyFailed(t, item));
+            break;
+        }
+        }
+    }
+}
+
+// The items of the value that the loader never takes: those after a blank
+// item or two commas, and those past the 40th.
+void checkDroppedItems(CheckRun& run, int t, const char* key) {
+    std::vector<char> value(kSetupKeys[kKeyInstallFiles].size);
+    if (!readIniString("SETUP", key, value.data(), value.size(), g_state.setupIniPath)) return;
+    int32_t discBefore = g_state.currentDiscNumber;
+    ListCursor cursor = {value.data(), false};
+    char item[kPathSize];
+    int taken = 0;
+    while (taken < kMaxInstallItems && readListItem(item, &cursor)) ++taken;
+    bool pastLast = taken == kMaxInstallItems;
+    std::string dropped;
+    int count = 0;
+    // Further items, each separator after the stop stepped over as the
+    // loader never does.
+    for (;;) {
+        if (readListItem(item, &cursor)) {
+            dropped += std::string(count++ == 0 ? "" : ", ") + "\"" + item + "\"" + sizeOnDisc(run, item);
+            continue;
+        }
+        if (*cursor.position == '\0' || cursor.itemTooLong) break;
+        ++cursor.position;
+    }
+    g_state.currentDiscNumber = discBefore;
+    if (count == 0) return;
+    if (pastLast)
+        warning(run, std::string(key) + " lists more than " + std::to_string(kMaxInstallItems) +
+                         " items: the setup takes the first " + std::to_string(kMaxInstallItems) + " and never copies " +
+                         dropped + ": the player's installation lacks them");
+    else
+        warning(run, std::string(key) + " has a blank item (two commas, or a comma and blanks) after its " +
+                         std::to_string(taken) + " item(s): the setup's list ends there and never copies " + dropped +
+                         ": the player's installation lacks them");
+}
+
+void checkListedTwice(CheckRun& run, int t, const char* key) {
+    std::vector<PlannedItem> planned = plannedCopy(run, t, kLayoutInstallDir);
+    for (size_t i = 0; i < planned.size(); ++i)
+        for (size_t k = 0; k < i; ++k) {
+            const InstallFileItem& later = *planned[i].source.item;
+            const InstallFileItem& earlier = *planned[k].source.item;
+            if (later.disc != earlier.disc || lstrcmpiA(later.path, earlier.path) != 0) continue;
+            std::string landing = planned[i].known && planned[i].outcome == kCopyPlanned &&
+                                          planned[i].plan.isFolder && planned[i].plan.landedRelative[0] != '\0'
+                                      ? std::string(": the second copy lands in the folder \"") +
+                                            planned[i].plan.landedRelative +
+                                            "\" of the installation, a second set of the same files on the player's "
+                                            "drive"
+                                      : ": the setup copies it a second time";
+            warning(run, std::string(key) + ": \"" + later.path + "\" is listed twice (items " +
+                             std::to_string(k + 1) + " and " + std::to_string(i + 1) + ")" + landing);
+            break;
+        }
+}
+
+// Where a name relative to installDir must stand for the setup's use of it.
+// startsProgram: the name is started as a command, which finds NAME.EXE
+// for a name without an extension.
+void checkInstalledFile(CheckRun& run, int t, const std::string& key, const char* relative, const char* effect,
+                        bool startsProgram = false) {
+    if (relative[0] == '\0' || keyWasReplaced(run, key)) return;
+    if (installationHolds(run, t, relative, false) != kAbsent) return;
+    const char* lastName = relative + memberNameOffset(relative);
+    if (startsProgram && strchr(lastName, '.') == NULL &&
+        installationHolds(run, t, (std::string(relative) + ".EXE").c_str(), false) != kAbsent)
+        return;
+    std::string text = relative;
+    // "GAME.EXE -window": the whole text is taken as the file's path.
+    for (size_t space = text.find(' '); space != std::string::npos; space = text.find(' ', space + 1))
+        if (installationHolds(run, t, text.substr(0, space).c_str(), false) == kPresent) {
+            warning(run, key + " \"" + relative + "\" carries arguments after the program \"" + text.substr(0, space) +
+                             "\": the setup takes the whole text as a file's name, which type " + std::to_string(t) +
+                             "'s installation does not hold: " + effect);
+            return;
+        }
+    warning(run, key + " \"" + relative + "\" is not a file that type " + std::to_string(t) +
+                     "'s installation holds there: " + effect);
+}
+
+}  // namespace
+
+void checkCopyPlan(CheckRun& run, int t) {
+    char key[kKeyNameSize];
+    setupKeyName(kKeyInstallFiles, t, key);
+    checkPlanOfType(run, t, key);
+    checkDroppedItems(run, t, key);
+    checkListedTwice(run, t, key);
+}
+
+void checkInstalledNames(CheckRun& run) {
+    section("Files the installation must hold (GameExe, UninstExe, the shortcuts' targets and icons, ExecApp's file)");
+    int before = run.warnings;
+    const SetupConfig& config = g_state.config;
+    int types = loadedTypeCount();
+    for (int t = 0; t < types; ++t) {
+        char key[kKeyNameSize];
+        setupKeyName(kKeyInstallFiles, t, key);
+        if (keyWasReplaced(run, key)) continue;
+        checkInstalledFile(run, t, "GameExe", config.GameExe,
+                           "the game's Play task, and the setup when the disc is put in again, start a program "
+                           "that is not there",
+                           true);
+        checkInstalledFile(run, t, "UninstExe", config.UninstExe,
+                           "the list of installed programs offers an uninstaller that is not there, and the player "
+                           "cannot remove the game from it");
+        int shortcuts = config.Shortcuts < kMaxShortcuts ? config.Shortcuts : kMaxShortcuts;
+        for (int j = 0; j < shortcuts; ++j) {
+            const ShortcutSpec& spec = config.shortcutSpecs[j];
+            char name[kKeyNameSize];
+            setupKeyName(kKeyShortcut, j, name);
+            if (strncmp(spec.target, "http://", 7) == 0) continue;
+            checkInstalledFile(run, t, name, spec.target, "the Start-menu shortcut leads nowhere");
+            checkInstalledFile(run, t, name, spec.icon, "the shortcut shows no icon of the game");
+        }
+        if (config.execAppCommand[0] != '\0')
+            checkInstalledFile(run, t, "ExecApp", config.execAppArgument,
+                               "the follow-up program is handed a file that is not there");
+    }
+    if (run.warnings == before) say("  every type holds them");
+}

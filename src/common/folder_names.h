@@ -1,0 +1,18 @@
+// Whether CompanyName and GameDir can name folders on Windows. The setup
+// refuses a destination below names that cannot (the shell would copy the
+// game somewhere else, under Wine into the setup's working folder), and
+// the disc checker reports them with the same judgement.
+#pragma once
+
+enum FolderNameProblem {
+    kFolderNameFits,
+    kFolderNameCharacter,  // < > : " | ? * or a control character
+    kFolderNameDevice,     // CON, PRN, AUX, NUL, COM1-9, LPT1-9, also with an extension
+};
+struct FolderNameCheck {
+    FolderNameProblem problem;
+    char character;      // kFolderNameCharacter: the byte
+    const char* device;  // kFolderNameDevice: the device's name in capitals
+};
+// name: folder names joined by backslashes, each judged on its own.
+FolderNameCheck checkFolderName(const char* name);

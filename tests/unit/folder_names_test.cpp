@@ -1,0 +1,78 @@
+// The names CompanyName and GameDir may give the installation's folders:
+// the setup refuses a destination below any other, and the disc checker
+// reports it with the same judgement.
+#include "common/folder_names.h"
+#include "common/common.h"
+#include "config/config.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+TEST(CheckFolderName, RefusesWhatNoFolderNameMayBe) {
+    struct Case {
+        std::string name;
+        FolderNameProblem problem;
+        char character;
+        const char* device;
+    } cases[] = {
+        {"Maker", kFolderNameFits, 0, nullptr},
+        {"Maker\\Game", kFolderNameFits, 0, nullptr},
+        // A trail byte of 0x5C or 0x7C ("|") is no separator and no
+        // forbidden character: ソ is 83 5C, ポ is 83 7C.
+        {"ソフト", kFolderNameFits, 0, nullptr},
+        {"\x83\x7C\x83\x5C", kFolderNameFits, 0, nullptr},
+        {"CONSOLE", kFolderNameFits, 0, nullptr},
+        {"COM10", kFolderNameFits, 0, nullptr},
+        {"LPT", kFolderNameFits, 0, nullptr},
+        {"Mar*low", kFolderNameCharacter, '*', nullptr},
+        {"a<b", kFolderNameCharacter, '<', nullptr},
+        {"a>b", kFolderNameCharacter, '>', nullptr},
+        {"C:Game", kFolderNameCharacter, ':', nullptr},
+        {"say\"hi\"", kFolderNameCharacter, '"', nullptr},
+        {"a|b", kFolderNameCharacter, '|', nullptr},
+        {"why?", kFolderNameCharacter, '?', nullptr},
+        {"tab\there", kFolderNameCharacter, '\t', nullptr},
+        {"Maker\\Ga\x1Fme", kFolderNameCharacter, '\x1F', nullptr},
+        {"CON", kFolderNameDevice, 0, "CON"},
+        {"prn", kFolderNameDevice, 0, "PRN"},
+        {"Aux.txt", kFolderNameDevice, 0, "AUX"},
+        {"NUL.", kFolderNameDevice, 0, "NUL"},
+        {"com1 ", kFolderNameDevice, 0, "COM1"},
+        {"COM9.tar.gz", kFolderNameDevice, 0, "COM9"},
+        {"LPT1 .log", kFolderNameDevice, 0, "LPT1"},
+        {"Maker\\lpt9", kFolderNameDevice, 0, "LPT9"},
+        {"con\\Game", kFolderNameDevice, 0, "CON"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FolderNameCheck check = checkFolderName(c.name.c_str());
+        EXPECT_EQ(c.problem, check.problem);
+        EXPECT_EQ(c.character, check.character);
+        if (c.device == nullptr) EXPECT_EQ(nullptr, check.device);
+        else EXPECT_STREQ(c.device, check.device);
+    }
+}
+
+// Every path below the installation folder is made through this: with a
+// name no folder may have it makes none, so the destination page refuses
+// the destination before anything is copied.
+TEST(CheckFolderName, NoInstallDirIsMadeOfSuchAName) {
+    resetSetupState();
+    copyText(g_state.installRoot, "C:\\Program Files");
+    copyText(g_state.config.GameDir, "Game");
+    char installDir[kPathSize];
+    for (const char* company : {"Mar*low", "NUL", "Maker\\aux.dat"}) {
+        copyText(g_state.config.CompanyName, company);
+        EXPECT_FALSE(composeInstallDir(installDir)) << company;
+    }
+    copyText(g_state.config.CompanyName, "Maker");
+    ASSERT_TRUE(composeInstallDir(installDir));
+    EXPECT_STREQ("C:\\Program Files\\Maker\\Game", installDir);
+    copyText(g_state.config.GameDir, "Con.txt");
+    EXPECT_FALSE(composeInstallDir(installDir));
+}
+
+}  // namespace
