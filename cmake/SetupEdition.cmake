@@ -86,15 +86,20 @@ function(add_setup_edition)
   endif()
 
   # A script of the edition's own, so that its dependence on this archive
-  # is its alone.
+  # is its alone. It also carries the title as its code page 932 bytes
+  # (resource EDITIONTITLE 1), so that the disc checker can tell an
+  # edition for another title from one with other corrected files.
+  edition_title_source(title_source ${folder} "${EDITION_TITLE}")
+  # Copied only when it changed, so that a new configuration alone
+  # compiles nothing again.
+  configure_file(${folder}/title-check/title.cp932 ${folder}/edition-title.cp932 COPYONLY)
   set(script ${folder}/edition.rc)
-  file(CONFIGURE OUTPUT ${script} CONTENT "#include \"setup.rc\"\n")
+  file(CONFIGURE OUTPUT ${script} CONTENT "#include \"setup.rc\"\n1 EDITIONTITLE \"${folder}/edition-title.cp932\"\n")
   # The resource script is UTF-8.
   set_source_files_properties(${script} PROPERTIES
     COMPILE_OPTIONS --codepage=65001
-    OBJECT_DEPENDS "${PROJECT_SOURCE_DIR}/res/setup.rc;${PROJECT_SOURCE_DIR}/res/setup.manifest;${PROJECT_SOURCE_DIR}/res/resource_ids.h;${archive}")
+    OBJECT_DEPENDS "${PROJECT_SOURCE_DIR}/res/setup.rc;${PROJECT_SOURCE_DIR}/res/setup.manifest;${PROJECT_SOURCE_DIR}/res/resource_ids.h;${archive};${folder}/edition-title.cp932")
 
-  edition_title_source(title_source ${folder} "${EDITION_TITLE}")
   add_executable(${EDITION_TARGET} WIN32 ${script} ${title_source})
   set_target_properties(${EDITION_TARGET} PROPERTIES OUTPUT_NAME ${EDITION_NAME} SUFFIX ".EXE")
   target_include_directories(${EDITION_TARGET} BEFORE PRIVATE ${folder})

@@ -52,6 +52,8 @@ void checkConfiguration(CheckRun& run);
 void checkInstallFiles(CheckRun& run);
 void checkBanners(CheckRun& run);
 void checkUpdateArchive(CheckRun& run);
+// The disc's own SETUP.EXE against the edition's build.
+void checkDiscSetup(CheckRun& run);
 // Names that leave the folder they are meant to stay in.
 void checkNames(CheckRun& run);
 

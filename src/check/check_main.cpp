@@ -155,6 +155,7 @@ int main() {
         checkGameDefinition(run);
         checkBanners(run);
         checkUpdateArchive(run);
+        checkDiscSetup(run);
         checkNames(run);
     }
 
