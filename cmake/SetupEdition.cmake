@@ -136,7 +136,9 @@ function(add_setup_edition)
   set_target_properties(${EDITION_TARGET} PROPERTIES OUTPUT_NAME ${EDITION_NAME} SUFFIX ".EXE")
   target_include_directories(${EDITION_TARGET} BEFORE PRIVATE ${folder})
   target_include_directories(${EDITION_TARGET} PRIVATE ${PROJECT_SOURCE_DIR}/res)
-  target_link_libraries(${EDITION_TARGET} PRIVATE setup_entry setup_core -static)
+  # No link time in the header: the same sources give the same bytes, which
+  # the disc checker compares with the disc's SETUP.EXE.
+  target_link_libraries(${EDITION_TARGET} PRIVATE setup_entry setup_core -static -Wl,--no-insert-timestamp)
   if(TARGET main_build_parts)
     add_dependencies(${EDITION_TARGET} main_build_parts)
   endif()

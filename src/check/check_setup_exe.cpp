@@ -37,6 +37,7 @@ uint32_t le32(const std::string& bytes, size_t at) {
 // its directory entry and the header's checksum. Offsets are 0 when the
 // file is no PE32 program.
 struct SignedParts {
+    size_t stampAt = 0;  // the link's time, which says nothing of the contents
     size_t checksumAt = 0;
     size_t directoryAt = 0;
     size_t tableAt = 0;
@@ -52,6 +53,7 @@ SignedParts signedParts(const std::string& bytes) {
     if (pe > bytes.size() || bytes.size() - pe < 24 + 96 + 5 * 8 || bytes.compare(pe, 4, std::string("PE\0\0", 4)) != 0 ||
         (le32(bytes, optional) & 0xFFFF) != 0x10B)
         return parts;
+    parts.stampAt = pe + 8;
     parts.checksumAt = optional + 64;
     parts.directoryAt = optional + 96 + 4 * 8;
     size_t at = le32(bytes, parts.directoryAt), size = le32(bytes, parts.directoryAt + 4);
@@ -68,13 +70,16 @@ std::string signature(const std::string& bytes) {
 }
 
 // The file as it was before it was signed: without the certificate table
-// (and the padding after it), its directory entry and the checksum.
+// (and the padding before it), its directory entry and the checksum; and
+// without the link's time, so that two links of the same build compare
+// equal.
 std::string unsignedPart(std::string bytes) {
     SignedParts parts = signedParts(bytes);
     if (parts.checksumAt == 0) return bytes;
     // The signing tool pads the file to eight bytes before the table.
     if (parts.tableSize > 0) bytes.erase(parts.tableAt);
     while (!bytes.empty() && bytes.back() == '\0') bytes.pop_back();
+    memset(&bytes[parts.stampAt], 0, 4);
     memset(&bytes[parts.checksumAt], 0, 4);
     memset(&bytes[parts.directoryAt], 0, 8);
     return bytes;
