@@ -151,9 +151,12 @@ void checkDiscSetup(CheckRun& run) {
         differences.push_back(discSignature.empty()      ? "the signature: it is not signed, the edition is"
                               : editionSignature.empty() ? "the signature: it is signed, the edition is not"
                                                          : "the signature: it is signed otherwise");
-    // What neither explains: another build of the setup's own code.
-    if (differences.empty() || (discTitle == editionTitle && discArchive == editionArchive &&
-                                unsignedPart(disc) != unsignedPart(edition)))
+    // What neither explains: another build of the setup's own code, or only
+    // another link of the same one.
+    bool sameProgram = unsignedPart(disc) == unsignedPart(edition);
+    if (differences.empty() && sameProgram)
+        differences.push_back("the time of its link only (another link of the same program)");
+    else if (discTitle == editionTitle && discArchive == editionArchive && !sameProgram)
         differences.push_back("the program itself (another build of the setup)");
     std::string text = "SETUP.EXE on the disc is not the edition's " + run.setupExe + "; it differs in";
     for (size_t i = 0; i < differences.size(); ++i) text += (i == 0 ? " " : "; ") + differences[i];
