@@ -51,7 +51,7 @@ tool=try-disc
 . "$root/scripts/lib/common.sh"
 # shellcheck source=scripts/lib/discs.sh
 . "$root/scripts/lib/discs.sh"
-for part in trial-edition trial-prefix trial-watch; do
+for part in trial-setup trial-prefix trial-watch; do
   # shellcheck source=/dev/null
   . "$root/scripts/lib/$part.sh"
 done
@@ -122,42 +122,7 @@ if ! ls -- "$disc" | grep -ix setup.ini >/dev/null; then
   exit 2
 fi
 
-build_title=$(cached_value "$build" SETUP_EXPECTED_GAME_TITLE)
-build_update=$(cached_value "$build" SETUP_UPDATE_FOLDER)
-[ -n "$title" ] || title=$build_title
-[ -n "$update" ] || update=$build_update
-# The disc's title, for a hint when it is not the one the setup looks for
-# (the file is code page 932).
-disc_title=$(cat "$disc"/[Ss][Ee][Tt][Uu][Pp].[Ii][Nn][Ii] | LC_ALL=C sed -n 's/^GameTitle=//p' | head -n1 |
-  LC_ALL=C tr -d '\r' | iconv -f CP932 -t UTF-8 2>/dev/null || true)
-# The setup the player starts is the disc's own; an edition asked for by
-# its title or update folder is built and run instead.
-disc_setup=$(ls -- "$disc" | grep -ix setup.exe | head -n1 || true)
-if [ "$title" != "$build_title" ] || [ "$update" != "$build_update" ]; then
-  build_trial_edition "$build" "$title" "$update"
-  setup=$trial_setup
-  setup_shown=$setup
-  setup_path=$(windows_path "$setup")
-elif [ $build_setup = yes ]; then
-  setup_shown=$setup
-  setup_path=$(windows_path "$setup")
-elif [ -z "$disc_setup" ]; then
-  echo "try-disc: $disc_argument has no SETUP.EXE in its root: copy the edition's build onto it" >&2
-  echo "          (cp $setup $disc/), or try the build's own with --build-setup" >&2
-  exit 2
-else
-  if ! cmp -s "$disc/$disc_setup" "$setup"; then
-    echo "try-disc: the disc's SETUP.EXE is not this build's $setup;" >&2
-    echo "          scripts/check-disc.sh says what differs. Trying the disc's." >&2
-  fi
-  setup_shown="$disc_argument: $disc_setup"
-  # Started from the drive, as a player starts it.
-  setup_path="D:\\$disc_setup"
-fi
-if [ -n "$disc_title" ] && [ "$disc_title" != "$title" ]; then
-  echo "try-disc: the disc names the title \"$disc_title\", the setup looks for \"$title\";" >&2
-  echo "          it will not find its disc. Give the disc's title as TITLE to try an edition for it." >&2
-fi
+choose_trial_setup "$build" "$disc" "$disc_argument"
 
 wine_environment "$prefix"
 renew_trial_prefix "$prefix" "$template" "$disc"
