@@ -2,6 +2,7 @@
 
 #include "archive/archive_reader.h"
 #include "common/common.h"
+#include "edition.h"
 #include "resource_ids.h"
 
 #include <string.h>
@@ -125,12 +126,31 @@ void checkDiscSetup(CheckRun& run) {
         fault(run, "SETUP.EXE on the disc cannot be read, or is far larger than any setup");
         return;
     }
+    std::string discTitle = resourceOf(discSetup, MAKEINTRESOURCEA(1), "EDITIONTITLE", kNoTitle);
+    // Checked for another title than the build's, the disc carries an
+    // edition the build did not make: only its title and its update
+    // archive can be held against what is asked.
+    if (run.title != kExpectedGameTitle) {
+        std::string discArchive =
+            resourceOf(discSetup, MAKEINTRESOURCEA(IDR_UPDATE_ARCHIVE), RT_UPDATE_ARCHIVE, kNoArchive);
+        std::string editionArchive =
+            resourceOf(run.setupExe, MAKEINTRESOURCEA(IDR_UPDATE_ARCHIVE), RT_UPDATE_ARCHIVE, kNoArchive);
+        if (discTitle != run.title)
+            fault(run, "SETUP.EXE on the disc looks for the title " + titleText(discTitle) + ", the check is for \"" +
+                           run.title + "\"");
+        if (discArchive != editionArchive)
+            fault(run, "SETUP.EXE on the disc carries another update archive (resource UPDATE 102) than " +
+                           run.setupExe);
+        if (discTitle == run.title && discArchive == editionArchive)
+            say("  an edition for the title checked, with the update archive of " + run.setupExe +
+                " (not compared byte for byte: that build is for another title)");
+        return;
+    }
     if (disc == edition) {
         say("  the edition's build, byte for byte");
         return;
     }
     std::vector<std::string> differences;
-    std::string discTitle = resourceOf(discSetup, MAKEINTRESOURCEA(1), "EDITIONTITLE", kNoTitle);
     std::string editionTitle = resourceOf(run.setupExe, MAKEINTRESOURCEA(1), "EDITIONTITLE", kNoTitle);
     if (discTitle != editionTitle)
         differences.push_back("the title: it looks for " + titleText(discTitle) + ", the edition for " +

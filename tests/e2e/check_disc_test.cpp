@@ -114,10 +114,11 @@ TEST(CheckDisc, ReportsEveryFaultOfADiscInOneRun) {
         "warning: GameDir \"..\\..\\victim\" climbs out of its folder",
         "warning: Shortcut1 \"..\\ゲーム\" climbs out of its folder",
         "warning: UPDATE.INI item \"..\\OUTSIDE.TXT\" climbs out of its folder",
-        "10 fault(s), 3 warning(s): the setup would not install from this disc",
+        "SETUP.EXE on the disc looks for the title \"" SETUP_EXPECTED_GAME_TITLE "\", the check is for \"Summer Sonata\"",
+        "11 fault(s), 3 warning(s): the setup would not install from this disc",
     };
     for (const char* line : expected) EXPECT_NE(std::string::npos, check.output.find(line)) << line << "\n" << check.output;
-    EXPECT_EQ(10, countOf(check.output, "FAULT:")) << check.output;
+    EXPECT_EQ(11, countOf(check.output, "FAULT:")) << check.output;
 }
 
 TEST(CheckDisc, ASingleDiscTypeIsLookedForOnTheDiscWithSetupIni) {
@@ -208,6 +209,20 @@ TEST(CheckDisc, TheDiscCarriesTheEditionsOwnSetup) {
         bool same = c.onDisc != NULL && strcmp(c.onDisc, c.edition) == 0;
         EXPECT_EQ(same ? 0 : 1, check.exitCode) << check.output;
         EXPECT_EQ(same ? 0 : 1, countOf(check.output, "FAULT:")) << check.output;
+    }
+
+    // Checked for another title, the disc's edition is held against that
+    // title and the build's update archive only.
+    ASSERT_TRUE(writeDisc('D', defaultSetupIni().set("GameTitle", LATIN_EDITION_TITLE)));
+    for (const char* onDisc : {LATIN_TITLE_EDITION_PATH, SETUP_EXE_PATH}) {
+        SCOPED_TRACE(onDisc);
+        ASSERT_TRUE(putSetupOnDisc(onDisc));
+        bool latin = strcmp(onDisc, LATIN_TITLE_EDITION_PATH) == 0;
+        CheckResult check = runChecker("--title \"" LATIN_EDITION_TITLE "\" D:\\");
+        EXPECT_EQ(latin ? 0 : 1, check.exitCode) << check.output;
+        EXPECT_NE(std::string::npos, check.output.find(latin ? "  an edition for the title checked, with the update archive of "
+                                                            : "FAULT: SETUP.EXE on the disc looks for the title \""))
+            << check.output;
     }
 }
 
