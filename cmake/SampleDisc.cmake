@@ -16,7 +16,14 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:game_definition> ${SAMPLE_DISC_DIR}/GAME/setup.dll
   DEPENDS ${SAMPLE_DISC_FILES} game_definition
   COMMENT "Making the sample disc")
-add_custom_target(sample_disc ALL DEPENDS ${SAMPLE_DISC_DIR}/SETUP.INI)
+# The disc carries the build's own SETUP.EXE in its root, as a pressed disc
+# does; a rebuilt setup is copied again (also after the disc was remade).
+add_custom_command(
+  OUTPUT ${SAMPLE_DISC_DIR}/SETUP.EXE
+  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:setup> ${SAMPLE_DISC_DIR}/SETUP.EXE
+  DEPENDS setup $<TARGET_FILE:setup> ${SAMPLE_DISC_DIR}/SETUP.INI
+  COMMENT "Putting SETUP.EXE onto the sample disc")
+add_custom_target(sample_disc ALL DEPENDS ${SAMPLE_DISC_DIR}/SETUP.INI ${SAMPLE_DISC_DIR}/SETUP.EXE)
 
 # The game definition binary setup.dll that the game's files carry: Game
 # Explorer registers the game from the document in its resources. The

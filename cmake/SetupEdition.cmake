@@ -52,6 +52,31 @@ function(check_edition_title_fits title scratch)
   endif()
 endfunction()
 
+# Fails the configuration when a file of the update folder has a name the
+# archive cannot hold: the setup compares member names in code page 932,
+# and a member's name field keeps 14 bytes of it. The names are taken as
+# UTF-8, as they stand on this machine. scratch is a folder for the
+# conversion's files.
+set(UPDATE_MEMBER_NAME_LIMIT 14)
+function(check_update_member_names folder scratch)
+  file(MAKE_DIRECTORY ${scratch})
+  file(GLOB names RELATIVE ${folder} LIST_DIRECTORIES false ${folder}/*)
+  foreach(name ${names})
+    file(WRITE ${scratch}/name.utf8 "${name}")
+    execute_process(COMMAND iconv -f UTF-8 -t CP932 ${scratch}/name.utf8
+                    OUTPUT_FILE ${scratch}/name.cp932 RESULT_VARIABLE failed ERROR_QUIET)
+    if(failed)
+      message(FATAL_ERROR "The corrected file ${folder}/${name}: its name cannot be written in code page 932, "
+                          "in which the setup looks for it; rename it")
+    endif()
+    file(SIZE ${scratch}/name.cp932 bytes)
+    if(bytes GREATER UPDATE_MEMBER_NAME_LIMIT)
+      message(FATAL_ERROR "The corrected file ${folder}/${name}: its name takes ${bytes} bytes in code page 932; "
+                          "an archive member's name holds at most ${UPDATE_MEMBER_NAME_LIMIT}")
+    endif()
+  endforeach()
+endfunction()
+
 # Writes the source that defines kExpectedGameTitle (UTF-8 here, code page
 # 932 once compiled) into folder and returns its path in out_var.
 function(edition_title_source out_var folder title)
@@ -74,11 +99,18 @@ function(add_setup_edition)
   set(folder ${PROJECT_BINARY_DIR}/editions/${EDITION_NAME})
   set(archive ${folder}/update.zr4)
   if(EDITION_UPDATE_FOLDER)
-    file(GLOB update_files CONFIGURE_DEPENDS ${EDITION_UPDATE_FOLDER}/*)
+    check_update_member_names(${EDITION_UPDATE_FOLDER} ${folder}/name-check)
+    # A new list of the folder's files configures the build again; the
+    # archive depends on the list itself as well, so that a file added,
+    # renamed or deleted repacks it even where no file is newer than it.
+    file(GLOB update_files CONFIGURE_DEPENDS LIST_DIRECTORIES false ${EDITION_UPDATE_FOLDER}/*)
+    list(SORT update_files)
+    string(REPLACE ";" "\n" update_list "${update_files}")
+    file(CONFIGURE OUTPUT ${folder}/update-files.txt CONTENT "${update_list}\n")
     add_custom_command(
       OUTPUT ${archive}
       COMMAND ${HOST_TOOLS_BINARY_DIR}/zr4tool pack ${archive} ${EDITION_UPDATE_FOLDER}
-      DEPENDS host_tools ${HOST_TOOLS_BINARY_DIR}/zr4tool ${update_files}
+      DEPENDS host_tools ${HOST_TOOLS_BINARY_DIR}/zr4tool ${update_files} ${folder}/update-files.txt
       COMMENT "Packing the update folder ${EDITION_UPDATE_FOLDER} for ${EDITION_NAME}.EXE")
   else()
     add_custom_command(
@@ -89,9 +121,15 @@ function(add_setup_edition)
   endif()
 
   # A script of the edition's own, so that its dependence on this archive
-  # is its alone.
+  # is its alone. It also carries the title as its code page 932 bytes
+  # (resource EDITIONTITLE 1), so that the disc checker can tell an
+  # edition for another title from one with other corrected files.
+  edition_title_source(title_source ${folder} "${EDITION_TITLE}")
+  # Copied only when it changed, so that a new configuration alone
+  # compiles nothing again.
+  configure_file(${folder}/title-check/title.cp932 ${folder}/edition-title.cp932 COPYONLY)
   set(script ${folder}/edition.rc)
-  file(CONFIGURE OUTPUT ${script} CONTENT "#include \"setup.rc\"\n")
+  file(CONFIGURE OUTPUT ${script} CONTENT "#include \"setup.rc\"\n1 EDITIONTITLE \"${folder}/edition-title.cp932\"\n")
   set(manifest ${PROJECT_SOURCE_DIR}/res/setup.manifest)
   if(EDITION_MANIFEST)
     configure_file(${EDITION_MANIFEST} ${folder}/setup.manifest COPYONLY)
@@ -100,14 +138,15 @@ function(add_setup_edition)
   # The resource script is UTF-8.
   set_source_files_properties(${script} PROPERTIES
     COMPILE_OPTIONS --codepage=65001
-    OBJECT_DEPENDS "${PROJECT_SOURCE_DIR}/res/setup.rc;${manifest};${PROJECT_SOURCE_DIR}/res/resource_ids.h;${archive}")
+    OBJECT_DEPENDS "${PROJECT_SOURCE_DIR}/res/setup.rc;${manifest};${PROJECT_SOURCE_DIR}/res/resource_ids.h;${archive};${folder}/edition-title.cp932")
 
-  edition_title_source(title_source ${folder} "${EDITION_TITLE}")
   add_executable(${EDITION_TARGET} WIN32 ${script} ${title_source})
   set_target_properties(${EDITION_TARGET} PROPERTIES OUTPUT_NAME ${EDITION_NAME} SUFFIX ".EXE")
   target_include_directories(${EDITION_TARGET} BEFORE PRIVATE ${folder})
   target_include_directories(${EDITION_TARGET} PRIVATE ${PROJECT_SOURCE_DIR}/res)
-  target_link_libraries(${EDITION_TARGET} PRIVATE setup_entry setup_core -static)
+  # No link time in the header: the same sources give the same bytes, which
+  # the disc checker compares with the disc's SETUP.EXE.
+  target_link_libraries(${EDITION_TARGET} PRIVATE setup_entry setup_core -static -Wl,--no-insert-timestamp)
   if(TARGET main_build_parts)
     add_dependencies(${EDITION_TARGET} main_build_parts)
   endif()

@@ -28,27 +28,48 @@ if(SETUP_SIGN_CERT OR SETUP_SIGN_KEY)
   endif()
 endif()
 
+# The files that the build signs with the cache's certificate (SETUP.EXE
+# and setup.dll), one a line, written once every target is known: a failed
+# signing removes them all, so that none that an earlier unsigned build
+# left passes for a signed one.
+set(SIGNED_FILES_LIST ${CMAKE_BINARY_DIR}/signed-files.txt)
+function(write_signed_files_list)
+  get_property(targets GLOBAL PROPERTY SETUP_SIGNED_TARGETS)
+  set(content "")
+  foreach(target ${targets})
+    string(APPEND content "$<TARGET_FILE:${target}>\n")
+  endforeach()
+  file(GENERATE OUTPUT ${SIGNED_FILES_LIST} CONTENT "${content}")
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL write_signed_files_list)
+
 # Signs target's file after each link. Other files for the certificate or
 # the key, or new ones written over them, relink the target, so that no
 # file keeps a signature of another certificate. A failed signing fails
-# the link step, so that a later build does not take the unsigned file for
-# a finished one.
+# the link step and removes the file (with the cache's certificate, every
+# file the build signs with it), so that a later build does not take an
+# unsigned file for a finished one.
 #
 #   sign_after_build(<target> <description shown by Windows>
 #                    [CERT <cert.pem> KEY <key.pem>])   # default: the cache's
 function(sign_after_build target description)
   cmake_parse_arguments(PARSE_ARGV 2 SIGN "" "CERT;KEY" "")
+  set(together "")
   if(NOT SIGN_CERT)
     set(SIGN_CERT ${SETUP_SIGN_CERT})
     set(SIGN_KEY ${SETUP_SIGN_KEY})
+    set(together ${SIGNED_FILES_LIST})
   endif()
   if(NOT SIGN_CERT)
     return()
   endif()
+  if(together)
+    set_property(GLOBAL APPEND PROPERTY SETUP_SIGNED_TARGETS ${target})
+  endif()
   # A changed signing command relinks by itself; changed files must too.
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${SIGN_CERT} ${SIGN_KEY})
   add_custom_command(TARGET ${target} POST_BUILD
-    COMMAND ${SIGNING_SCRIPT} ${SIGN_CERT} ${SIGN_KEY} "${description}" $<TARGET_FILE:${target}>
+    COMMAND ${SIGNING_SCRIPT} ${SIGN_CERT} ${SIGN_KEY} "${description}" $<TARGET_FILE:${target}> ${together}
     COMMENT "Signing ${target} with ${SIGN_CERT}"
     VERBATIM)
 endfunction()

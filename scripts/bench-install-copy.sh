@@ -9,7 +9,12 @@
 # ranges and ratios. Not a test: nothing here passes or fails on speed.
 #   scripts/bench-install-copy.sh [BUILD_DIR] [ROUNDS]
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+# A CDPATH of the caller's would send cd to some other folder of the name.
+unset CDPATH
+root=$(cd -- "$(dirname "$0")/.." && pwd)
+tool=bench-install-copy
+# shellcheck source=scripts/lib/common.sh
+. "$root/scripts/lib/common.sh"
 build=$(cd "${1:-$root/build}" && pwd)
 rounds=${2:-10}
 setup_exe=$build/src/SETUP.EXE
@@ -17,9 +22,7 @@ bench_exe=$build/tests/bench_install_copy.exe
 bare_exe=$build/tests/bench_bare_install.exe
 game_definition=$build/setup.dll
 template=$build/wine/template
-for file in "$setup_exe" "$bench_exe" "$bare_exe" "$game_definition" "$template/system.reg"; do
-  [ -e "$file" ] || { echo "missing $file: build the project first" >&2; exit 2; }
-done
+require_built "$build" "$setup_exe" "$bench_exe" "$bare_exe" "$game_definition" "$template/system.reg"
 title=$(sed -n 's/^SETUP_EXPECTED_GAME_TITLE:STRING=//p' "$build/CMakeCache.txt")
 
 # The discs, the cp -r copy and the test prefix all live under TMPDIR, so

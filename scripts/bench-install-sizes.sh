@@ -8,14 +8,17 @@
 # already in the page cache.
 #   scripts/bench-install-sizes.sh [BUILD_DIR] [ROUNDS]
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+# A CDPATH of the caller's would send cd to some other folder of the name.
+unset CDPATH
+root=$(cd -- "$(dirname "$0")/.." && pwd)
+tool=bench-install-sizes
+# shellcheck source=scripts/lib/common.sh
+. "$root/scripts/lib/common.sh"
 build=$(cd "${1:-$root/build}" && pwd)
 rounds=${2:-9}
 bench_exe=$build/tests/bench_install_sizes_bench.exe
 template=$build/wine/template
-for file in "$bench_exe" "$template/system.reg"; do
-  [ -e "$file" ] || { echo "missing $file: build the project first" >&2; exit 2; }
-done
+require_built "$build" "$bench_exe" "$template/system.reg"
 
 bench=$(mktemp -d "${TMPDIR:-/tmp}/bench-sizes.XXXXXX")
 trap 'rm -rf "$bench"' EXIT
@@ -44,8 +47,7 @@ done
 best_du=$(printf '%s\n' "${du_times[@]}" | sort -g | head -n1)
 median_du=$(printf '%s\n' "${du_times[@]}" | sort -g | sed -n "$(( rounds / 2 + 1 ))p")
 
-windows_path="Z:$(echo "$tree" | tr / '\\')"
-output=$("$root/tests/harness/wine-run.sh" "$template" "$bench_exe" "$windows_path" "$rounds" | tr -d '\r')
+output=$("$root/tests/harness/wine-run.sh" "$template" "$bench_exe" "$(windows_path "$tree")" "$rounds" | tr -d '\r')
 field() { echo "$output" | grep "^$1 " | sed -n "s/.* $2=\([0-9.]*\).*/\1/p"; }
 ours_best=$(field measureInstallSizes best_seconds)
 ours_median=$(field measureInstallSizes median_seconds)

@@ -6,15 +6,18 @@
 # on speed.
 #   scripts/bench-install-startup.sh [BUILD_DIR] [ROUNDS]
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+# A CDPATH of the caller's would send cd to some other folder of the name.
+unset CDPATH
+root=$(cd -- "$(dirname "$0")/.." && pwd)
+tool=bench-install-startup
+# shellcheck source=scripts/lib/common.sh
+. "$root/scripts/lib/common.sh"
 build=$(cd "${1:-$root/build}" && pwd)
 rounds=${2:-11}
 setup_exe=$build/src/SETUP.EXE
 bench_exe=$build/tests/bench_install_startup.exe
 template=$build/wine/template
-for file in "$setup_exe" "$bench_exe" "$template/system.reg" "$build/sample-disc/SETUP.INI"; do
-  [ -e "$file" ] || { echo "missing $file: build the project first" >&2; exit 2; }
-done
+require_built "$build" "$setup_exe" "$bench_exe" "$template/system.reg" "$build/sample-disc/SETUP.INI"
 
 # A copy of the sample disc on the prefix's file system, so that it can be
 # moved into drive D:.

@@ -21,8 +21,10 @@ set -euo pipefail
 unset CDPATH
 root=$(cd -- "$(dirname "$0")/.." && pwd)
 tool=check-disc
-# shellcheck source=scripts/disc-set.sh
-. "$root/scripts/disc-set.sh"
+# shellcheck source=scripts/lib/common.sh
+. "$root/scripts/lib/common.sh"
+# shellcheck source=scripts/lib/discs.sh
+. "$root/scripts/lib/discs.sh"
 
 usage() { echo "usage: $0 [--build BUILD_DIR] DISC [TITLE] [N=DISC...]" >&2; exit 2; }
 build=$root/build
@@ -32,8 +34,7 @@ if [ "${1:-}" = --build ]; then
   shift 2
 fi
 [ $# -ge 1 ] || usage
-[ -d "$build" ] || { echo "check-disc: $(build_advice "$build")" >&2; exit 2; }
-build=$(cd -- "$build" && pwd)
+build=$(build_folder "$build")
 checker=$build/src/CHECKDISC.EXE
 template=$build/wine/template
 require_built "$build" "$checker" "$build/src/SETUP.EXE" "$template/system.reg"

@@ -21,8 +21,10 @@ set -euo pipefail
 unset CDPATH
 root=$(cd -- "$(dirname "$0")/.." && pwd)
 tool=make-disc-images
-# shellcheck source=scripts/disc-set.sh
-. "$root/scripts/disc-set.sh"
+# shellcheck source=scripts/lib/common.sh
+. "$root/scripts/lib/common.sh"
+# shellcheck source=scripts/lib/discs.sh
+. "$root/scripts/lib/discs.sh"
 
 usage() { echo "usage: $0 [--label LABEL] [--out FOLDER] DISC [N=FOLDER...]" >&2; exit 2; }
 label=GAME

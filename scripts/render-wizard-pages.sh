@@ -12,7 +12,12 @@
 # the template prefix). The helper program, tests/e2e/render/render_pages.cpp
 # with the end-to-end driver, is a target of the build (render_pages).
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+# A CDPATH of the caller's would send cd to some other folder of the name.
+unset CDPATH
+root=$(cd -- "$(dirname "$0")/.." && pwd)
+tool=render-wizard-pages
+# shellcheck source=scripts/lib/common.sh
+. "$root/scripts/lib/common.sh"
 build=$(cd "${1:?usage: $0 BUILD_DIR [DSETUP_DLL]}" && pwd)
 # The tests' stand-in for the DirectX setup library, when the build has one.
 dsetup=${2:-}
@@ -20,15 +25,12 @@ dsetup=${2:-}
 setup_exe=$build/src/SETUP.EXE
 sample=$build/sample-disc
 template=$build/wine/template
-for file in "$setup_exe" "$sample/SETUP.INI" "$template/system.reg"; do
-  [ -e "$file" ] || { echo "missing $file: build the project first" >&2; exit 2; }
-done
+require_built "$build" "$setup_exe" "$sample/SETUP.INI" "$template/system.reg"
 helper=$build/tests/render_pages.exe
 cmake --build "$build" --target render_pages >/dev/null
 
 out=$(mktemp -d "${TMPDIR:-/tmp}/wizard-pages.XXXXXX")
 trap 'rm -rf "$out"' EXIT
-windows_path() { echo "Z:$(echo "$1" | tr / '\\')"; }
 extra=()
 [ -n "$dsetup" ] && extra+=("$(windows_path "$(cd "$(dirname "$dsetup")" && pwd)/$(basename "$dsetup")")")
 status=0

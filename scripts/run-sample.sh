@@ -1,7 +1,7 @@
 #!/bin/bash
-# Runs the built SETUP.EXE on the sample disc BUILD_DIR/sample-disc: the
-# command an engineer uses to try a disc of their own (scripts/try-disc.sh),
-# with the sample disc. The prefix is BUILD_DIR/wine/sample; without a
+# Runs the sample disc BUILD_DIR/sample-disc with its SETUP.EXE (the
+# build's, which the build puts on it): the command an engineer uses to try
+# a disc of their own (scripts/try-disc.sh), with the sample disc. The prefix is BUILD_DIR/wine/sample; without a
 # display the screenshots land in BUILD_DIR/sample-run/.
 #
 # Usage: scripts/run-sample.sh [BUILD_DIR [SETUP ARGUMENTS...]]
@@ -9,7 +9,9 @@
 #   to SETUP.EXE (default: none with a display, /a without one). The exit
 #   code is try-disc.sh's: 0 when the setup installed completely.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-build=$(cd "${1:-$root/build}" && pwd)
+# A CDPATH of the caller's would send cd to some other folder of the name.
+unset CDPATH
+root=$(cd -- "$(dirname "$0")/.." && pwd)
+build=$(cd -- "${1:-$root/build}" && pwd)
 [ $# -gt 0 ] && shift
 exec "$root/scripts/try-disc.sh" --build "$build" --name sample "$build/sample-disc" -- "$@"

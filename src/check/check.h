@@ -57,6 +57,11 @@ void checkConfiguration(CheckRun& run);
 void checkInstallFiles(CheckRun& run);
 void checkBanners(CheckRun& run);
 void checkUpdateArchive(CheckRun& run);
+// The disc's own SETUP.EXE against the edition's build.
+void checkDiscSetup(CheckRun& run);
+// Why the update archive does not give the member that UPDATE.INI names
+// although it holds it under the same name in other bytes, or empty.
+std::string memberNameMismatch(const char* wanted);
 // Names that leave the folder they are meant to stay in.
 void checkNames(CheckRun& run);
 

@@ -156,6 +156,7 @@ int main() {
         checkInstalledNames(run);
         checkBanners(run);
         checkUpdateArchive(run);
+        checkDiscSetup(run);
         checkNames(run);
     }
 

@@ -126,9 +126,11 @@ void checkUpdateArchive(CheckRun& run) {
             entry += ", type " + std::to_string(t) + " (" + item.path + ")";
         }
     }
-    for (const auto& member : missingMembers)
-        fault(run, "UPDATE.INI names the member \"" + member.first + "\", which the archive does not give: " +
-                       member.second);
+    for (const auto& member : missingMembers) {
+        std::string mismatch = memberNameMismatch(member.first.c_str());
+        fault(run, "UPDATE.INI names the member \"" + member.first + "\", " +
+                       (mismatch.empty() ? "which the archive does not give: " + member.second : mismatch));
+    }
     DeleteFileA(g_state.updateIniPath);
     RemoveDirectoryA(folder);
 }

@@ -18,26 +18,47 @@ file(MAKE_DIRECTORY ${WORK_DIR})
 run(openssl req -x509 -newkey rsa:2048 -keyout ${WORK_DIR}/key.pem -passout pass:${password}
     -out ${WORK_DIR}/cert.pem -days 2 -subj "/CN=Edition Test Publisher" -addext extendedKeyUsage=codeSigning)
 # First unsigned.
+set(description "夏の説明 & <more>")
 run(${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${edition} -DSETUP_EDITION_ONLY=ON -DSETUP_MAIN_BUILD=${MAIN_BUILD}
-    -DSETUP_EXPECTED_GAME_TITLE=${title} -DSETUP_UPDATE_FOLDER=${UPDATE_FOLDER})
-run(${CMAKE_COMMAND} --build ${edition} --target setup)
+    -DSETUP_EXPECTED_GAME_TITLE=${title} -DSETUP_UPDATE_FOLDER=${UPDATE_FOLDER} -DSETUP_GAME_DESCRIPTION=${description})
+run(${CMAKE_COMMAND} --build ${edition} --target setup game_definition)
 set(first_log "${last_messages}")
+# The edition's setup.dll carries the description it was given.
+file(STRINGS ${edition}/setup.dll described ENCODING UTF-8 REGEX "<Description>")
+# A list keeps the entities' semicolons escaped.
+string(REPLACE "\\;" ";" described "${described}")
+if(NOT described MATCHES "<Description>夏の説明 &amp; &lt;more&gt;</Description>")
+  message(FATAL_ERROR "the edition's setup.dll does not carry its description: ${described}")
+endif()
 execute_process(COMMAND osslsigncode verify -in ${edition}/src/SETUP.EXE RESULT_VARIABLE unsigned OUTPUT_QUIET ERROR_QUIET)
 if(unsigned EQUAL 0)
   message(FATAL_ERROR "SETUP.EXE verifies without having been signed")
 endif()
 
 # Signing switched on relinks SETUP.EXE; a wrong password then fails the
-# build and leaves no SETUP.EXE to pass for a signed one.
+# build and leaves neither SETUP.EXE nor setup.dll, which the unsigned
+# build above left, to pass for a signed one. Without a password the build
+# fails at once, naming where the password comes from, and asks nothing
+# (no terminal to answer on: a prompt would wait out the bound).
 run(${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${edition}
     -DSETUP_SIGN_CERT=${WORK_DIR}/cert.pem -DSETUP_SIGN_KEY=${WORK_DIR}/key.pem)
-set(ENV{SETUP_SIGN_PASSWORD} "wrong")
-execute_process(COMMAND ${CMAKE_COMMAND} --build ${edition} --target setup
-                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-string(APPEND first_log "${out}${err}")
-if(rc EQUAL 0 OR EXISTS ${edition}/src/SETUP.EXE OR NOT "${out}${err}" MATCHES "SETUP.EXE could not be signed")
-  message(FATAL_ERROR "a wrong key password was not refused, or left SETUP.EXE (${rc}):\n${out}${err}")
-endif()
+foreach(attempt "wrong|could not be signed" "|needs its password in the environment variable SETUP_SIGN_PASSWORD")
+  string(REPLACE "|" ";" attempt "${attempt}")
+  list(GET attempt 0 given)
+  list(GET attempt 1 expected)
+  if(given STREQUAL "")
+    unset(ENV{SETUP_SIGN_PASSWORD})
+  else()
+    set(ENV{SETUP_SIGN_PASSWORD} "${given}")
+  endif()
+  execute_process(COMMAND ${CMAKE_COMMAND} --build ${edition} INPUT_FILE /dev/null TIMEOUT 120
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  string(APPEND first_log "${out}${err}")
+  if(rc EQUAL 0 OR EXISTS ${edition}/src/SETUP.EXE OR EXISTS ${edition}/setup.dll OR NOT "${out}${err}" MATCHES "${expected}")
+    message(FATAL_ERROR "signing with the password \"${given}\" was not refused with \"${expected}\", or left "
+                        "SETUP.EXE or setup.dll (${rc}):\n${out}${err}")
+  endif()
+endforeach()
 
 set(ENV{SETUP_SIGN_PASSWORD} "${password}")
 run(${CMAKE_COMMAND} --build ${edition} --verbose)

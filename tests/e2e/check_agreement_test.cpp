@@ -202,6 +202,16 @@ const Row kRows[] = {
     {"another title", "Configuration",
      [](Fixture& f, const std::string&) { return writeDisc('D', f.ini.set("GameTitle", "別のゲーム")); }, 1, 1,
      "FAULT: GameTitle is \"別のゲーム\", but this edition looks for"},
+    // What the player starts: the disc's own SETUP.EXE.
+    {"no SETUP.EXE on the disc", "Configuration",
+     [](Fixture& f, const std::string&) { return writeDisc('D', f.ini) && DeleteFileA(discPath("SETUP.EXE").c_str()); },
+     1, 1, "FAULT: there is no SETUP.EXE in the disc's root"},
+    {"a SETUP.EXE for another title on the disc", "Configuration",
+     [](Fixture& f, const std::string&) {
+         return writeDisc('D', f.ini) &&
+                CopyFileA(windowsPathOf(LATIN_TITLE_EDITION_PATH).c_str(), discPath("SETUP.EXE").c_str(), FALSE);
+     },
+     1, 1, "differs in the title: it looks for \"Summer Sonata\""},
     {"a missing key", "Configuration",
      [](Fixture& f, const std::string&) { return writeDisc('D', f.ini.remove("GameExe")); }, 1, 1,
      "FAULT: the setup shows [INSTCMMN] SETUP.INI : GameExe キーが存在しません and ends"},
@@ -489,7 +499,12 @@ bool stoppedOnPage(const SetupProcess& setup, HWND* wizard) {
 int runSetupAnsweringEveryBox(const Fixture& fixture, std::vector<std::string>* seen) {
     SetupProcess setup;
     SetupStart start;
-    start.program = fixture.edition.empty() ? "" : windowsPathOf(fixture.edition);
+    // The player starts the disc's own SETUP.EXE; without one nothing installs.
+    start.program = discPath("SETUP.EXE");
+    if (!fileExists(start.program)) {
+        seen->push_back("the disc carries no SETUP.EXE");
+        return kExitTimedOut;
+    }
     start.arguments = "/a";
     if (!startSetup(setup, start)) return kExitTimedOut;
     std::set<int> inserted;
@@ -595,6 +610,10 @@ void runGroup(const char* group) {
         fixture.ini = defaultSetupIni().set("GameDir", "Row" + std::to_string(index));
         ASSERT_TRUE(row.prepare(fixture, name));
         carryPrograms(fixture);
+        // The disc carries the edition that the checker is given.
+        if (!fixture.edition.empty() && fileExists(discPath("SETUP.EXE"))) {
+            ASSERT_TRUE(CopyFileA(windowsPathOf(fixture.edition).c_str(), discPath("SETUP.EXE").c_str(), FALSE));
+        }
 
         CheckResult check = runChecker(checkerArguments(fixture));
         EXPECT_EQ(row.checkerExit, check.exitCode) << check.output;

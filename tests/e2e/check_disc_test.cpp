@@ -6,6 +6,7 @@
 #include "steps.h"
 
 #include <gtest/gtest.h>
+#include <string.h>
 
 using namespace e2e;
 
@@ -100,6 +101,7 @@ TEST(CheckDisc, ReportsEveryFaultOfADiscInOneRun) {
         .set("Shortcut1", "GAME.EXE,..\\ゲーム")
         .set("ExecApp", "notepad.exe");
     ASSERT_TRUE(writeFileBytes(joinWindowsPath(discFolder('D'), "SETUP.INI"), faulty.text()));
+    ASSERT_TRUE(putSetupOnDisc(MISSING_MEMBER_EDITION_PATH));
 
     CheckResult check = runChecker("--title \"Summer Sonata\" --setup \"" + windowsPathOf(MISSING_MEMBER_EDITION_PATH) +
                                    "\" D:\\ 2=E:\\");
@@ -118,10 +120,11 @@ TEST(CheckDisc, ReportsEveryFaultOfADiscInOneRun) {
         "warning: GameDir \"..\\..\\victim\" climbs out of its folder",
         "warning: Shortcut1 \"..\\ゲーム\" climbs out of its folder",
         "warning: UPDATE.INI item \"..\\OUTSIDE.TXT\" climbs out of its folder",
-        "10 fault(s), 3 warning(s): the setup would not install from this disc",
+        "SETUP.EXE on the disc looks for the title \"" SETUP_EXPECTED_GAME_TITLE "\", the check is for \"Summer Sonata\"",
+        "11 fault(s), 3 warning(s): the setup would not install from this disc",
     };
     for (const char* line : expected) EXPECT_NE(std::string::npos, check.output.find(line)) << line << "\n" << check.output;
-    EXPECT_EQ(10, countOf(check.output, "FAULT:")) << check.output;
+    EXPECT_EQ(11, countOf(check.output, "FAULT:")) << check.output;
 }
 
 TEST(CheckDisc, ASingleDiscTypeIsLookedForOnTheDiscWithSetupIni) {
@@ -153,6 +156,7 @@ TEST(CheckDisc, UpdateItemsAreJudgedByWhatTheTypeInstalls) {
                               .set("InstallFiles2", "LITE");
     ASSERT_TRUE(writeDisc('D', threeTypes));
     ASSERT_TRUE(writeFileBytes(joinWindowsPath(discFolder('D'), "GAME\\ソフト\\OLD.TXT"), "old manual\r\n"));
+    ASSERT_TRUE(putSetupOnDisc(UPDATE_TEST_EDITION_PATH));
     CheckResult check = runChecker("--setup \"" + windowsPathOf(UPDATE_TEST_EDITION_PATH) + "\" D:\\");
     EXPECT_EQ(1, check.exitCode) << check.output;
     EXPECT_NE(std::string::npos,
@@ -169,6 +173,7 @@ TEST(CheckDisc, UpdateItemsAreJudgedByWhatTheTypeInstalls) {
     EXPECT_EQ(1, countOf(check.output, "FAULT:")) << check.output;
 
     ASSERT_TRUE(writeDisc('D', defaultSetupIni()));
+    ASSERT_TRUE(putSetupOnDisc(OVERWRITE_ONLY_EDITION_PATH));
     check = runChecker("--setup \"" + windowsPathOf(OVERWRITE_ONLY_EDITION_PATH) + "\" D:\\");
     EXPECT_EQ(0, check.exitCode) << check.output;
     EXPECT_EQ(0, countOf(check.output, "FAULT:")) << check.output;
@@ -205,6 +210,57 @@ TEST(CheckDisc, AFolderOfADiscNotGivenIsNeverTakenForMissing) {
                 RemoveDirectoryA(joinWindowsPath(discFolder('E'), "MISSING").c_str()));
     check = runChecker(edition + " 2=E:\\");
     EXPECT_NE(std::string::npos, check.output.find("FAULT: InstallFiles2: \"MISSING\" (disc 2) is missing")) << check.output;
+// The disc's own SETUP.EXE is what the player starts: one that is missing,
+// or that is not the edition's build, is a fault naming what differs. The
+// signed edition carries the same title and archive as the unsigned one.
+TEST(CheckDisc, TheDiscCarriesTheEditionsOwnSetup) {
+    struct Case {
+        const char* name;
+        const char* onDisc;  // NULL: no SETUP.EXE
+        const char* edition;
+        const char* report;
+        const char* notReported;  // a part that must not be named
+    } cases[] = {
+        {"missing", NULL, UPDATE_TEST_EDITION_PATH, "FAULT: there is no SETUP.EXE in the disc's root", "differs in"},
+        {"same build", UPDATE_TEST_EDITION_PATH, UPDATE_TEST_EDITION_PATH, "  the edition's build, byte for byte", "FAULT"},
+        {"title", LATIN_TITLE_EDITION_PATH, SETUP_EXE_PATH,
+         "differs in the title: it looks for \"Summer Sonata\", the edition for \"" SETUP_EXPECTED_GAME_TITLE "\":",
+         "the update archive (resource"},
+        {"archive", UPDATE_TEST_EDITION_PATH, SETUP_EXE_PATH, "differs in the update archive (resource UPDATE 102): ",
+         "the title:"},
+        {"signature", UPDATE_TEST_EDITION_PATH, SIGNED_UPDATE_EDITION_PATH,
+         "differs in the signature: it is not signed, the edition is: copy", "the update archive (resource"},
+        {"signature taken away", SIGNED_UPDATE_EDITION_PATH, UPDATE_TEST_EDITION_PATH,
+         "differs in the signature: it is signed, the edition is not: copy", "program itself"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The folder that the test edition's corrected files go into.
+        ASSERT_TRUE(writeDisc('D', defaultSetupIni()) &&
+                    writeFileBytes(joinWindowsPath(discFolder('D'), "GAME\\ソフト\\OLD.TXT"), "old manual\r\n"));
+        std::string onDisc = joinWindowsPath(discFolder('D'), "SETUP.EXE");
+        ASSERT_TRUE(c.onDisc == NULL ? DeleteFileA(onDisc.c_str()) : putSetupOnDisc(c.onDisc));
+        CheckResult check = runChecker("--setup \"" + windowsPathOf(c.edition) + "\" D:\\");
+        EXPECT_NE(std::string::npos, check.output.find(c.report)) << check.output;
+        EXPECT_EQ(std::string::npos, check.output.find(c.notReported)) << check.output;
+        bool same = c.onDisc != NULL && strcmp(c.onDisc, c.edition) == 0;
+        EXPECT_EQ(same ? 0 : 1, check.exitCode) << check.output;
+        EXPECT_EQ(same ? 0 : 1, countOf(check.output, "FAULT:")) << check.output;
+    }
+
+    // Checked for another title, the disc's edition is held against that
+    // title and the build's update archive only.
+    ASSERT_TRUE(writeDisc('D', defaultSetupIni().set("GameTitle", LATIN_EDITION_TITLE)));
+    for (const char* onDisc : {LATIN_TITLE_EDITION_PATH, SETUP_EXE_PATH}) {
+        SCOPED_TRACE(onDisc);
+        ASSERT_TRUE(putSetupOnDisc(onDisc));
+        bool latin = strcmp(onDisc, LATIN_TITLE_EDITION_PATH) == 0;
+        CheckResult check = runChecker("--title \"" LATIN_EDITION_TITLE "\" D:\\");
+        EXPECT_EQ(latin ? 0 : 1, check.exitCode) << check.output;
+        EXPECT_NE(std::string::npos, check.output.find(latin ? "  an edition for the title checked, with the update archive of "
+                                                            : "FAULT: SETUP.EXE on the disc looks for the title \""))
+            << check.output;
+    }
 }
 
 }  // namespace

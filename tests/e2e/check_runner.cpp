@@ -68,4 +68,8 @@ int countOf(const std::string& text, const std::string& part) {
     return count;
 }
 
+bool putSetupOnDisc(const std::string& edition) {
+    return CopyFileA(windowsPathOf(edition).c_str(), joinWindowsPath(discFolder('D'), "SETUP.EXE").c_str(), FALSE) != 0;
+}
+
 }  // namespace e2e

@@ -16,4 +16,8 @@ CheckResult runChecker(const std::string& arguments);
 
 int countOf(const std::string& text, const std::string& part);
 
+// Puts the edition (a build path) onto drive D:'s disc as its SETUP.EXE, so
+// that the disc carries the setup the checker is given with --setup.
+bool putSetupOnDisc(const std::string& edition);
+
 }  // namespace e2e

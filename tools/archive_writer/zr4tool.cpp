@@ -9,9 +9,12 @@
 // ARCHIVE is an archive file or a built SETUP.EXE (any program file),
 // whose archive is its resource UPDATE 102. pack takes the regular files directly in FOLDER, sorted by name so that
 // the archive is reproducible, with their modification times as FILETIMEs.
+// Names are UTF-8 on this machine and code page 932 in the archive, as the
+// setup compares them: pack converts them there, list and extract back.
 // stats compresses each file with both parsers and reports the gain of the
 // optimal parse over the greedy one.
 #include <fcntl.h>
+#include <iconv.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -83,6 +86,33 @@ bool writeWholeFile(const fs::path& path, const std::uint8_t* data, std::size_t 
     return bool(out.flush());
 }
 
+// TEXT from one character set into another; false when it holds a
+// character the other cannot write (or is not valid in its own).
+bool convertText(const std::string& text, const char* from, const char* to, std::string* out)
+{
+    iconv_t converter = iconv_open(to, from);
+    if (converter == (iconv_t)-1)
+        return false;
+    std::string result(text.size() * 4 + 4, '\0');
+    char* in = const_cast<char*>(text.data());
+    std::size_t inLeft = text.size(), outLeft = result.size();
+    char* outAt = &result[0];
+    bool ok = iconv(converter, &in, &inLeft, &outAt, &outLeft) != (std::size_t)-1 && inLeft == 0;
+    iconv_close(converter);
+    if (!ok)
+        return false;
+    result.resize(result.size() - outLeft);
+    *out = result;
+    return true;
+}
+
+// A member's name as this machine writes it (UTF-8), from its code page
+// 932 bytes in the archive.
+bool localName(const char* memberName, std::string* name)
+{
+    return convertText(memberName, "CP932", "UTF-8", name);
+}
+
 int fail(const std::string& message)
 {
     std::fprintf(stderr, "zr4tool: %s\n", message.c_str());
@@ -143,10 +173,14 @@ int pack(int argc, char** argv)
     std::vector<ArchiveSource> sources;
     for (const fs::path& file : files) {
         ArchiveSource source;
-        source.name = file.filename().string();
+        const std::string name = file.filename().string();
+        if (!convertText(name, "UTF-8", "CP932", &source.name))
+            return fail(file.string() + ": the name is not UTF-8 text that code page 932 can write, and the "
+                        "setup reads member names in code page 932");
         if (source.name.size() > kArchiveNameMaxLength)
-            return fail("name longer than " + std::to_string(kArchiveNameMaxLength) +
-                        " bytes: " + source.name);
+            return fail(file.string() + ": the name takes " + std::to_string(source.name.size()) +
+                        " bytes in code page 932; a member's name holds at most " +
+                        std::to_string(kArchiveNameMaxLength));
         struct stat info;
         if (stat(file.c_str(), &info) != 0 || !readWholeFile(file, &source.content))
             return fail("cannot read " + file.string());
@@ -254,17 +288,22 @@ int list(int argc, char** argv)
         if (!memberOf(opened, i, &member))
             return fail("member " + std::to_string(i) + " lies outside the archive");
         const ArchiveEntry& e = member.entry;
-        std::printf("%-14s  %-10s  %10" PRIu32 "  %10" PRIu32 "  %10" PRIu32 "  %s\n", e.name,
+        std::string name;
+        if (!localName(e.name, &name))
+            name = std::string(e.name) + " (not code page 932)";
+        std::printf("%-14s  %-10s  %10" PRIu32 "  %10" PRIu32 "  %10" PRIu32 "  %s\n", name.c_str(),
                     archiveMemberIsCompressed(e) ? "compressed" : "plain", member.offset,
                     e.storedSize, e.unpackedSize, formatFileTime(e.fileTime).c_str());
     }
     return 0;
 }
 
-bool safeMemberName(const char* name)
+// A name that stays in the folder it is extracted to, on this machine and
+// on Windows. Looked at in UTF-8, where no byte of a double-byte character
+// passes for a backslash (ソ is 83 5C in code page 932).
+bool safeMemberName(const std::string& name)
 {
-    return name[0] != '\0' && std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0 &&
-           std::strpbrk(name, "/\\") == nullptr;
+    return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string::npos;
 }
 
 int extract(int argc, char** argv)
@@ -286,13 +325,16 @@ int extract(int argc, char** argv)
         if (!memberOf(opened, i, &member))
             return fail("member " + std::to_string(i) + " lies outside the archive");
         const ArchiveEntry& e = member.entry;
-        if (!safeMemberName(e.name))
-            return fail(std::string("refusing member name '") + e.name + "'");
+        std::string name;
+        if (!localName(e.name, &name))
+            return fail(std::string("refusing member name '") + e.name + "': not code page 932");
+        if (!safeMemberName(name))
+            return fail("refusing member name '" + name + "'");
         std::vector<std::uint8_t> content(e.unpackedSize);
         if (!readArchiveMember(opened.bytes.data(), opened.bytes.size(), member, content.data(),
                                content.size()))
-            return fail(std::string("member ") + e.name + " does not decode");
-        const fs::path target = outDir / e.name;
+            return fail("member " + name + " does not decode");
+        const fs::path target = outDir / name;
         if (!writeWholeFile(target, content.data(), content.size()))
             return fail("cannot write " + target.string());
         struct timespec times[2] = {unixFromFileTime(e.fileTime), unixFromFileTime(e.fileTime)};

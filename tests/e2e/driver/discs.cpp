@@ -200,6 +200,12 @@ static bool copyGameDefinition(const std::string& path) {
 
 bool writeDisc(const std::string& folder, const SetupIni& ini) {
     if (!makeFolders(folder) || !writeFileBytes(joinWindowsPath(folder, "SETUP.INI"), ini.text())) return false;
+    // A disc carries the build's SETUP.EXE in its root, as a pressed one does.
+    std::string setup = joinWindowsPath(folder, "SETUP.EXE");
+    if (!fileExists(setup) && !CopyFileA(setupExePath().c_str(), setup.c_str(), TRUE)) {
+        reportDriverFailure("cannot copy " + setupExePath() + " onto the disc " + folder);
+        return false;
+    }
     for (const std::string& name : listItems(ini.value("SetupBmp"))) {
         std::string path = joinWindowsPath(folder, name);
         if (!fileExists(path) && !writeBitmap(path, 120, 160, 0x3060C0)) return false;

@@ -26,6 +26,9 @@ static void holdPaintedPage(HWND dialog) {
     HANDLE ready = OpenEventA(EVENT_MODIFY_STATE, FALSE, "SetupSamplePageReady");
     HANDLE go = OpenEventA(SYNCHRONIZE, FALSE, "SetupSamplePageTaken");
     if (ready != NULL && go != NULL) {
+        // Above whatever another program opened over it (the Explorer on
+        // the Start-menu folder), so that the picture shows the page.
+        SetWindowPos(dialog, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         RedrawWindow(dialog, NULL, NULL, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
         GdiFlush();
         SetEvent(ready);

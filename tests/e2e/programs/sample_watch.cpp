@@ -2,21 +2,26 @@
 // of every page and box the setup shows, answers every box each time it
 // appears, puts the disc the setup asks for into the drive (through the
 // script, which alone can re-point it), ends a run that cannot go on with
-// its reason, and then prints the result, the exit code with its meaning
-// and what the run left behind (installed files, Start-menu shortcuts,
-// registry records, Game Explorer entries).
+// its reason, and then lists what the run left behind (installed files,
+// Start-menu shortcuts, registry records, Game Explorer entries) and ends
+// with a summary: lines "summary: ..." with the result, the exit code with
+// its meaning and the counts of what it listed.
 //
 //   sample_watch.exe [--setup EXE] (--shots FOLDER | --interactive) [--timeout SECONDS]
-//                    [--main-disc FOLDER] [--disc N=FOLDER...] [-- SETUP ARGUMENTS]
+//                    [--main-disc FOLDER] [--disc N=FOLDER...] [--type N] [--listing FILE]
+//                    [-- SETUP ARGUMENTS]
 //   sample_watch.exe --report      (only the report, after a run by hand)
 // EXE is the edition to run (default: the build's SETUP.EXE). FOLDER is the
 // main disc, in drive D: at the start; N=FOLDER is disc N of the set. With
 // --interactive the user answers the setup and the watcher only changes
-// discs. Exit code 0 when the setup installed completely, 1 when it did
+// discs. With --type the watcher walks the wizard as a player would
+// (Next, type N on the type page, Finish), for a setup run without /a.
+// The listing goes to FILE (UTF-8) when it is given. Exit code 0 when the setup installed completely, 1 when it did
 // not, 2 when it could not be started or for a wrong command line.
 //
 // Output is UTF-8; the texts it reads are code page 932.
 #include "driver/driver.h"
+#include "resource_ids.h"
 
 #include <shlobj.h>
 
@@ -29,16 +34,31 @@ using namespace e2e;
 
 namespace {
 
-void say(const std::string& text) {
-    std::string line = text + "\n";
-    int count = MultiByteToWideChar(CP_ACP, 0, line.data(), (int)line.size(), NULL, 0);
+std::string utf8Of(const std::string& text) {
+    int count = MultiByteToWideChar(CP_ACP, 0, text.data(), (int)text.size(), NULL, 0);
     std::vector<wchar_t> wide(count);
-    MultiByteToWideChar(CP_ACP, 0, line.data(), (int)line.size(), wide.data(), count);
+    MultiByteToWideChar(CP_ACP, 0, text.data(), (int)text.size(), wide.data(), count);
     int bytes = WideCharToMultiByte(CP_UTF8, 0, wide.data(), count, NULL, 0, NULL, NULL);
-    std::vector<char> utf8(bytes);
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), count, utf8.data(), bytes, NULL, NULL);
+    std::string utf8(bytes, '\0');
+    if (bytes > 0) WideCharToMultiByte(CP_UTF8, 0, wide.data(), count, &utf8[0], bytes, NULL, NULL);
+    return utf8;
+}
+
+void say(const std::string& text) {
+    std::string utf8 = utf8Of(text + "\n");
     DWORD written = 0;
     WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), utf8.data(), (DWORD)utf8.size(), &written, NULL);
+}
+
+// The listing of what the run left behind: into the listing file when
+// there is one, else with the rest of the output.
+std::string listingPath, listingText;
+
+void list(const std::string& text) {
+    if (listingPath.empty())
+        say(text);
+    else
+        listingText += utf8Of(text + "\n");
 }
 
 const char* buttonName(int id) {
@@ -86,12 +106,17 @@ struct Watch {
     int shotCount = 0;
     static const int kMaxShots = 60;
 
-    void shoot(const std::string& label) {
+    // The picture of the window it is named for (the whole screen
+    // without one): other programs' windows, such as the Explorer the
+    // setup opens on the Start-menu folder, may lie over the setup's.
+    void shoot(const std::string& label, HWND window = NULL) {
         if (shotsFolder.empty() || shotCount >= kMaxShots) return;
         char name[64];
         snprintf(name, sizeof name, "%02d-%s.bmp", ++shotCount, label.c_str());
         std::string path = joinWindowsPath(shotsFolder, name);
-        if (saveScreenshot(path)) say("screenshot " + path);
+        RECT area = {}, screen = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+        bool framed = window != NULL && GetWindowRect(window, &area) && IntersectRect(&area, &area, &screen);
+        if (saveScreenshot(path, framed ? &area : NULL)) say("screenshot " + path);
     }
 };
 
@@ -338,7 +363,29 @@ struct RunOptions {
     std::string program, shotsFolder, arguments;
     DWORD timeoutMs = 180000;
     bool interactive = false;
+    int type = -1;  // >= 0: the watcher walks the wizard and chooses this type
 };
+
+// One step of a walk through the wizard as a player makes it: the type
+// asked for on the type page, then Next (Finish on the finish page). Next
+// is pressed once for each state of the screen; choosing the type is
+// looked at again until it has taken.
+enum WalkStep { kStepTaken, kStepAgain, kNoSuchType };
+WalkStep walkWizard(HWND wizard, int type) {
+    if (!controlEnabled(wizard, IDOK)) return kStepTaken;  // the installing page works by itself
+    if (pageName(wizard) == "type") {
+        HWND choice = GetDlgItem(wizard, IDC_TYPE0 + type);
+        if (choice == NULL || !IsWindowVisible(choice)) return kNoSuchType;
+        DWORD_PTR checked = 0;
+        if (!SendMessageTimeoutA(choice, BM_GETCHECK, 0, 0, SMTO_ABORTIFHUNG, 1000, &checked)) return kStepAgain;
+        if (checked != BST_CHECKED) {
+            PostMessageA(choice, BM_CLICK, 0, 0);
+            return kStepAgain;
+        }
+    }
+    pressButton(wizard, IDOK);
+    return kStepTaken;
+}
 
 // 0 when the setup installed completely, 1 when it did not, 2 when it
 // could not be started.
@@ -362,7 +409,7 @@ int watchRun(const RunOptions& options, DiscSet& discs) {
 
     Outcome outcome;
     std::map<std::string, int> boxesSeen;
-    std::string lastState;
+    std::string lastState, walkedState;
     DWORD lastChange = GetTickCount(), began = GetTickCount();
     // After its Cancel the trial gives the setup a generous minute to roll
     // back and end by itself; it usually takes a second.
@@ -384,7 +431,7 @@ int watchRun(const RunOptions& options, DiscSet& discs) {
             // The wizard is about to leave a finished, painted page, or its
             // installing page has painted a new text.
             Sleep(150);
-            watch.shoot(wizard != NULL ? pageName(wizard) : "page");
+            watch.shoot(wizard != NULL ? pageName(wizard) : "page", wizard);
             if (wizard != NULL) say(describeWizard(wizard));
             lastState = screenState(setup.id);
             lastChange = GetTickCount();
@@ -393,9 +440,12 @@ int watchRun(const RunOptions& options, DiscSet& discs) {
         }
         MessageBoxInfo box;
         if (findMessageBox(setup.id, box)) {
-            // Let it paint before it is taken; a box stays until answered.
+            // Above whatever another program opened over it; posted, as the
+            // setup's thread answers the box. Let it paint before it is
+            // taken; a box stays until answered.
+            SetWindowPos(box.window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_ASYNCWINDOWPOS);
             Sleep(300);
-            watch.shoot("box");
+            watch.shoot("box", box.window);
             say("box [" + box.caption + "] (" + boxIconName(box.icon) + ") " + box.text);
             int answer = answerFor(box, discs, outcome, boxesSeen, options.interactive);
             if (answer == 0) {
@@ -418,9 +468,20 @@ int watchRun(const RunOptions& options, DiscSet& discs) {
             // give a new state a moment to paint.
             if (!options.interactive && (!paced || wizard == NULL)) {
                 Sleep(300);
-                watch.shoot(wizard != NULL ? pageName(wizard) : "window");
+                watch.shoot(wizard != NULL ? pageName(wizard) : "window", wizard);
                 if (wizard != NULL) say(describeWizard(wizard));
             }
+            continue;
+        }
+        if (wizard != NULL && options.type >= 0 && outcome.reason.empty() && state != walkedState) {
+            WalkStep step = walkWizard(wizard, options.type);
+            if (step != kStepAgain) walkedState = state;
+            if (step == kNoSuchType) {
+                outcome.cannotGoOn("the type page offers no type " + std::to_string(options.type));
+                say("trial: pressing Cancel");
+                pressButton(wizard, IDCANCEL);
+            }
+            Sleep(50);
             continue;
         }
         if (wizard != NULL && !options.interactive && outcome.reason.empty()) {
@@ -451,17 +512,17 @@ int watchRun(const RunOptions& options, DiscSet& discs) {
     // setup, so exit code 1 means a finished wizard.
     bool complete = !outcome.endedByTrial && outcome.reason.empty() && code == 1;
     if (complete)
-        say("result: the installation is complete");
+        say("summary: result: the installation is complete");
     else if (!outcome.reason.empty())
-        say("result: not installed: " + outcome.reason);
+        say("summary: result: not installed: " + outcome.reason);
     else if (!outcome.firstMessage.empty())
-        say("result: not installed; the setup said: " + outcome.firstMessage);
+        say("summary: result: not installed; the setup said: " + outcome.firstMessage);
     else
-        say("result: not installed");
+        say("summary: result: not installed");
     if (outcome.endedByTrial)
-        say("the trial ended the setup, so it has no exit code of its own");
+        say("summary: the trial ended the setup, so it has no exit code of its own");
     else
-        say("exit code " + std::to_string(code) + ": " + exitCodeMeaning(code));
+        say("summary: exit code " + std::to_string(code) + ": " + exitCodeMeaning(code));
     return complete ? 0 : 1;
 }
 
@@ -486,22 +547,26 @@ std::string printable(const RegistryValue& value) {
     }
 }
 
-void reportKey(HKEY root, const char* rootName, const std::string& subkey) {
+// Each of these lists what it finds and gives the count.
+int reportKey(HKEY root, const char* rootName, const std::string& subkey) {
     if (!registryKeyExists(root, subkey)) {
-        say(std::string("registry ") + rootName + "\\" + subkey + ": none");
-        return;
+        list(std::string("registry ") + rootName + "\\" + subkey + ": none");
+        return 0;
     }
-    say(std::string("registry ") + rootName + "\\" + subkey + ":");
-    for (const RegistryValue& value : registryValues(root, subkey)) say("  " + value.name + " = " + printable(value));
+    list(std::string("registry ") + rootName + "\\" + subkey + ":");
+    std::vector<RegistryValue> values = registryValues(root, subkey);
+    for (const RegistryValue& value : values) list("  " + value.name + " = " + printable(value));
+    return (int)values.size();
 }
 
-void reportFolder(const char* what, const std::string& folder) {
+int reportFolder(const char* what, const std::string& folder) {
     if (!folderExists(folder)) {
-        say(std::string(what) + " " + folder + ": none");
-        return;
+        list(std::string(what) + " " + folder + ": none");
+        return 0;
     }
-    say(std::string(what) + " " + folder + ":");
-    for (const std::string& file : listFiles(folder)) {
+    list(std::string(what) + " " + folder + ":");
+    std::vector<std::string> files = listFiles(folder);
+    for (const std::string& file : files) {
         std::string path = joinWindowsPath(folder, file);
         std::string line = "  " + file + " (" + std::to_string(fileSize(path)) + " bytes)";
         size_t dot = file.find_last_of('.');
@@ -513,8 +578,9 @@ void reportFolder(const char* what, const std::string& folder) {
                     (link.iconPath.empty() ? "" : ", icon " + link.iconPath);
         else if (lstrcmpiA(extension.c_str(), ".url") == 0 && readUrlShortcut(path, url))
             line += " -> " + url;
-        say(line);
+        list(line);
     }
+    return (int)files.size();
 }
 
 // Wine's Game Explorer keeps the games it knows in the machine hive, one
@@ -523,9 +589,9 @@ void reportFolder(const char* what, const std::string& folder) {
 // 64-bit one, which this 32-bit watcher sees only when it asks for it (the
 // setup's own records are in the 32-bit view, this program's own). A
 // 32-bit machine ignores the flag.
-void reportGameExplorer() {
+int reportGameExplorer() {
     const std::string gameUx = "Software\\Microsoft\\Windows\\CurrentVersion\\GameUX";
-    bool any = false;
+    int found = 0;
     HKEY users;
     if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, gameUx.c_str(), 0, KEY_READ | KEY_WOW64_64KEY, &users) == ERROR_SUCCESS) {
         char user[256];
@@ -539,8 +605,8 @@ void reportGameExplorer() {
                      ++j) {
                     std::string title;
                     readRegistryString(games, game, "Title", title);
-                    say(std::string("Game Explorer game ") + game + ": \"" + title + "\"");
-                    any = true;
+                    list(std::string("Game Explorer game ") + game + ": \"" + title + "\"");
+                    ++found;
                     gameSize = sizeof game;
                 }
                 RegCloseKey(games);
@@ -549,10 +615,11 @@ void reportGameExplorer() {
         }
         RegCloseKey(users);
     }
-    if (!any) say("Game Explorer games: none");
+    if (found == 0) list("Game Explorer games: none");
     char localAppData[MAX_PATH] = {};
     if (SHGetSpecialFolderPathA(NULL, localAppData, CSIDL_LOCAL_APPDATA, FALSE))
         reportFolder("Game Explorer tasks", joinWindowsPath(localAppData, "Microsoft\\Windows\\GameExplorer"));
+    return found;
 }
 
 // What the run left behind, for the game that the disc's SETUP.INI names
@@ -563,13 +630,13 @@ void report(std::string disc) {
         if (GetDriveTypeA(root.c_str()) == DRIVE_CDROM && fileExists(root + "SETUP.INI")) disc = root + "SETUP.INI";
     }
     if (disc.empty() || !fileExists(disc)) {
-        say("no disc with SETUP.INI: nothing to report");
+        say("summary: no disc with SETUP.INI: nothing to report");
         return;
     }
     std::string company = iniValue(disc, "CompanyName"), gameDir = iniValue(disc, "GameDir");
     std::string gameKey = "Software\\" + company + "\\" + gameDir;
-    reportKey(HKEY_CURRENT_USER, "HKCU", gameKey);
-    reportKey(HKEY_LOCAL_MACHINE, "HKLM", "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + gameDir);
+    int records = reportKey(HKEY_CURRENT_USER, "HKCU", gameKey);
+    records += reportKey(HKEY_LOCAL_MACHINE, "HKLM", "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + gameDir);
 
     std::string installDir;
     if (!readRegistryString(HKEY_CURRENT_USER, gameKey, "InstPath", installDir)) {
@@ -578,12 +645,16 @@ void report(std::string disc) {
                            programFiles);
         installDir = joinWindowsPath(joinWindowsPath(programFiles, company), gameDir);
     }
-    reportFolder("installation folder", installDir);
+    int files = reportFolder("installation folder", installDir);
     std::string programs;
+    int shortcuts = 0;
     if (readRegistryString(HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
                            "Programs", programs))
-        reportFolder("Start-menu folder", joinWindowsPath(programs, gameDir));
-    reportGameExplorer();
+        shortcuts = reportFolder("Start-menu folder", joinWindowsPath(programs, gameDir));
+    int games = reportGameExplorer();
+    say("summary: " + std::to_string(files) + " file(s) in the installation folder " + installDir + ", " +
+        std::to_string(shortcuts) + " Start-menu shortcut(s), " + std::to_string(records) + " registry record(s), " +
+        std::to_string(games) + " Game Explorer game(s)");
 }
 
 }  // namespace
@@ -607,7 +678,7 @@ std::vector<std::string> arguments() {
 
 int usage() {
     say("usage: sample_watch [--setup EXE] (--shots FOLDER | --interactive) [--timeout SECONDS] [--main-disc FOLDER]\n"
-        "                    [--disc N=FOLDER...] [-- SETUP ARGUMENTS]\n"
+        "                    [--disc N=FOLDER...] [--type N] [--listing FILE] [-- SETUP ARGUMENTS]\n"
         "       sample_watch --report");
     return 2;
 }
@@ -632,6 +703,11 @@ int main() {
                    args[i + 1][0] <= '9' && args[i + 1][1] == '=') {
             ++i;
             discs.folders[args[i][0] - '0'] = args[i].substr(2);
+        } else if (option == "--type" && value && args[i + 1].size() == 1 && args[i + 1][0] >= '0' &&
+                   args[i + 1][0] <= '2') {
+            options.type = args[++i][0] - '0';
+        } else if (option == "--listing" && value) {
+            listingPath = args[++i];
         } else if (option == "--interactive") {
             options.interactive = true;
         } else if (option == "--report") {
@@ -650,5 +726,7 @@ int main() {
         if (result == 2) return result;
     }
     report(discs.mainFolder.empty() ? "" : discs.setupIni());
+    if (!listingPath.empty() && !writeFileBytes(listingPath, listingText))
+        say("summary: the listing could not be written to " + listingPath);
     return result;
 }
