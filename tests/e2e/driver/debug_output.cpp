@@ -18,9 +18,66 @@ struct DebugSession {
     PROCESS_INFORMATION info = {};
     CRITICAL_SECTION lock;
     std::vector<std::string> texts;
+    // The kill point: a breakpoint at the function's first byte, counted.
+    DWORD killRva = 0;  // 0: none
+    int killAtHit = 1;
+    int hits = 0;
+    BYTE *killAddress = nullptr;
+    BYTE originalByte = 0;
+    DWORD steppingThread = 0;  // the thread stepping over the restored byte
 };
 
+bool setupFunctionRva(const std::string& exe, const std::string& name, DWORD* rva);
+
 namespace {
+
+const BYTE kBreakpoint = 0xCC;
+
+bool writeCodeByte(HANDLE process, BYTE* address, BYTE value) {
+    SIZE_T written = 0;
+    bool done = WriteProcessMemory(process, address, &value, 1, &written) && written == 1;
+    FlushInstructionCache(process, address, 1);
+    return done;
+}
+
+// A hit before the one counted: the function's first byte goes back, the
+// thread runs it again from there in one step, and the breakpoint returns.
+void stepOverBreakpoint(DebugSession& session, DWORD threadId) {
+    HANDLE thread = OpenThread(THREAD_GET_CONTEXT | THREAD_SET_CONTEXT, FALSE, threadId);
+    if (thread == NULL) return;
+    CONTEXT context = {};
+    context.ContextFlags = CONTEXT_CONTROL;
+    if (GetThreadContext(thread, &context)) {
+        writeCodeByte(session.info.hProcess, session.killAddress, session.originalByte);
+        context.Eip = (DWORD)(ULONG_PTR)session.killAddress;
+        context.EFlags |= 0x100;  // the trap flag: one instruction, then EXCEPTION_SINGLE_STEP
+        SetThreadContext(thread, &context);
+        session.steppingThread = threadId;
+    }
+    CloseHandle(thread);
+}
+
+// Answers a breakpoint or a single step of the kill point; false when the
+// exception is not the kill point's.
+bool handleKillPoint(DebugSession& session, const DEBUG_EVENT& event) {
+    if (session.killAddress == nullptr) return false;
+    const EXCEPTION_RECORD& record = event.u.Exception.ExceptionRecord;
+    BYTE* at = (BYTE*)record.ExceptionAddress;
+    if (record.ExceptionCode == EXCEPTION_SINGLE_STEP && event.dwThreadId == session.steppingThread) {
+        session.steppingThread = 0;
+        writeCodeByte(session.info.hProcess, session.killAddress, kBreakpoint);
+        return true;
+    }
+    if (record.ExceptionCode != EXCEPTION_BREAKPOINT || (at != session.killAddress && at != session.killAddress + 1))
+        return false;
+    if (++session.hits == session.killAtHit) {
+        // Ended while its thread stands at the function's entry.
+        TerminateProcess(session.info.hProcess, kEndedAtKillPoint);
+        return true;
+    }
+    stepOverBreakpoint(session, event.dwThreadId);
+    return true;
+}
 
 std::string readDebugString(HANDLE process, const OUTPUT_DEBUG_STRING_INFO& output) {
     size_t units = output.nDebugStringLength;
@@ -61,6 +118,15 @@ DWORD WINAPI debuggerThread(void* parameter) {
         switch (event.dwDebugEventCode) {
         case CREATE_PROCESS_DEBUG_EVENT:
             if (event.u.CreateProcessInfo.hFile != NULL) CloseHandle(event.u.CreateProcessInfo.hFile);
+            if (session.killRva != 0) {
+                BYTE* address = (BYTE*)event.u.CreateProcessInfo.lpBaseOfImage + session.killRva;
+                SIZE_T read = 0;
+                if (ReadProcessMemory(session.info.hProcess, address, &session.originalByte, 1, &read) && read == 1 &&
+                    writeCodeByte(session.info.hProcess, address, kBreakpoint))
+                    session.killAddress = address;
+                else
+                    reportDriverFailure("cannot set the kill point");
+            }
             break;
         case LOAD_DLL_DEBUG_EVENT:
             if (event.u.LoadDll.hFile != NULL) CloseHandle(event.u.LoadDll.hFile);
@@ -73,9 +139,10 @@ DWORD WINAPI debuggerThread(void* parameter) {
             break;
         }
         case EXCEPTION_DEBUG_EVENT:
-            // The loader's breakpoint is the debugger's; every other
-            // exception is the setup's own to handle.
-            if (event.u.Exception.ExceptionRecord.ExceptionCode != EXCEPTION_BREAKPOINT)
+            // The loader's breakpoint and the kill point are the debugger's;
+            // every other exception is the setup's own to handle.
+            if (!handleKillPoint(session, event) &&
+                event.u.Exception.ExceptionRecord.ExceptionCode != EXCEPTION_BREAKPOINT)
                 answer = DBG_EXCEPTION_NOT_HANDLED;
             break;
         default:
@@ -90,8 +157,15 @@ DWORD WINAPI debuggerThread(void* parameter) {
 }  // namespace
 
 bool startDebugged(SetupProcess& setup, const std::string& exe, std::vector<char>& commandLine, const char* folder,
-                   PROCESS_INFORMATION* info) {
+                   const std::string& killAtFunction, int killAtHit, PROCESS_INFORMATION* info) {
+    DWORD killRva = 0;
+    if (!killAtFunction.empty() && !setupFunctionRva(exe, killAtFunction, &killRva)) {
+        reportDriverFailure("no function " + killAtFunction + " in the symbols of " + exe);
+        return false;
+    }
     DebugSession* session = new DebugSession;
+    session->killRva = killRva;
+    session->killAtHit = killAtHit;
     InitializeCriticalSection(&session->lock);
     session->exe = exe;
     session->commandLine = commandLine;

@@ -48,7 +48,16 @@ struct SetupStart {
     std::string workingFolder;      // empty: the driver's own
     bool suspended = false;         // leave its thread suspended until resumeSetup
     bool debugged = false;          // start it under the driver as its debugger (debugOutput)
+    // With debugged: the driver ends the setup (TerminateProcess, exit code
+    // kEndedAtKillPoint) the moment its thread enters the setup's own
+    // function of this name for the killAtHit-th time, before the function
+    // does anything: a run ended from outside at that exact point of the
+    // installation. The name is the function's (C++ name, no signature),
+    // found in the executable's symbol table. Empty: never.
+    std::string killAtFunction;
+    int killAtHit = 1;
 };
+enum : int { kEndedAtKillPoint = 77 };
 
 struct DebugSession;
 
