@@ -1,6 +1,5 @@
 #include "driver/driver.h"
 
-#include <tlhelp32.h>
 #include <winternl.h>
 
 #include <stdlib.h>
@@ -145,21 +144,46 @@ static bool readCommandLine(HANDLE process, std::string& commandLine) {
     return true;
 }
 
+// The processes of the setup's job (the setup and everything it started,
+// and what those started in turn) by their ids. Read from the job, not from
+// a snapshot of the system: on a loaded machine Wine's
+// CreateToolhelp32Snapshot now and then fails, and a test that polls it for
+// minutes meets that sooner or later.
+static std::vector<DWORD> jobProcessIds(const SetupProcess& setup) {
+    std::vector<DWORD> ids;
+    if (setup.job == NULL) return ids;
+    for (DWORD room = 64; room <= 4096; room *= 4) {
+        // The list's two counts, then room ids.
+        std::vector<ULONG_PTR> buffer(2 + room);
+        JOBOBJECT_BASIC_PROCESS_ID_LIST* list = (JOBOBJECT_BASIC_PROCESS_ID_LIST*)buffer.data();
+        DWORD size = (DWORD)(buffer.size() * sizeof(ULONG_PTR));
+        if (QueryInformationJobObject(setup.job, JobObjectBasicProcessIdList, list, size, NULL)) {
+            for (DWORD i = 0; i < list->NumberOfProcessIdsInList; ++i) ids.push_back((DWORD)list->ProcessIdList[i]);
+            return ids;
+        }
+        if (GetLastError() != ERROR_MORE_DATA) return ids;
+    }
+    return ids;
+}
+
 std::vector<std::string> childCommandLines(const SetupProcess& setup) {
+    typedef NTSTATUS(WINAPI * QueryProcess)(HANDLE, PROCESSINFOCLASS, PVOID, ULONG, PULONG);
+    QueryProcess query =
+        (QueryProcess)(void*)GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQueryInformationProcess");
     std::vector<std::string> lines;
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    if (snapshot == INVALID_HANDLE_VALUE) return lines;
-    PROCESSENTRY32 entry = {};
-    entry.dwSize = sizeof entry;
-    for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry)) {
-        if (entry.th32ParentProcessID != setup.id || entry.th32ProcessID == setup.id) continue;
-        HANDLE child = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, entry.th32ProcessID);
+    if (query == NULL) return lines;
+    for (DWORD id : jobProcessIds(setup)) {
+        if (id == setup.id) continue;
+        HANDLE child = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, id);
         if (child == NULL) continue;
+        // Only the setup's own children: their parent is the setup.
+        PROCESS_BASIC_INFORMATION basic = {};
         std::string line;
-        if (readCommandLine(child, line)) lines.push_back(line);
+        if (query(child, ProcessBasicInformation, &basic, sizeof basic, NULL) == 0 &&
+            (DWORD)basic.InheritedFromUniqueProcessId == setup.id && readCommandLine(child, line))
+            lines.push_back(line);
         CloseHandle(child);
     }
-    CloseHandle(snapshot);
     return lines;
 }
 
