@@ -44,6 +44,8 @@ const KillPoint kKillPoints[] = {
     {"GameKey", "the uninstall entry is written, the game's key is not", "writeProductKey", 1},
 };
 
+void PrintTo(const KillPoint& point, std::ostream* out) { *out << point.function << " #" << point.hit; }
+
 std::string fixture(const std::string& relative) {
     return joinWindowsPath(windowsPathOf(E2E_FIXTURES_FOLDER), relative);
 }
