@@ -373,14 +373,12 @@ TEST(SelfRemovalAtTheRestartQuestion, OutlastsAQuestionLeftOpenPastTwoMinutes) {
     ASSERT_NO_FATAL_FAILURE(openRestartQuestionOfASelfRemovingSetup(setup, run, question));
     // Longer than the 120 tries of a second each that the script has for an
     // executable that cannot be deleted. The wait is on the script's own
-    // process, the only command interpreter of the setup's job, rather than
-    // on a list of processes read again and again, which a loaded machine
-    // now and then fails to give.
-    ASSERT_TRUE(scriptRuns(setup)) << ::testing::PrintToString(childCommandLines(setup));
-    std::vector<HANDLE> scripts = jobProcessesNamed(setup, "cmd.exe");
-    ASSERT_EQ(1u, scripts.size());
-    EXPECT_EQ((DWORD)WAIT_TIMEOUT, WaitForSingleObject(scripts[0], 140000)) << "the script ended during the question";
-    CloseHandle(scripts[0]);
+    // process rather than on a list of processes read again and again,
+    // which a loaded machine now and then fails to give.
+    HANDLE script = openChildProcess(setup, scriptCommandLine());
+    ASSERT_NE(nullptr, script) << ::testing::PrintToString(childCommandLines(setup));
+    EXPECT_EQ((DWORD)WAIT_TIMEOUT, WaitForSingleObject(script, 140000)) << "the script ended during the question";
+    CloseHandle(script);
     ASSERT_TRUE(fileExists(run.setupPath));
     answerMessageBox(question, IDNO);
     expectQuietEnd(setup);

@@ -60,8 +60,7 @@ inline bool waitForJobToEnd(const SetupProcess& setup, DWORD timeoutMs = kEventT
 }
 
 // The processes of the setup's job that run a program of this name (the
-// last part of its path, compared without case), each a handle that can be
-// waited on.
+// last part of its path, compared without case).
 inline std::vector<HANDLE> jobProcessesNamed(const SetupProcess& setup, const std::string& name) {
     std::vector<HANDLE> found;
     struct {
@@ -71,7 +70,7 @@ inline std::vector<HANDLE> jobProcessesNamed(const SetupProcess& setup, const st
     ids.list.NumberOfAssignedProcesses = 64;
     if (!QueryInformationJobObject(setup.job, JobObjectBasicProcessIdList, &ids, sizeof ids, NULL)) return found;
     for (DWORD i = 0; i < ids.list.NumberOfProcessIdsInList; ++i) {
-        HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | SYNCHRONIZE, FALSE, (DWORD)ids.list.ProcessIdList[i]);
+        HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, (DWORD)ids.list.ProcessIdList[i]);
         if (process == NULL) continue;
         char image[MAX_PATH] = {};
         DWORD size = sizeof image;

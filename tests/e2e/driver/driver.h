@@ -90,6 +90,9 @@ bool isRunning(const SetupProcess& setup);
 // The command lines (code page 932) of the running processes that the
 // setup started itself, as those processes received them.
 std::vector<std::string> childCommandLines(const SetupProcess& setup);
+// The running process that the setup started itself with this command line,
+// as a handle to wait on (the caller closes it); NULL when there is none.
+HANDLE openChildProcess(const SetupProcess& setup, const std::string& commandLine);
 // Ends the setup and every process of its job.
 void terminateSetup(SetupProcess& setup);
 enum : int { kExitTimedOut = -1000 };

@@ -166,25 +166,48 @@ static std::vector<DWORD> jobProcessIds(const SetupProcess& setup) {
     return ids;
 }
 
-std::vector<std::string> childCommandLines(const SetupProcess& setup) {
+// Calls found for each running process that the setup started itself, with
+// its command line and a handle opened with access (reading the command
+// line needs PROCESS_QUERY_INFORMATION and PROCESS_VM_READ), until found
+// returns true; the handle is found's to keep then, else closed.
+template <typename Found>
+static void forEachChild(const SetupProcess& setup, DWORD access, Found found) {
     typedef NTSTATUS(WINAPI * QueryProcess)(HANDLE, PROCESSINFOCLASS, PVOID, ULONG, PULONG);
     QueryProcess query =
         (QueryProcess)(void*)GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQueryInformationProcess");
-    std::vector<std::string> lines;
-    if (query == NULL) return lines;
+    if (query == NULL) return;
     for (DWORD id : jobProcessIds(setup)) {
         if (id == setup.id) continue;
-        HANDLE child = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, id);
+        HANDLE child = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ | access, FALSE, id);
         if (child == NULL) continue;
         // Only the setup's own children: their parent is the setup.
         PROCESS_BASIC_INFORMATION basic = {};
         std::string line;
-        if (query(child, ProcessBasicInformation, &basic, sizeof basic, NULL) == 0 &&
-            (DWORD)basic.InheritedFromUniqueProcessId == setup.id && readCommandLine(child, line))
-            lines.push_back(line);
+        bool kept = query(child, ProcessBasicInformation, &basic, sizeof basic, NULL) == 0 &&
+                    (DWORD)basic.InheritedFromUniqueProcessId == setup.id && readCommandLine(child, line) &&
+                    found(child, line);
+        if (kept) return;
         CloseHandle(child);
     }
+}
+
+std::vector<std::string> childCommandLines(const SetupProcess& setup) {
+    std::vector<std::string> lines;
+    forEachChild(setup, 0, [&](HANDLE, const std::string& line) {
+        lines.push_back(line);
+        return false;
+    });
     return lines;
+}
+
+HANDLE openChildProcess(const SetupProcess& setup, const std::string& commandLine) {
+    HANDLE process = NULL;
+    forEachChild(setup, SYNCHRONIZE, [&](HANDLE child, const std::string& line) {
+        if (line != commandLine) return false;
+        process = child;
+        return true;
+    });
+    return process;
 }
 
 }  // namespace e2e
