@@ -149,7 +149,9 @@ TEST(GameExplorer, FailureAfterTheRegistrationRemovesIt) {
     MessageBoxInfo box;
     ASSERT_TRUE(waitForMessageBox(setup, box));
     EXPECT_EQ("RESOURCE READ ERROR", box.text);
-    // Registered by now, and the registry records name the instance.
+    // Registered by now, and the game's key holds the instance's id, kept
+    // there the moment the registration handed it out (the records are
+    // written only after the corrected files).
     std::string bytes;
     ASSERT_TRUE(readRegistryBinary(HKEY_CURRENT_USER, kGameKey, "GUIDGameExplorerInstall", bytes));
     std::string id = guidText(bytes);
@@ -158,6 +160,7 @@ TEST(GameExplorer, FailureAfterTheRegistrationRemovesIt) {
     expectInterruptedRun(setup);
 
     EXPECT_TRUE(knownGames().empty());
+    EXPECT_FALSE(folderExists(gameExplorerFolder())) << "the Play task stayed";
     expectRecordsGone();
 }
 
