@@ -23,6 +23,10 @@ struct KillPoint {
     const char* moment;    // what the run has done when it is ended
     const char* function;  // the setup's function it is ended at the entry of
     int hit;
+    // Or, once in that function, as it calls the system's function with
+    // this text for its second argument.
+    const char* call = "";
+    const char* callText = "";
 };
 
 // The run of the table's disc, in order: copyWithShell for GAME and MOVIE;
@@ -30,7 +34,8 @@ struct KillPoint {
 // (createLinkShortcut 1); addGameToExplorer, createPlayTask and its Play.lnk
 // (createLinkShortcut 2); applyEmbeddedUpdate, which extracts UPDATE.INI
 // (extractArchiveMember 1), README.TXT (2) and ソフト\MANUAL.TXT (3); then
-// the uninstall entry and the game's key.
+// the uninstall entry and the game's key, whose values go to the registry
+// one RegSetValueExA at a time.
 const KillPoint kKillPoints[] = {
     {"CopyBetweenItems", "GAME is copied, MOVIE is not", "copyWithShell", 2},
     {"Shortcuts", "the Start-menu folder and Web.url are made, ゲーム.lnk is not", "createLinkShortcut", 1},
@@ -42,9 +47,15 @@ const KillPoint kKillPoints[] = {
     {"SecondCorrectedFile", "README.TXT is corrected, ソフト\\MANUAL.TXT is not", "extractArchiveMember", 3},
     {"UninstallEntry", "every file is in place, no record is written", "writeUninstallKey", 1},
     {"GameKey", "the uninstall entry is written, the game's key is not", "writeProductKey", 1},
+    // Its last value but InstPath, as the registry is asked to write it.
+    {"GameKeyBeforeInstPath", "the game's key holds every value but its instance id and InstPath",
+     "writeProductKey", 1, "RegSetValueExA", "GUIDGameExplorerInstall"},
 };
 
-void PrintTo(const KillPoint& point, std::ostream* out) { *out << point.function << " #" << point.hit; }
+void PrintTo(const KillPoint& point, std::ostream* out) {
+    *out << point.function << " #" << point.hit;
+    if (point.call[0] != '\0') *out << ", " << point.call << "(…, \"" << point.callText << "\")";
+}
 
 std::string fixture(const std::string& relative) {
     return joinWindowsPath(windowsPathOf(E2E_FIXTURES_FOLDER), relative);
@@ -165,6 +176,8 @@ TEST_P(KilledRun, TheNextRunInstallsAgainAndEndsComplete) {
         start.debugged = true;
         start.killAtFunction = point.function;
         start.killAtHit = point.hit;
+        start.killAtCall = point.call;
+        start.killAtCallText = point.callText;
         ASSERT_TRUE(startSetup(first, start));
         ASSERT_EQ(kEndedAtKillPoint, waitForExit(first)) << "the run did not reach " << point.moment;
         // Ended there, it never counted the game as installed.

@@ -18,16 +18,26 @@ struct DebugSession {
     PROCESS_INFORMATION info = {};
     CRITICAL_SECTION lock;
     std::vector<std::string> texts;
-    // The kill point: a breakpoint at the function's first byte, counted.
+    // The kill point: a breakpoint at the function's first byte, counted;
+    // then, with a call to wait for, one at the system function's first
+    // byte, whose caller and argument are looked at.
     DWORD killRva = 0;  // 0: none
     int killAtHit = 1;
     int hits = 0;
-    BYTE *killAddress = nullptr;
+    DWORD callSlotRva = 0;  // 0: none
+    std::string callText;
+    BYTE* imageBase = nullptr;
+    DWORD imageSize = 0;
+    BYTE* killAddress = nullptr;
     BYTE originalByte = 0;
-    DWORD steppingThread = 0;  // the thread stepping over the restored byte
+    BYTE* callAddress = nullptr;
+    BYTE callOriginalByte = 0;
+    DWORD steppingThread = 0;  // the thread stepping over a restored byte
+    BYTE* steppingAddress = nullptr;
 };
 
 bool setupFunctionRva(const std::string& exe, const std::string& name, DWORD* rva);
+bool setupImportSlotRva(const std::string& exe, const std::string& function, DWORD* rva);
 
 namespace {
 
@@ -40,21 +50,68 @@ bool writeCodeByte(HANDLE process, BYTE* address, BYTE value) {
     return done;
 }
 
-// A hit before the one counted: the function's first byte goes back, the
-// thread runs it again from there in one step, and the breakpoint returns.
-void stepOverBreakpoint(DebugSession& session, DWORD threadId) {
+bool readMemory(HANDLE process, const void* address, void* into, SIZE_T size) {
+    SIZE_T read = 0;
+    return ReadProcessMemory(process, address, into, size, &read) && read == size;
+}
+
+// The thread that hit a breakpoint goes back to its first byte. With
+// stepOver, the byte is restored for one step and the breakpoint returns
+// after it; without, the breakpoint is gone for good.
+void rewindToBreakpoint(DebugSession& session, DWORD threadId, BYTE* address, BYTE original, bool stepOver) {
     HANDLE thread = OpenThread(THREAD_GET_CONTEXT | THREAD_SET_CONTEXT, FALSE, threadId);
     if (thread == NULL) return;
     CONTEXT context = {};
     context.ContextFlags = CONTEXT_CONTROL;
     if (GetThreadContext(thread, &context)) {
-        writeCodeByte(session.info.hProcess, session.killAddress, session.originalByte);
-        context.Eip = (DWORD)(ULONG_PTR)session.killAddress;
-        context.EFlags |= 0x100;  // the trap flag: one instruction, then EXCEPTION_SINGLE_STEP
+        writeCodeByte(session.info.hProcess, address, original);
+        context.Eip = (DWORD)(ULONG_PTR)address;
+        if (stepOver) {
+            context.EFlags |= 0x100;  // the trap flag: one instruction, then EXCEPTION_SINGLE_STEP
+            session.steppingThread = threadId;
+            session.steppingAddress = address;
+        }
         SetThreadContext(thread, &context);
-        session.steppingThread = threadId;
     }
     CloseHandle(thread);
+}
+
+// At the system function's first byte: called from the setup's own code,
+// with the second argument the text looked for? (stdcall: the return
+// address, then the arguments, on the stack.)
+bool isTheCallLookedFor(DebugSession& session, DWORD threadId) {
+    HANDLE thread = OpenThread(THREAD_GET_CONTEXT, FALSE, threadId);
+    if (thread == NULL) return false;
+    CONTEXT context = {};
+    context.ContextFlags = CONTEXT_CONTROL;
+    bool read = GetThreadContext(thread, &context) != FALSE;
+    CloseHandle(thread);
+    DWORD stack[3] = {};
+    if (!read || !readMemory(session.info.hProcess, (const void*)(ULONG_PTR)context.Esp, stack, sizeof stack))
+        return false;
+    BYTE* caller = (BYTE*)(ULONG_PTR)stack[0];
+    if (caller < session.imageBase || caller >= session.imageBase + session.imageSize) return false;
+    std::string text(session.callText.size() + 1, '\0');
+    return readMemory(session.info.hProcess, (const void*)(ULONG_PTR)stack[2], &text[0], text.size()) &&
+           text == session.callText + '\0';
+}
+
+// Arms the breakpoint at the function the import slot points to, which the
+// loader has filled in by the time the setup's own function runs.
+void armCallBreakpoint(DebugSession& session) {
+    DWORD target = 0;
+    if (!readMemory(session.info.hProcess, session.imageBase + session.callSlotRva, &target, sizeof target) ||
+        !readMemory(session.info.hProcess, (const void*)(ULONG_PTR)target, &session.callOriginalByte, 1) ||
+        !writeCodeByte(session.info.hProcess, (BYTE*)(ULONG_PTR)target, kBreakpoint)) {
+        reportDriverFailure("cannot set the kill point at the call of " + session.callText);
+        return;
+    }
+    session.callAddress = (BYTE*)(ULONG_PTR)target;
+}
+
+bool hitAt(const EXCEPTION_RECORD& record, BYTE* address) {
+    BYTE* at = (BYTE*)record.ExceptionAddress;
+    return address != nullptr && (at == address || at == address + 1);
 }
 
 // Answers a breakpoint or a single step of the kill point; false when the
@@ -62,20 +119,29 @@ void stepOverBreakpoint(DebugSession& session, DWORD threadId) {
 bool handleKillPoint(DebugSession& session, const DEBUG_EVENT& event) {
     if (session.killAddress == nullptr) return false;
     const EXCEPTION_RECORD& record = event.u.Exception.ExceptionRecord;
-    BYTE* at = (BYTE*)record.ExceptionAddress;
     if (record.ExceptionCode == EXCEPTION_SINGLE_STEP && event.dwThreadId == session.steppingThread) {
         session.steppingThread = 0;
-        writeCodeByte(session.info.hProcess, session.killAddress, kBreakpoint);
+        writeCodeByte(session.info.hProcess, session.steppingAddress, kBreakpoint);
         return true;
     }
-    if (record.ExceptionCode != EXCEPTION_BREAKPOINT || (at != session.killAddress && at != session.killAddress + 1))
-        return false;
-    if (++session.hits == session.killAtHit) {
+    if (record.ExceptionCode != EXCEPTION_BREAKPOINT) return false;
+    if (hitAt(record, session.callAddress)) {
+        if (isTheCallLookedFor(session, event.dwThreadId))
+            TerminateProcess(session.info.hProcess, kEndedAtKillPoint);
+        else
+            rewindToBreakpoint(session, event.dwThreadId, session.callAddress, session.callOriginalByte, true);
+        return true;
+    }
+    if (!hitAt(record, session.killAddress)) return false;
+    if (++session.hits < session.killAtHit) {
+        rewindToBreakpoint(session, event.dwThreadId, session.killAddress, session.originalByte, true);
+    } else if (session.callSlotRva == 0) {
         // Ended while its thread stands at the function's entry.
         TerminateProcess(session.info.hProcess, kEndedAtKillPoint);
-        return true;
+    } else {
+        rewindToBreakpoint(session, event.dwThreadId, session.killAddress, session.originalByte, false);
+        armCallBreakpoint(session);
     }
-    stepOverBreakpoint(session, event.dwThreadId);
     return true;
 }
 
@@ -119,7 +185,13 @@ DWORD WINAPI debuggerThread(void* parameter) {
         case CREATE_PROCESS_DEBUG_EVENT:
             if (event.u.CreateProcessInfo.hFile != NULL) CloseHandle(event.u.CreateProcessInfo.hFile);
             if (session.killRva != 0) {
-                BYTE* address = (BYTE*)event.u.CreateProcessInfo.lpBaseOfImage + session.killRva;
+                session.imageBase = (BYTE*)event.u.CreateProcessInfo.lpBaseOfImage;
+                IMAGE_DOS_HEADER dos = {};
+                IMAGE_NT_HEADERS32 headers = {};
+                if (readMemory(session.info.hProcess, session.imageBase, &dos, sizeof dos) &&
+                    readMemory(session.info.hProcess, session.imageBase + dos.e_lfanew, &headers, sizeof headers))
+                    session.imageSize = headers.OptionalHeader.SizeOfImage;
+                BYTE* address = session.imageBase + session.killRva;
                 SIZE_T read = 0;
                 if (ReadProcessMemory(session.info.hProcess, address, &session.originalByte, 1, &read) && read == 1 &&
                     writeCodeByte(session.info.hProcess, address, kBreakpoint))
@@ -156,16 +228,22 @@ DWORD WINAPI debuggerThread(void* parameter) {
 
 }  // namespace
 
-bool startDebugged(SetupProcess& setup, const std::string& exe, std::vector<char>& commandLine, const char* folder,
-                   const std::string& killAtFunction, int killAtHit, PROCESS_INFORMATION* info) {
-    DWORD killRva = 0;
-    if (!killAtFunction.empty() && !setupFunctionRva(exe, killAtFunction, &killRva)) {
-        reportDriverFailure("no function " + killAtFunction + " in the symbols of " + exe);
+bool startDebugged(SetupProcess& setup, const SetupStart& start, const std::string& exe, std::vector<char>& commandLine,
+                   const char* folder, PROCESS_INFORMATION* info) {
+    DWORD killRva = 0, slotRva = 0;
+    if (!start.killAtFunction.empty() && !setupFunctionRva(exe, start.killAtFunction, &killRva)) {
+        reportDriverFailure("no function " + start.killAtFunction + " in the symbols of " + exe);
+        return false;
+    }
+    if (!start.killAtCall.empty() && !setupImportSlotRva(exe, start.killAtCall, &slotRva)) {
+        reportDriverFailure("no import " + start.killAtCall + " in the symbols of " + exe);
         return false;
     }
     DebugSession* session = new DebugSession;
     session->killRva = killRva;
-    session->killAtHit = killAtHit;
+    session->killAtHit = start.killAtHit;
+    session->callSlotRva = slotRva;
+    session->callText = start.killAtCallText;
     InitializeCriticalSection(&session->lock);
     session->exe = exe;
     session->commandLine = commandLine;

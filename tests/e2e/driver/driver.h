@@ -56,6 +56,12 @@ struct SetupStart {
     // found in the executable's symbol table. Empty: never.
     std::string killAtFunction;
     int killAtHit = 1;
+    // Set as well: from that moment on, the setup is ended instead as its
+    // own code calls the system's function killAtCall (one the setup
+    // imports, RegSetValueExA) with killAtCallText as the second argument
+    // (the value's name), before the call does anything.
+    std::string killAtCall;
+    std::string killAtCallText;
 };
 enum : int { kEndedAtKillPoint = 77 };
 

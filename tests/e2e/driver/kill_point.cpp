@@ -10,7 +10,9 @@
 
 namespace e2e {
 
-bool setupFunctionRva(const std::string& exe, const std::string& name, DWORD* rva) {
+// The address (relative to the image) of the symbol whose name, without the
+// one underscore the i686 ABI puts in front, begins with prefix.
+static bool setupSymbolRva(const std::string& exe, const std::string& prefix, DWORD* rva) {
     std::ifstream stream(exe, std::ios::binary);
     std::string image((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
     auto fits = [&](size_t at, size_t size) { return at <= image.size() && size <= image.size() - at; };
@@ -29,7 +31,7 @@ bool setupFunctionRva(const std::string& exe, const std::string& name, DWORD* rv
     if (symbolsAt == 0 || !fits(symbolsAt, (size_t)file.NumberOfSymbols * kSymbolSize) || !fits(stringsAt, 4))
         return false;
 
-    std::string wanted = "_Z" + std::to_string(name.size()) + name;
+    const std::string& wanted = prefix;
     for (DWORD i = 0; i < file.NumberOfSymbols; ++i) {
         const unsigned char* symbol = (const unsigned char*)image.data() + symbolsAt + i * kSymbolSize;
         std::string symbolName;
@@ -55,6 +57,16 @@ bool setupFunctionRva(const std::string& exe, const std::string& name, DWORD* rv
         i += symbol[17];  // auxiliary records
     }
     return false;
+}
+
+bool setupFunctionRva(const std::string& exe, const std::string& name, DWORD* rva) {
+    return setupSymbolRva(exe, "_Z" + std::to_string(name.size()) + name, rva);
+}
+
+// The slot of the import address table through which the setup calls the
+// system's function (__imp__RegSetValueExA@24 for RegSetValueExA).
+bool setupImportSlotRva(const std::string& exe, const std::string& function, DWORD* rva) {
+    return setupSymbolRva(exe, "_imp__" + function + "@", rva);
 }
 
 }  // namespace e2e

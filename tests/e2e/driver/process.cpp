@@ -7,8 +7,8 @@
 namespace e2e {
 
 // The debugger's side, debug_output.cpp.
-bool startDebugged(SetupProcess& setup, const std::string& exe, std::vector<char>& commandLine, const char* folder,
-                   const std::string& killAtFunction, int killAtHit, PROCESS_INFORMATION* info);
+bool startDebugged(SetupProcess& setup, const SetupStart& start, const std::string& exe, std::vector<char>& commandLine,
+                   const char* folder, PROCESS_INFORMATION* info);
 void endDebugSession(SetupProcess& setup);
 
 std::string windowsPathOf(const std::string& unixPath) {
@@ -74,7 +74,7 @@ bool startSetup(SetupProcess& setup, const SetupStart& start) {
     std::vector<char> line(commandLine.begin(), commandLine.end());
     line.push_back('\0');
     const char* folder = start.workingFolder.empty() ? NULL : start.workingFolder.c_str();
-    bool created = start.debugged ? startDebugged(setup, exe, line, folder, start.killAtFunction, start.killAtHit, &info)
+    bool created = start.debugged ? startDebugged(setup, start, exe, line, folder, &info)
                                   : CreateProcessA(exe.c_str(), line.data(), NULL, NULL, FALSE, CREATE_SUSPENDED, NULL,
                                                    folder, &startup, &info);
     if (!created) {
