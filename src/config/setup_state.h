@@ -16,6 +16,9 @@ enum : int {
     kDiscCount = 10,
     kMaxAdditionalUninstallFiles = 20,
     kMaxUpdateItems = 16,
+    // The shortcuts, the Start-menu folder, the Play task with its folders
+    // and the company folder: what one run can make outside installDir.
+    kMaxMadeItems = 24,
 };
 
 // DirectXSetupA flags offered by InstallDirectX.
@@ -85,6 +88,17 @@ struct ConfigError {
 struct UpdateItem {
     char path[kPathSize];   // relative to installDir, type prefix removed
     int32_t nameOffset;     // where the member name begins in path
+};
+
+// A file or folder this run made outside installDir, with the identity it
+// had when it was made (volume and file index), so that a rollback removes
+// that one and never what another program put at its name meanwhile.
+struct MadeItem {
+    char path[kPathSize];
+    DWORD volume;
+    DWORD indexHigh;
+    DWORD indexLow;
+    bool removed;
 };
 
 typedef int(WINAPI* ShellFileOperationProc)(LPSHFILEOPSTRUCTA);
@@ -179,6 +193,10 @@ struct SetupState {
     // the setup made itself is ever deleted again.
     bool installDirCreatedByCopy;
     ConfigError configError;
+    // What this run made outside installDir, in the order it was made,
+    // recorded at the moment it was made; the rollback removes it again.
+    MadeItem madeItems[kMaxMadeItems];
+    int32_t madeItemCount;
 };
 
 extern SetupState g_state;

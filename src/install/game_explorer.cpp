@@ -93,33 +93,48 @@ HRESULT removeGameFromExplorer(GUID instanceId) {
     return result;
 }
 
-void createPlayTask(HWND dialog) {
-    char folder[kPathSize] = {};
+bool composePlayTaskFolder(HWND owner, const GUID& instanceId, char (&folder)[kPathSize]) {
+    char localAppData[kPathSize] = {};
     // Without the local application-data folder there is nowhere for the
     // task to go, and a missing Play task is never reported.
-    if (!SHGetSpecialFolderPathA(dialog, folder, CSIDL_LOCAL_APPDATA, TRUE)) return;
+    if (!SHGetSpecialFolderPathA(owner, localAppData, CSIDL_LOCAL_APPDATA, TRUE)) return false;
 
     // StringFromGUID2 writes only braces, hyphens and upper-case hexadecimal
     // digits, so the low byte of each unit is the character itself.
     WCHAR wideId[39];
-    if (StringFromGUID2(g_state.gameInstanceId, wideId, 39) != 39) return;
+    if (StringFromGUID2(instanceId, wideId, 39) != 39) return false;
     char idText[39];
     for (int i = 0; i < 39; ++i) idText[i] = (char)(wideId[i] & 0xFF);
 
+    return copyText(folder, localAppData) && joinPath(folder, "Microsoft\\Windows\\GameExplorer") &&
+           joinPath(folder, idText) && joinPath(folder, "PlayTasks\\0\\");
+}
+
+void createPlayTask(HWND dialog) {
     char linkPath[kPathSize];
-    if (!copyText(linkPath, folder) || !joinPath(linkPath, "Microsoft\\Windows\\GameExplorer") ||
-        !joinPath(linkPath, idText) || !joinPath(linkPath, "PlayTasks\\0\\"))
-        return;
-    makeDirectoryTree(linkPath);
+    if (!composePlayTaskFolder(dialog, g_state.gameInstanceId, linkPath)) return;
+    // Every folder made here and the link are noted, so that a rollback
+    // takes them away again.
+    makeRecordedDirectoryTree(linkPath);
     char target[kPathSize];
     if (!joinPath(linkPath, "Play.lnk") || !composeInstallDir(target) || !joinPath(target, g_state.config.GameExe))
         return;
-    createLinkShortcut(linkPath, "プレイ", target, NULL);
+    if (SUCCEEDED(createLinkShortcut(linkPath, "プレイ", target, NULL))) recordMadeItem(linkPath);
 }
 
 void registerWithGameExplorer(HWND dialog) {
     memset(&g_state.gameInstanceId, 0, sizeof g_state.gameInstanceId);
     if (!g_state.gameExplorerAvailable) return;
+    // A run ended from outside after its registration left the game
+    // registered, perhaps with its Play task, and no InstPath. The game
+    // cannot be added again, and where the games list cannot be asked the
+    // registration would stay without a Play task or records: it goes, and
+    // the game is registered afresh.
+    GUID leftover;
+    if (readLeftoverGameInstanceId(&leftover)) {
+        removeGameFromExplorer(leftover);
+        removeLeftoverPlayTask(leftover);
+    }
     if (FAILED(addGameToExplorer(&g_state.gameInstanceId))) {
         // A game registered by an earlier installation cannot be added
         // again; WMI still lists it with its id.
@@ -128,5 +143,8 @@ void registerWithGameExplorer(HWND dialog) {
             showSetupError(kGameExplorerSkippedText);
     }
     if (guidIsNull(g_state.gameInstanceId)) return;
+    // Kept at once, before the records, so that a run ended from here on
+    // leaves the id for the next run to find.
+    recordGameInstanceId();
     createPlayTask(dialog);
 }

@@ -63,6 +63,9 @@ void registerWithGameExplorer(HWND dialog);
 HRESULT addGameToExplorer(GUID* instanceId);
 HRESULT removeGameFromExplorer(GUID instanceId);
 void createPlayTask(HWND dialog);
+// The folder of the instance's Play task: the local application-data
+// folder, Microsoft\Windows\GameExplorer, the id, PlayTasks\0\.
+bool composePlayTaskFolder(HWND owner, const GUID& instanceId, char (&folder)[kPathSize]);
 // The WMI games list: takes the id of the last game named title. The
 // status is that of the last COM or WMI call.
 HRESULT lookUpGameInstanceId(const char* title, GUID* instanceId);
@@ -77,6 +80,27 @@ void findDefaultInstallRoot();
 
 // The corrected files carried in the executable's own archive.
 int applyEmbeddedUpdate();
+
+// What this run made outside installDir (Start-menu folder and shortcuts,
+// the Play task and its folders, the company folder), recorded when it was
+// made, and its removal by the rollback. recordMadeItem notes an item that
+// has just been made; makeRecordedDirectoryTree is makeDirectoryTree that
+// notes every folder it made; removeMadeItems removes, the last made
+// first, every noted item that still stands as it was made (a folder only
+// when it is empty) and may be called again for what stayed.
+bool recordMadeItem(const char* path);
+int makeRecordedDirectoryTree(const char* path);
+void removeMadeItems();
+
+// A Game Explorer registration that a run ended from outside left behind:
+// its id, which registerWithGameExplorer keeps in the game's key at once
+// (recordGameInstanceId), while no InstPath is there yet. False when there
+// is none.
+bool recordGameInstanceId();
+bool readLeftoverGameInstanceId(GUID* instanceId);
+// The Play task of an instance, made by an earlier run: Play.lnk when it
+// reads as a shell link, then its folders when they are empty.
+void removeLeftoverPlayTask(const GUID& instanceId);
 
 // Undoes what the installation registered and ends the wizard with -1.
 void rollBackInstallation(HWND dialog, const char* pendingMessage);

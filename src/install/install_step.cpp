@@ -154,11 +154,18 @@ void runInstallStep(HWND dialog) {
     // Decided once, before the first copy: only a folder that did not exist
     // then and that the copying made may be deleted after a failure.
     bool installDirExisted = GetFileAttributesA(installDir) != INVALID_FILE_ATTRIBUTES;
+    // The company folder above it, which the shell makes with installDir,
+    // is taken away again after a failure when it is left empty.
+    char companyFolder[kPathSize];
+    bool companyFolderNoted = !copyText(companyFolder, g_state.installRoot) ||
+                              !joinPath(companyFolder, config.CompanyName) ||
+                              GetFileAttributesA(companyFolder) != INVALID_FILE_ATTRIBUTES;
     for (int i = 0; type != NULL && i < kMaxInstallItems && type->items[i].path[0] != '\0'; ++i) {
         const InstallFileItem& item = type->items[i];
         CopyOutcome outcome = copyItem(dialog, item, installDir, i == 0);
         // A failed or aborted copy may have created the folder as well.
         if (!installDirExisted && isFolderPath(installDir)) g_state.installDirCreatedByCopy = true;
+        if (!companyFolderNoted && isFolderPath(companyFolder)) companyFolderNoted = recordMadeItem(companyFolder);
         if (outcome == kCopyStopped) {
             rollBackInstallation(dialog, NULL);
             return;
@@ -178,16 +185,21 @@ void runInstallStep(HWND dialog) {
     // Never fails the installation; gameInstanceId is GUID_NULL after it
     // unless Game Explorer knows the game.
     registerWithGameExplorer(dialog);
-    if (!writeProductKey()) {
-        rollBackInstallation(dialog, "レジストリに対するインストール情報の書き込みに失敗しました");
+    if (applyEmbeddedUpdate() == 0) {
+        rollBackInstallation(dialog, NULL);
         return;
     }
+    // The records come last, once every file and every correction is in
+    // place: a later run counts the game as installed by InstPath and then
+    // only starts it. So a run ended from outside before them leaves a game
+    // that the next run installs again. The uninstall entry goes first and
+    // InstPath is the last value of the game's key.
     if (!writeUninstallKey()) {
         rollBackInstallation(dialog, "レジストリに対するアンインストール情報の書き込みに失敗しました");
         return;
     }
-    if (applyEmbeddedUpdate() == 0) {
-        rollBackInstallation(dialog, NULL);
+    if (!writeProductKey()) {
+        rollBackInstallation(dialog, "レジストリに対するインストール情報の書き込みに失敗しました");
         return;
     }
     showFinishPage(dialog);

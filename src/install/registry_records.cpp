@@ -41,14 +41,52 @@ bool writeProductKey() {
 
     HKEY key;
     if (!createKey(HKEY_CURRENT_USER, subkey, &key)) return false;
-    bool written = setBinary(key, "InstMode", mode, sizeof mode) && setString(key, "InstPath", installDir) &&
-                   setString(key, "DataPath", dataPath);
+    bool written = setBinary(key, "InstMode", mode, sizeof mode) && setString(key, "DataPath", dataPath);
     // An id from an earlier installation stays when this one has none.
     if (written && !guidIsNull(g_state.gameInstanceId))
         written = setBinary(key, "GUIDGameExplorerInstall", &g_state.gameInstanceId, sizeof g_state.gameInstanceId);
+    // InstPath makes every later run count the game as installed and start
+    // it: it is the last value the setup writes, so that a run ended from
+    // outside at any moment before leaves a game that the next run
+    // installs again, and one ended after leaves a whole installation.
+    written = written && setString(key, "InstPath", installDir);
     bool result = written && RegFlushKey(key) == ERROR_SUCCESS;
     RegCloseKey(key);
     return result;
+}
+
+static bool formatGameKey(char (&subkey)[kMessageSize]) {
+    return formatText(subkey, "Software\\%s\\%s", g_state.config.CompanyName, g_state.config.GameDir);
+}
+
+bool recordGameInstanceId() {
+    char subkey[kMessageSize];
+    HKEY key;
+    if (!formatGameKey(subkey) || !createKey(HKEY_CURRENT_USER, subkey, &key)) return false;
+    bool result =
+        setBinary(key, "GUIDGameExplorerInstall", &g_state.gameInstanceId, sizeof g_state.gameInstanceId) &&
+        RegFlushKey(key) == ERROR_SUCCESS;
+    RegCloseKey(key);
+    return result;
+}
+
+bool readLeftoverGameInstanceId(GUID* instanceId) {
+    char subkey[kMessageSize];
+    HKEY key;
+    if (!formatGameKey(subkey) || RegOpenKeyExA(HKEY_CURRENT_USER, subkey, 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return false;
+    // With InstPath the id belongs to an installation, not to a run that
+    // was ended halfway.
+    bool installed = RegQueryValueExA(key, "InstPath", NULL, NULL, NULL, NULL) == ERROR_SUCCESS;
+    GUID id = {};
+    DWORD type = 0;
+    DWORD size = sizeof id;
+    bool found = RegQueryValueExA(key, "GUIDGameExplorerInstall", NULL, &type, (BYTE*)&id, &size) == ERROR_SUCCESS &&
+                 type == REG_BINARY && size == sizeof id && !guidIsNull(id);
+    RegCloseKey(key);
+    if (installed || !found) return false;
+    *instanceId = id;
+    return true;
 }
 
 bool writeUninstallKey() {

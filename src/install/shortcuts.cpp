@@ -147,7 +147,7 @@ static void createShortcut(const ShortcutSpec& shortcut) {
     static const char kWebScheme[] = "http://";
     if (bytesEqual(shortcut.target, kWebScheme, sizeof kWebScheme - 1)) {
         if (!appendText(linkPath, ".url")) return;
-        createUrlShortcut(linkPath, shortcut.target);
+        if (SUCCEEDED(createUrlShortcut(linkPath, shortcut.target))) recordMadeItem(linkPath);
         return;
     }
     char installDir[kPathSize];
@@ -156,12 +156,12 @@ static void createShortcut(const ShortcutSpec& shortcut) {
         !joinPath(targetPath, shortcut.target) || !appendText(linkPath, ".lnk"))
         return;
     if (shortcut.icon[0] == '\0') {
-        createLinkShortcut(linkPath, shortcut.name, targetPath, NULL);
+        if (SUCCEEDED(createLinkShortcut(linkPath, shortcut.name, targetPath, NULL))) recordMadeItem(linkPath);
         return;
     }
     char iconPath[kPathSize];
     if (!copyText(iconPath, installDir) || !joinPath(iconPath, shortcut.icon)) return;
-    createLinkShortcut(linkPath, shortcut.name, targetPath, iconPath);
+    if (SUCCEEDED(createLinkShortcut(linkPath, shortcut.name, targetPath, iconPath))) recordMadeItem(linkPath);
 }
 
 bool createStartMenuShortcuts(HWND) {
@@ -173,7 +173,9 @@ bool createStartMenuShortcuts(HWND) {
     char folder[kPathSize];
     if (!copyText(folder, g_state.programsFolder) || !joinPath(folder, config.GameDir)) return true;
     memcpy(g_state.startMenuFolder, folder, sizeof folder);
-    CreateDirectoryA(g_state.startMenuFolder, NULL);
+    // Noted when this run made it, so that a rollback takes it away again
+    // once its shortcuts are gone; an existing one is the user's.
+    if (CreateDirectoryA(g_state.startMenuFolder, NULL)) recordMadeItem(g_state.startMenuFolder);
     openFolderWindow(g_state.startMenuFolder);
     for (int j = 0; j < config.Shortcuts && j < kMaxShortcuts; ++j) createShortcut(config.shortcutSpecs[j]);
     return true;

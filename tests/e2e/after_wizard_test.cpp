@@ -372,8 +372,13 @@ TEST(SelfRemovalAtTheRestartQuestion, OutlastsAQuestionLeftOpenPastTwoMinutes) {
     MessageBoxInfo question;
     ASSERT_NO_FATAL_FAILURE(openRestartQuestionOfASelfRemovingSetup(setup, run, question));
     // Longer than the 120 tries of a second each that the script has for an
-    // executable that cannot be deleted.
-    EXPECT_FALSE(waitUntil([&] { return !scriptRuns(setup); }, 140000)) << "the script ended during the question";
+    // executable that cannot be deleted. The wait is on the script's own
+    // process rather than on a list of processes read again and again,
+    // which a loaded machine now and then fails to give.
+    HANDLE script = openChildProcess(setup, scriptCommandLine());
+    ASSERT_NE(nullptr, script) << ::testing::PrintToString(childCommandLines(setup));
+    EXPECT_EQ((DWORD)WAIT_TIMEOUT, WaitForSingleObject(script, 140000)) << "the script ended during the question";
+    CloseHandle(script);
     ASSERT_TRUE(fileExists(run.setupPath));
     answerMessageBox(question, IDNO);
     expectQuietEnd(setup);

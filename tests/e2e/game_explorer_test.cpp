@@ -16,7 +16,6 @@ using namespace install_test;
 
 namespace {
 
-const char kGameUxKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\GameUX";
 const char kSkipped[] = "ゲームエクスプローラへの登録に失敗したので処理をスキップします";
 const char kGameExplorerServer[] = "Software\\Classes\\CLSID\\{9A5EA990-3034-4D6F-9128-01F3C61022BC}\\InprocServer32";
 const char kWbemLocatorServer[] = "Software\\Classes\\CLSID\\{4590F811-1D3A-11D0-891F-00AA004B2E24}\\InprocServer32";
@@ -30,43 +29,6 @@ std::string guidText(const std::string& bytes) {
     std::string text;
     for (int i = 0; i < 38; ++i) text += (char)wide[i];
     return text;
-}
-
-std::vector<std::string> subkeys(HKEY root, const std::string& subkey) {
-    std::vector<std::string> names;
-    HKEY key;
-    if (RegOpenKeyExA(root, subkey.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return names;
-    char name[256];
-    DWORD size = sizeof name;
-    for (DWORD i = 0; RegEnumKeyExA(key, i, name, &size, NULL, NULL, NULL, NULL) == ERROR_SUCCESS; ++i) {
-        names.push_back(name);
-        size = sizeof name;
-    }
-    RegCloseKey(key);
-    return names;
-}
-
-// Wine's Game Explorer keeps its records in the machine's own registry
-// view: on a 64-bit machine the 64-bit one, which this 32-bit program sees
-// only when it asks for it (checked in a 64-bit prefix). A 32-bit machine
-// ignores the flag.
-struct GameUxKey {
-    HKEY key = NULL;
-    GameUxKey() { RegOpenKeyExA(HKEY_LOCAL_MACHINE, kGameUxKey, 0, KEY_READ | KEY_WOW64_64KEY, &key); }
-    ~GameUxKey() {
-        if (key != NULL) RegCloseKey(key);
-    }
-};
-
-// The games Wine's Game Explorer knows, by instance id: it keeps them in
-// the machine hive below one key per user.
-std::vector<std::string> knownGames() {
-    std::vector<std::string> games;
-    GameUxKey gameUx;
-    for (const std::string& user : subkeys(gameUx.key, ""))
-        for (const std::string& game : subkeys(gameUx.key, user))
-            games.push_back(game);
-    return games;
 }
 
 // What Wine's Game Explorer recorded for the instance id: the scope's key
@@ -85,12 +47,6 @@ bool readGameRecord(const std::string& id, GameRecord& record) {
         return readRegistryString(gameUx.key, game, "ConfigGDFBinaryPath", record.definitionPath);
     }
     return false;
-}
-
-std::string gameExplorerFolder() {
-    char folder[MAX_PATH] = {};
-    SHGetSpecialFolderPathA(NULL, folder, CSIDL_LOCAL_APPDATA, FALSE);
-    return joinWindowsPath(folder, "Microsoft\\Windows\\GameExplorer");
 }
 
 std::string playTaskPath(const std::string& id) {
@@ -195,7 +151,9 @@ TEST(GameExplorer, FailureAfterTheRegistrationRemovesIt) {
     MessageBoxInfo box;
     ASSERT_TRUE(waitForMessageBox(setup, box));
     EXPECT_EQ("RESOURCE READ ERROR", box.text);
-    // Registered by now, and the registry records name the instance.
+    // Registered by now, and the game's key holds the instance's id, kept
+    // there the moment the registration handed it out (the records are
+    // written only after the corrected files).
     std::string bytes;
     ASSERT_TRUE(readRegistryBinary(HKEY_CURRENT_USER, kGameKey, "GUIDGameExplorerInstall", bytes));
     std::string id = guidText(bytes);
@@ -204,6 +162,7 @@ TEST(GameExplorer, FailureAfterTheRegistrationRemovesIt) {
     expectInterruptedRun(setup);
 
     EXPECT_TRUE(knownGames().empty());
+    EXPECT_FALSE(folderExists(gameExplorerFolder())) << "the Play task stayed";
     expectRecordsGone();
 }
 

@@ -143,8 +143,10 @@ TEST(InstallCopy, FailedThirdItemNamesTypeAndPathThenRemovesTheInstallation) {
     answerMessageBox(box, IDOK);
     expectInterruptedRun(setup);
     EXPECT_FALSE(folderExists(defaultInstallDir()));
-    // The folder above installDir stays.
-    EXPECT_TRUE(folderExists(joinWindowsPath(programFilesFolder(), "Maker")));
+    // The company folder above it, which this run's copying made, is left
+    // empty and goes as well.
+    EXPECT_FALSE(folderExists(joinWindowsPath(programFilesFolder(), "Maker")));
+    EXPECT_TRUE(folderExists(programFilesFolder()));
     expectRecordsGone();
 }
 

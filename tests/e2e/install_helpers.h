@@ -10,8 +10,10 @@
 
 #include <gtest/gtest.h>
 #include <shellapi.h>
+#include <shlobj.h>
 
 #include <string>
+#include <vector>
 
 namespace install_test {
 
@@ -95,6 +97,67 @@ inline bool removeFromDisc(const std::string& relative) {
     operation.pFrom = list.c_str();
     operation.fFlags = FOF_SILENT | FOF_NOCONFIRMATION | FOF_NOERRORUI;
     return SHFileOperationA(&operation) == 0;
+}
+
+inline std::vector<std::string> subkeys(HKEY root, const std::string& subkey) {
+    std::vector<std::string> names;
+    HKEY key;
+    if (RegOpenKeyExA(root, subkey.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return names;
+    char name[256];
+    DWORD size = sizeof name;
+    for (DWORD i = 0; RegEnumKeyExA(key, i, name, &size, NULL, NULL, NULL, NULL) == ERROR_SUCCESS; ++i) {
+        names.push_back(name);
+        size = sizeof name;
+    }
+    RegCloseKey(key);
+    return names;
+}
+
+const char kGameUxKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\GameUX";
+
+// Wine's Game Explorer keeps its records in the machine's own registry
+// view: on a 64-bit machine the 64-bit one, which this 32-bit program sees
+// only when it asks for it (checked in a 64-bit prefix). A 32-bit machine
+// ignores the flag.
+struct GameUxKey {
+    HKEY key = NULL;
+    GameUxKey() { RegOpenKeyExA(HKEY_LOCAL_MACHINE, kGameUxKey, 0, KEY_READ | KEY_WOW64_64KEY, &key); }
+    ~GameUxKey() {
+        if (key != NULL) RegCloseKey(key);
+    }
+    GameUxKey(const GameUxKey&) = delete;
+    GameUxKey& operator=(const GameUxKey&) = delete;
+};
+
+// The games Wine's Game Explorer knows, by instance id: it keeps them in
+// the machine hive below one key per user.
+inline std::vector<std::string> knownGames() {
+    std::vector<std::string> games;
+    GameUxKey gameUx;
+    for (const std::string& user : subkeys(gameUx.key, ""))
+        for (const std::string& game : subkeys(gameUx.key, user))
+            games.push_back(game);
+    return games;
+}
+
+// Where the Play tasks go, one folder per instance id.
+inline std::string gameExplorerFolder() {
+    char folder[MAX_PATH] = {};
+    SHGetSpecialFolderPathA(NULL, folder, CSIDL_LOCAL_APPDATA, FALSE);
+    return e2e::joinWindowsPath(folder, "Microsoft\\Windows\\GameExplorer");
+}
+
+// After a rollback of a run that got as far as its shortcuts and its
+// registration: nothing of it is left outside installDir either, neither
+// the Start-menu folder with its shortcuts, nor the Play task with the
+// folders made for it, nor the company folder it made (it would be left
+// empty), nor the registration.
+inline void expectNothingLeftOutsideInstallDir() {
+    EXPECT_FALSE(e2e::folderExists(startMenuFolder())) << startMenuFolder();
+    EXPECT_FALSE(e2e::folderExists(gameExplorerFolder())) << gameExplorerFolder();
+    EXPECT_TRUE(knownGames().empty());
+    std::string company = e2e::joinWindowsPath(programFilesFolder(), "Maker");
+    EXPECT_FALSE(e2e::folderExists(company)) << company;
 }
 
 inline void expectRecordsGone() {

@@ -1,6 +1,6 @@
 // The game's registry key or the uninstall entry cannot be written: the
-// user reads why, the records written so far are gone, and the run ends as
-// an interrupted one.
+// user reads why, the records written so far and the Start-menu folder are
+// gone, and the run ends as an interrupted one.
 #include "install_helpers.h"
 
 using namespace e2e;
@@ -34,7 +34,7 @@ protected:
     void TearDown() override { recreateKey(GetParam().root, GetParam().deniedKey, REG_OPTION_NON_VOLATILE); }
 };
 
-TEST_P(InstallRegistryFailure, ShowsItsMessageThenRollsBackAndKeepsTheStartMenu) {
+TEST_P(InstallRegistryFailure, ShowsItsMessageThenRollsBackWithTheStartMenuFolder) {
     ASSERT_TRUE(writeDisc('D', defaultSetupIni()));
     ASSERT_TRUE(recreateKey(GetParam().root, GetParam().deniedKey, REG_OPTION_VOLATILE));
     HKEY probe;
@@ -62,8 +62,9 @@ TEST_P(InstallRegistryFailure, ShowsItsMessageThenRollsBackAndKeepsTheStartMenu)
 
     expectInterruptedRun(setup);
     EXPECT_FALSE(folderExists(defaultInstallDir()));
-    // The Start-menu folder and its shortcut stay where the step made them.
-    EXPECT_TRUE(fileExists(joinWindowsPath(startMenuFolder(), "ゲーム.lnk")));
+    // The Start-menu folder that this run made goes with its shortcut,
+    // which would lead into the removed installation.
+    EXPECT_FALSE(folderExists(startMenuFolder()));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -89,9 +89,10 @@ TEST(FaultFullDrive, ManySmallFilesThatPassTheSpaceCheckFailTheCopyAndLeaveNothi
     ASSERT_TRUE(startSetup(setup, ""));
     ASSERT_NO_FATAL_FAILURE(installInto(setup, kSmallDrive));
     ASSERT_NO_FATAL_FAILURE(expectCopyFailureRolledBack(setup, "GAME", installDirUnder(kSmallDrive)));
-    // Only the company folder stays, as after every rollback; the drive has
-    // all its room again.
+    // The company folder that the copy made goes as well; the drive has all
+    // its room again.
     EXPECT_TRUE(listFiles(kSmallDrive).empty());
+    EXPECT_FALSE(folderExists(joinWindowsPath(kSmallDrive, "Maker")));
     EXPECT_EQ(free, freeBytes(kSmallDrive));
 }
 

@@ -72,7 +72,12 @@ bool waitUntilGone(const std::string& path, DWORD timeoutMs = kScriptTimeoutMs) 
 
 std::vector<int> threadPriorities(DWORD processId) {
     std::vector<int> priorities;
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    // Wine's snapshot fails now and then on a loaded machine: asked again.
+    HANDLE snapshot = INVALID_HANDLE_VALUE;
+    for (int attempt = 0; attempt < 100 && snapshot == INVALID_HANDLE_VALUE; ++attempt) {
+        snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+        if (snapshot == INVALID_HANDLE_VALUE) Sleep(50);
+    }
     if (snapshot == INVALID_HANDLE_VALUE) return priorities;
     THREADENTRY32 entry = {};
     entry.dwSize = sizeof entry;

@@ -232,6 +232,7 @@ TEST(EmbeddedUpdate, AFolderMissingFromTheInstallationFailsTheWriteAndIsRolledBa
     expectInterruptedRun(setup);
     EXPECT_FALSE(folderExists(installDir));
     expectRecordsGone();
+    expectNothingLeftOutsideInstallDir();
 }
 
 TEST(EmbeddedUpdate, OverwriteOnlyReplacesOnlyFilesThatTheInstallationHolds) {
@@ -346,14 +347,19 @@ TEST(EmbeddedUpdate, EndedWhileACorrectedFileWaitsLeavesEachFileOldOrNewNeverCut
 }
 
 // An edition whose archive cannot serve UPDATE.INI: the messages in the
-// order the user sees them, then the interruption and the rollback.
-void expectBrokenArchiveRolledBack(const char* edition, const std::vector<std::string>& messages) {
-    ASSERT_TRUE(writeDisc('D', defaultSetupIni()));
+// order the user sees them, then the interruption and the rollback, which
+// leaves nothing of the run behind.
+void expectBrokenArchiveRolledBack(const char* edition, const std::vector<std::string>& messages,
+                                   const SetupIni& disc = defaultSetupIni()) {
+    ASSERT_TRUE(writeDisc('D', disc));
     SetupProcess setup;
     ASSERT_TRUE(startEdition(setup, edition, "/a"));
     for (const std::string& message : messages) {
         MessageBoxInfo box;
         ASSERT_TRUE(waitForMessageBox(setup, box)) << "no box \"" << message << "\"";
+        // By now the run has made its Start-menu folder and its Play task.
+        EXPECT_TRUE(folderExists(startMenuFolder()));
+        EXPECT_EQ(1u, knownGames().size());
         EXPECT_EQ(message, box.text);
         EXPECT_EQ(wizardCaption(), box.caption);
         EXPECT_EQ(BoxIcon::Error, box.icon) << boxIconName(box.icon);
@@ -362,6 +368,7 @@ void expectBrokenArchiveRolledBack(const char* edition, const std::vector<std::s
     expectInterruptedRun(setup);
     EXPECT_FALSE(folderExists(defaultInstallDir()));
     expectRecordsGone();
+    expectNothingLeftOutsideInstallDir();
 }
 
 TEST(EmbeddedUpdate, AnArchiveWithoutUpdateIniIsRolledBack) {
@@ -371,6 +378,35 @@ TEST(EmbeddedUpdate, AnArchiveWithoutUpdateIniIsRolledBack) {
 
 TEST(EmbeddedUpdate, AnArchiveThatCannotBeOpenedIsRolledBack) {
     expectBrokenArchiveRolledBack(DAMAGED_ARCHIVE_EDITION_PATH, {"RESOURCE READ ERROR"});
+}
+
+// Type 1 of this edition lists DATA\ABSENT.BIN, which its archive lacks.
+TEST(EmbeddedUpdate, AMemberMissingFromTheArchiveIsRolledBack) {
+    expectBrokenArchiveRolledBack(MISSING_MEMBER_EDITION_PATH, {"Can't Find File in Resource !!", kWriteFailed},
+                                  defaultSetupIni()
+                                      .set("InstallSelects", "2")
+                                      .set("InstallTitle1", "全部")
+                                      .set("InstallFiles1", "GAME")
+                                      .set("DefaultSelect", "1"));
+}
+
+// The user's temporary folder, where UPDATE.INI goes, does not exist.
+TEST(EmbeddedUpdate, AMissingTemporaryFolderIsRolledBack) {
+    const char kMissing[] = "C:\\no such temp";
+    ASSERT_FALSE(folderExists(kMissing));
+    // The setup takes the variables from the test program that starts it;
+    // they are put back for the tests after this one.
+    struct Variable {
+        const char* name;
+        char saved[MAX_PATH];
+        DWORD length;
+    } variables[] = {{"TMP", {}, 0}, {"TEMP", {}, 0}};
+    for (Variable& v : variables) {
+        v.length = GetEnvironmentVariableA(v.name, v.saved, sizeof v.saved);
+        SetEnvironmentVariableA(v.name, kMissing);
+    }
+    expectBrokenArchiveRolledBack(UPDATE_TEST_EDITION_PATH, {"UPDATE.INI not found at UPDATE.ZR4"});
+    for (Variable& v : variables) SetEnvironmentVariableA(v.name, v.length != 0 ? v.saved : NULL);
 }
 
 }  // namespace

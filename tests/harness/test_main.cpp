@@ -9,9 +9,11 @@
 // machine. So the program ends only once every thread it has has started.
 #include <gtest/gtest.h>
 #include <windows.h>
-#include <tlhelp32.h>
+#include <winternl.h>
 
 #include <stdio.h>
+
+#include <vector>
 
 namespace {
 
@@ -36,19 +38,44 @@ bool hasStarted(DWORD threadId) {
     return g_startedCount > kMaxStartedThreads;
 }
 
+typedef LONG(WINAPI* QuerySystemInformation)(SYSTEM_INFORMATION_CLASS, PVOID, ULONG, PULONG);
+
+// The threads of this process, as the system lists them. Asked of the
+// system directly rather than through CreateToolhelp32Snapshot, which Wine
+// builds on the same list and which failed now and then on a loaded
+// machine at this point, after every test had passed. A failure here is
+// not taken for "every thread has started": the caller asks again.
 bool everyOtherThreadHasStarted() {
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-    if (snapshot == INVALID_HANDLE_VALUE) return true;
-    bool started = true;
-    THREADENTRY32 entry = {};
-    entry.dwSize = sizeof entry;
-    for (BOOL more = Thread32First(snapshot, &entry); more && started; more = Thread32Next(snapshot, &entry)) {
-        if (entry.th32OwnerProcessID == GetCurrentProcessId() && entry.th32ThreadID != GetCurrentThreadId())
-            started = hasStarted(entry.th32ThreadID);
-        entry.dwSize = sizeof entry;
+    static QuerySystemInformation query =
+        (QuerySystemInformation)(void*)GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQuerySystemInformation");
+    if (query == NULL) return false;
+    static std::vector<unsigned char> buffer(1 << 16);
+    ULONG returned = 0;
+    LONG status;
+    // STATUS_INFO_LENGTH_MISMATCH: the list outgrew the buffer.
+    while ((status = query(SystemProcessInformation, buffer.data(), (ULONG)buffer.size(), &returned)) ==
+               (LONG)0xC0000004 &&
+           buffer.size() < (1u << 26))
+        buffer.resize(buffer.size() * 2);
+    if (status != 0 || returned > buffer.size()) return false;
+
+    DWORD self = GetCurrentProcessId();
+    for (size_t at = 0; at + sizeof(SYSTEM_PROCESS_INFORMATION) <= returned;) {
+        const SYSTEM_PROCESS_INFORMATION* process = (const SYSTEM_PROCESS_INFORMATION*)(buffer.data() + at);
+        if ((DWORD)(ULONG_PTR)process->UniqueProcessId == self) {
+            size_t threadsAt = at + sizeof(SYSTEM_PROCESS_INFORMATION);
+            if (process->NumberOfThreads > (returned - threadsAt) / sizeof(SYSTEM_THREAD_INFORMATION)) return false;
+            const SYSTEM_THREAD_INFORMATION* threads = (const SYSTEM_THREAD_INFORMATION*)(buffer.data() + threadsAt);
+            for (ULONG i = 0; i < process->NumberOfThreads; ++i) {
+                DWORD id = (DWORD)(ULONG_PTR)threads[i].ClientId.UniqueThread;
+                if (id != GetCurrentThreadId() && !hasStarted(id)) return false;
+            }
+            return true;
+        }
+        if (process->NextEntryOffset == 0) break;
+        at += process->NextEntryOffset;
     }
-    CloseHandle(snapshot);
-    return started;
+    return false;
 }
 
 void waitUntilEveryThreadHasStarted() {

@@ -164,6 +164,37 @@ TEST_F(RegistryRecords, PathsThatWouldNotFitAreRefusedBeforeAnythingIsWritten) {
 }
 
 // Puts the machine's ProgramFilesDir back after each case.
+// The id a registration got is kept in the game's key at once; a later
+// run takes it for a leftover of a run ended halfway only while the key
+// has no InstPath, which an installation's records always end with.
+TEST_F(RegistryRecords, AnIdKeptBeforeTheRecordsIsALeftoverOnlyWithoutInstPath) {
+    const GUID kId = {0x01020304, 0x0506, 0x0708, {9, 10, 11, 12, 13, 14, 15, 16}};
+    GUID found = {};
+    EXPECT_FALSE(readLeftoverGameInstanceId(&found)) << "no key at all";
+
+    g_state.gameInstanceId = kId;
+    ASSERT_TRUE(recordGameInstanceId());
+    StoredValue kept = readValue(HKEY_CURRENT_USER, kGameKey, "GUIDGameExplorerInstall");
+    EXPECT_EQ((DWORD)REG_BINARY, kept.type);
+    EXPECT_EQ(std::vector<unsigned char>((const unsigned char*)&kId, (const unsigned char*)&kId + 16), kept.bytes);
+    EXPECT_FALSE(readValue(HKEY_CURRENT_USER, kGameKey, "InstPath").present);
+    ASSERT_TRUE(readLeftoverGameInstanceId(&found));
+    EXPECT_EQ(0, memcmp(&kId, &found, sizeof kId));
+
+    ASSERT_TRUE(writeProductKey());
+    memset(&found, 0, sizeof found);
+    EXPECT_FALSE(readLeftoverGameInstanceId(&found)) << "taken from an installation's records";
+    EXPECT_TRUE(guidIsNull(found));
+
+    // A value of another size or type is no id.
+    HKEY key;
+    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_CURRENT_USER, kGameKey, 0, KEY_SET_VALUE, &key));
+    RegDeleteValueA(key, "InstPath");
+    RegSetValueExA(key, "GUIDGameExplorerInstall", 0, REG_BINARY, (const BYTE*)&kId, 15);
+    RegCloseKey(key);
+    EXPECT_FALSE(readLeftoverGameInstanceId(&found));
+}
+
 class DefaultInstallRoot : public ::testing::Test {
 protected:
     void SetUp() override {

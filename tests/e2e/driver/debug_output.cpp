@@ -18,9 +18,132 @@ struct DebugSession {
     PROCESS_INFORMATION info = {};
     CRITICAL_SECTION lock;
     std::vector<std::string> texts;
+    // The kill point: a breakpoint at the function's first byte, counted;
+    // then, with a call to wait for, one at the system function's first
+    // byte, whose caller and argument are looked at.
+    DWORD killRva = 0;  // 0: none
+    int killAtHit = 1;
+    int hits = 0;
+    DWORD callSlotRva = 0;  // 0: none
+    std::string callText;
+    BYTE* imageBase = nullptr;
+    DWORD imageSize = 0;
+    BYTE* killAddress = nullptr;
+    BYTE originalByte = 0;
+    BYTE* callAddress = nullptr;
+    BYTE callOriginalByte = 0;
+    DWORD steppingThread = 0;  // the thread stepping over a restored byte
+    BYTE* steppingAddress = nullptr;
 };
 
+bool setupFunctionRva(const std::string& exe, const std::string& name, DWORD* rva);
+bool setupImportSlotRva(const std::string& exe, const std::string& function, DWORD* rva);
+
 namespace {
+
+const BYTE kBreakpoint = 0xCC;
+
+bool writeCodeByte(HANDLE process, BYTE* address, BYTE value) {
+    SIZE_T written = 0;
+    bool done = WriteProcessMemory(process, address, &value, 1, &written) && written == 1;
+    FlushInstructionCache(process, address, 1);
+    return done;
+}
+
+bool readMemory(HANDLE process, const void* address, void* into, SIZE_T size) {
+    SIZE_T read = 0;
+    return ReadProcessMemory(process, address, into, size, &read) && read == size;
+}
+
+// The thread that hit a breakpoint goes back to its first byte. With
+// stepOver, the byte is restored for one step and the breakpoint returns
+// after it; without, the breakpoint is gone for good.
+void rewindToBreakpoint(DebugSession& session, DWORD threadId, BYTE* address, BYTE original, bool stepOver) {
+    HANDLE thread = OpenThread(THREAD_GET_CONTEXT | THREAD_SET_CONTEXT, FALSE, threadId);
+    if (thread == NULL) return;
+    CONTEXT context = {};
+    context.ContextFlags = CONTEXT_CONTROL;
+    if (GetThreadContext(thread, &context)) {
+        writeCodeByte(session.info.hProcess, address, original);
+        context.Eip = (DWORD)(ULONG_PTR)address;
+        if (stepOver) {
+            context.EFlags |= 0x100;  // the trap flag: one instruction, then EXCEPTION_SINGLE_STEP
+            session.steppingThread = threadId;
+            session.steppingAddress = address;
+        }
+        SetThreadContext(thread, &context);
+    }
+    CloseHandle(thread);
+}
+
+// At the system function's first byte: called from the setup's own code,
+// with the second argument the text looked for? (stdcall: the return
+// address, then the arguments, on the stack.)
+bool isTheCallLookedFor(DebugSession& session, DWORD threadId) {
+    HANDLE thread = OpenThread(THREAD_GET_CONTEXT, FALSE, threadId);
+    if (thread == NULL) return false;
+    CONTEXT context = {};
+    context.ContextFlags = CONTEXT_CONTROL;
+    bool read = GetThreadContext(thread, &context) != FALSE;
+    CloseHandle(thread);
+    DWORD stack[3] = {};
+    if (!read || !readMemory(session.info.hProcess, (const void*)(ULONG_PTR)context.Esp, stack, sizeof stack))
+        return false;
+    BYTE* caller = (BYTE*)(ULONG_PTR)stack[0];
+    if (caller < session.imageBase || caller >= session.imageBase + session.imageSize) return false;
+    std::string text(session.callText.size() + 1, '\0');
+    return readMemory(session.info.hProcess, (const void*)(ULONG_PTR)stack[2], &text[0], text.size()) &&
+           text == session.callText + '\0';
+}
+
+// Arms the breakpoint at the function the import slot points to, which the
+// loader has filled in by the time the setup's own function runs.
+void armCallBreakpoint(DebugSession& session) {
+    DWORD target = 0;
+    if (!readMemory(session.info.hProcess, session.imageBase + session.callSlotRva, &target, sizeof target) ||
+        !readMemory(session.info.hProcess, (const void*)(ULONG_PTR)target, &session.callOriginalByte, 1) ||
+        !writeCodeByte(session.info.hProcess, (BYTE*)(ULONG_PTR)target, kBreakpoint)) {
+        reportDriverFailure("cannot set the kill point at the call of " + session.callText);
+        return;
+    }
+    session.callAddress = (BYTE*)(ULONG_PTR)target;
+}
+
+bool hitAt(const EXCEPTION_RECORD& record, BYTE* address) {
+    BYTE* at = (BYTE*)record.ExceptionAddress;
+    return address != nullptr && (at == address || at == address + 1);
+}
+
+// Answers a breakpoint or a single step of the kill point; false when the
+// exception is not the kill point's.
+bool handleKillPoint(DebugSession& session, const DEBUG_EVENT& event) {
+    if (session.killAddress == nullptr) return false;
+    const EXCEPTION_RECORD& record = event.u.Exception.ExceptionRecord;
+    if (record.ExceptionCode == EXCEPTION_SINGLE_STEP && event.dwThreadId == session.steppingThread) {
+        session.steppingThread = 0;
+        writeCodeByte(session.info.hProcess, session.steppingAddress, kBreakpoint);
+        return true;
+    }
+    if (record.ExceptionCode != EXCEPTION_BREAKPOINT) return false;
+    if (hitAt(record, session.callAddress)) {
+        if (isTheCallLookedFor(session, event.dwThreadId))
+            TerminateProcess(session.info.hProcess, kEndedAtKillPoint);
+        else
+            rewindToBreakpoint(session, event.dwThreadId, session.callAddress, session.callOriginalByte, true);
+        return true;
+    }
+    if (!hitAt(record, session.killAddress)) return false;
+    if (++session.hits < session.killAtHit) {
+        rewindToBreakpoint(session, event.dwThreadId, session.killAddress, session.originalByte, true);
+    } else if (session.callSlotRva == 0) {
+        // Ended while its thread stands at the function's entry.
+        TerminateProcess(session.info.hProcess, kEndedAtKillPoint);
+    } else {
+        rewindToBreakpoint(session, event.dwThreadId, session.killAddress, session.originalByte, false);
+        armCallBreakpoint(session);
+    }
+    return true;
+}
 
 std::string readDebugString(HANDLE process, const OUTPUT_DEBUG_STRING_INFO& output) {
     size_t units = output.nDebugStringLength;
@@ -61,6 +184,21 @@ DWORD WINAPI debuggerThread(void* parameter) {
         switch (event.dwDebugEventCode) {
         case CREATE_PROCESS_DEBUG_EVENT:
             if (event.u.CreateProcessInfo.hFile != NULL) CloseHandle(event.u.CreateProcessInfo.hFile);
+            if (session.killRva != 0) {
+                session.imageBase = (BYTE*)event.u.CreateProcessInfo.lpBaseOfImage;
+                IMAGE_DOS_HEADER dos = {};
+                IMAGE_NT_HEADERS32 headers = {};
+                if (readMemory(session.info.hProcess, session.imageBase, &dos, sizeof dos) &&
+                    readMemory(session.info.hProcess, session.imageBase + dos.e_lfanew, &headers, sizeof headers))
+                    session.imageSize = headers.OptionalHeader.SizeOfImage;
+                BYTE* address = session.imageBase + session.killRva;
+                SIZE_T read = 0;
+                if (ReadProcessMemory(session.info.hProcess, address, &session.originalByte, 1, &read) && read == 1 &&
+                    writeCodeByte(session.info.hProcess, address, kBreakpoint))
+                    session.killAddress = address;
+                else
+                    reportDriverFailure("cannot set the kill point");
+            }
             break;
         case LOAD_DLL_DEBUG_EVENT:
             if (event.u.LoadDll.hFile != NULL) CloseHandle(event.u.LoadDll.hFile);
@@ -73,9 +211,10 @@ DWORD WINAPI debuggerThread(void* parameter) {
             break;
         }
         case EXCEPTION_DEBUG_EVENT:
-            // The loader's breakpoint is the debugger's; every other
-            // exception is the setup's own to handle.
-            if (event.u.Exception.ExceptionRecord.ExceptionCode != EXCEPTION_BREAKPOINT)
+            // The loader's breakpoint and the kill point are the debugger's;
+            // every other exception is the setup's own to handle.
+            if (!handleKillPoint(session, event) &&
+                event.u.Exception.ExceptionRecord.ExceptionCode != EXCEPTION_BREAKPOINT)
                 answer = DBG_EXCEPTION_NOT_HANDLED;
             break;
         default:
@@ -89,9 +228,22 @@ DWORD WINAPI debuggerThread(void* parameter) {
 
 }  // namespace
 
-bool startDebugged(SetupProcess& setup, const std::string& exe, std::vector<char>& commandLine, const char* folder,
-                   PROCESS_INFORMATION* info) {
+bool startDebugged(SetupProcess& setup, const SetupStart& start, const std::string& exe, std::vector<char>& commandLine,
+                   const char* folder, PROCESS_INFORMATION* info) {
+    DWORD killRva = 0, slotRva = 0;
+    if (!start.killAtFunction.empty() && !setupFunctionRva(exe, start.killAtFunction, &killRva)) {
+        reportDriverFailure("no function " + start.killAtFunction + " in the symbols of " + exe);
+        return false;
+    }
+    if (!start.killAtCall.empty() && !setupImportSlotRva(exe, start.killAtCall, &slotRva)) {
+        reportDriverFailure("no import " + start.killAtCall + " in the symbols of " + exe);
+        return false;
+    }
     DebugSession* session = new DebugSession;
+    session->killRva = killRva;
+    session->killAtHit = start.killAtHit;
+    session->callSlotRva = slotRva;
+    session->callText = start.killAtCallText;
     InitializeCriticalSection(&session->lock);
     session->exe = exe;
     session->commandLine = commandLine;

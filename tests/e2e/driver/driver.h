@@ -48,7 +48,22 @@ struct SetupStart {
     std::string workingFolder;      // empty: the driver's own
     bool suspended = false;         // leave its thread suspended until resumeSetup
     bool debugged = false;          // start it under the driver as its debugger (debugOutput)
+    // With debugged: the driver ends the setup (TerminateProcess, exit code
+    // kEndedAtKillPoint) the moment its thread enters the setup's own
+    // function of this name for the killAtHit-th time, before the function
+    // does anything: a run ended from outside at that exact point of the
+    // installation. The name is the function's (C++ name, no signature),
+    // found in the executable's symbol table. Empty: never.
+    std::string killAtFunction;
+    int killAtHit = 1;
+    // Set as well: from that moment on, the setup is ended instead as its
+    // own code calls the system's function killAtCall (one the setup
+    // imports, RegSetValueExA) with killAtCallText as the second argument
+    // (the value's name), before the call does anything.
+    std::string killAtCall;
+    std::string killAtCallText;
 };
+enum : int { kEndedAtKillPoint = 77 };
 
 struct DebugSession;
 
@@ -85,6 +100,9 @@ std::vector<std::string> childCommandLines(const SetupProcess& setup);
 // The command lines of every other process of the prefix (programs that the
 // desktop's shell started for the setup are not its children).
 std::vector<std::string> prefixCommandLines();
+// The running process that the setup started itself with this command line,
+// as a handle to wait on (the caller closes it); NULL when there is none.
+HANDLE openChildProcess(const SetupProcess& setup, const std::string& commandLine);
 // Ends the setup and every process of its job.
 void terminateSetup(SetupProcess& setup);
 enum : int { kExitTimedOut = -1000 };

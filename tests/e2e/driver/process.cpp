@@ -1,6 +1,5 @@
 #include "driver/driver.h"
 
-#include <tlhelp32.h>
 #include <winternl.h>
 
 #include <stdlib.h>
@@ -8,8 +7,8 @@
 namespace e2e {
 
 // The debugger's side, debug_output.cpp.
-bool startDebugged(SetupProcess& setup, const std::string& exe, std::vector<char>& commandLine, const char* folder,
-                   PROCESS_INFORMATION* info);
+bool startDebugged(SetupProcess& setup, const SetupStart& start, const std::string& exe, std::vector<char>& commandLine,
+                   const char* folder, PROCESS_INFORMATION* info);
 void endDebugSession(SetupProcess& setup);
 
 std::string windowsPathOf(const std::string& unixPath) {
@@ -107,7 +106,7 @@ bool startSetup(SetupProcess& setup, const SetupStart& start) {
     std::vector<char> line(commandLine.begin(), commandLine.end());
     line.push_back('\0');
     const char* folder = start.workingFolder.empty() ? NULL : start.workingFolder.c_str();
-    bool created = start.debugged ? startDebugged(setup, exe, line, folder, &info)
+    bool created = start.debugged ? startDebugged(setup, start, exe, line, folder, &info)
                                   : CreateProcessA(exe.c_str(), line.data(), NULL, NULL, FALSE, CREATE_SUSPENDED, NULL,
                                                    folder, &startup, &info);
     if (!created) {
@@ -177,28 +176,90 @@ static bool readCommandLine(HANDLE process, std::string& commandLine) {
     return true;
 }
 
-// The command lines of the processes whose parent is parent (0: of every
-// process but this one).
-static std::vector<std::string> commandLinesOf(DWORD parent, DWORD except) {
+// The processes of the setup's job (the setup and everything it started,
+// and what those started in turn) by their ids. Read from the job, not from
+// a snapshot of the system: on a loaded machine Wine's
+// CreateToolhelp32Snapshot now and then fails, and a test that polls it for
+// minutes meets that sooner or later.
+static std::vector<DWORD> jobProcessIds(const SetupProcess& setup) {
+    std::vector<DWORD> ids;
+    if (setup.job == NULL) return ids;
+    for (DWORD room = 64; room <= 4096; room *= 4) {
+        // The list's two counts, then room ids.
+        std::vector<ULONG_PTR> buffer(2 + room);
+        JOBOBJECT_BASIC_PROCESS_ID_LIST* list = (JOBOBJECT_BASIC_PROCESS_ID_LIST*)buffer.data();
+        DWORD size = (DWORD)(buffer.size() * sizeof(ULONG_PTR));
+        if (QueryInformationJobObject(setup.job, JobObjectBasicProcessIdList, list, size, NULL)) {
+            for (DWORD i = 0; i < list->NumberOfProcessIdsInList; ++i) ids.push_back((DWORD)list->ProcessIdList[i]);
+            return ids;
+        }
+        if (GetLastError() != ERROR_MORE_DATA) return ids;
+    }
+    return ids;
+}
+
+// Calls found for each running process that the setup started itself, with
+// its command line and a handle opened with access (reading the command
+// line needs PROCESS_QUERY_INFORMATION and PROCESS_VM_READ), until found
+// returns true; the handle is found's to keep then, else closed.
+template <typename Found>
+static void forEachChild(const SetupProcess& setup, DWORD access, Found found) {
+    typedef NTSTATUS(WINAPI * QueryProcess)(HANDLE, PROCESSINFOCLASS, PVOID, ULONG, PULONG);
+    QueryProcess query =
+        (QueryProcess)(void*)GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQueryInformationProcess");
+    if (query == NULL) return;
+    for (DWORD id : jobProcessIds(setup)) {
+        if (id == setup.id) continue;
+        HANDLE child = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ | access, FALSE, id);
+        if (child == NULL) continue;
+        // Only the setup's own children: their parent is the setup.
+        PROCESS_BASIC_INFORMATION basic = {};
+        std::string line;
+        bool kept = query(child, ProcessBasicInformation, &basic, sizeof basic, NULL) == 0 &&
+                    (DWORD)basic.InheritedFromUniqueProcessId == setup.id && readCommandLine(child, line) &&
+                    found(child, line);
+        if (kept) return;
+        CloseHandle(child);
+    }
+}
+
+std::vector<std::string> childCommandLines(const SetupProcess& setup) {
+    std::vector<std::string> lines;
+    forEachChild(setup, 0, [&](HANDLE, const std::string& line) {
+        lines.push_back(line);
+        return false;
+    });
+    return lines;
+}
+
+HANDLE openChildProcess(const SetupProcess& setup, const std::string& commandLine) {
+    HANDLE process = NULL;
+    forEachChild(setup, SYNCHRONIZE, [&](HANDLE child, const std::string& line) {
+        if (line != commandLine) return false;
+        process = child;
+        return true;
+    });
+    return process;
+}
+
+// The command lines of every other process of the prefix: programs that the
+// desktop's shell started for the setup are not its children.
+std::vector<std::string> prefixCommandLines() {
     std::vector<std::string> lines;
     HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
     if (snapshot == INVALID_HANDLE_VALUE) return lines;
     PROCESSENTRY32 entry = {};
     entry.dwSize = sizeof entry;
     for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry)) {
-        if ((parent != 0 && entry.th32ParentProcessID != parent) || entry.th32ProcessID == except) continue;
-        HANDLE child = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, entry.th32ProcessID);
-        if (child == NULL) continue;
+        if (entry.th32ProcessID == GetCurrentProcessId()) continue;
+        HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, entry.th32ProcessID);
+        if (process == NULL) continue;
         std::string line;
-        if (readCommandLine(child, line)) lines.push_back(line);
-        CloseHandle(child);
+        if (readCommandLine(process, line)) lines.push_back(line);
+        CloseHandle(process);
     }
     CloseHandle(snapshot);
     return lines;
 }
-
-std::vector<std::string> childCommandLines(const SetupProcess& setup) { return commandLinesOf(setup.id, setup.id); }
-
-std::vector<std::string> prefixCommandLines() { return commandLinesOf(0, GetCurrentProcessId()); }
 
 }  // namespace e2e

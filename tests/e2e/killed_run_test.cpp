@@ -1,0 +1,202 @@
+// A run ended from outside (the task manager, a crash, the power) at each
+// moment of the installation, then the setup started again on the same
+// disc: the first run must never have counted the game as installed, so
+// the second installs it again, and ends with a whole installation: every
+// file of the type with the disc's bytes, every corrected file, every
+// record, one Start-menu folder with its shortcuts, one Game Explorer
+// registration with its Play task.
+//
+// The driver is the first run's debugger and ends it the moment its thread
+// enters a function of the setup (found in the executable's symbol table),
+// so each row hits its moment exactly, whatever the machine's load.
+#include "install_helpers.h"
+
+#include <algorithm>
+
+using namespace e2e;
+using namespace install_test;
+
+namespace {
+
+struct KillPoint {
+    const char* name;      // the test's name
+    const char* moment;    // what the run has done when it is ended
+    const char* function;  // the setup's function it is ended at the entry of
+    int hit;
+    // Or, once in that function, as it calls the system's function with
+    // this text for its second argument.
+    const char* call = "";
+    const char* callText = "";
+};
+
+// The run of the table's disc, in order: copyWithShell for GAME and MOVIE;
+// the shortcuts Web.url (createUrlShortcut) and ゲーム.lnk
+// (createLinkShortcut 1); addGameToExplorer, createPlayTask and its Play.lnk
+// (createLinkShortcut 2); applyEmbeddedUpdate, which extracts UPDATE.INI
+// (extractArchiveMember 1), README.TXT (2) and ソフト\MANUAL.TXT (3); then
+// the uninstall entry and the game's key, whose values go to the registry
+// one RegSetValueExA at a time.
+const KillPoint kKillPoints[] = {
+    {"CopyBetweenItems", "GAME is copied, MOVIE is not", "copyWithShell", 2},
+    {"Shortcuts", "the Start-menu folder and Web.url are made, ゲーム.lnk is not", "createLinkShortcut", 1},
+    {"RegistrationBeforeAddGame", "the shortcuts are made, the game is not registered", "addGameToExplorer", 1},
+    {"RegistrationBeforePlayTask", "the game is registered, its Play task is not written", "createPlayTask", 1},
+    {"PlayTaskFolderMade", "the Play task's folders are made, Play.lnk is not", "createLinkShortcut", 2},
+    {"UpdateBeforeItStarts", "the registration is complete, no file is corrected", "applyEmbeddedUpdate", 1},
+    {"FirstCorrectedFile", "UPDATE.INI is extracted, README.TXT is not corrected", "extractArchiveMember", 2},
+    {"SecondCorrectedFile", "README.TXT is corrected, ソフト\\MANUAL.TXT is not", "extractArchiveMember", 3},
+    {"UninstallEntry", "every file is in place, no record is written", "writeUninstallKey", 1},
+    {"GameKey", "the uninstall entry is written, the game's key is not", "writeProductKey", 1},
+    // Its last value but InstPath, as the registry is asked to write it.
+    {"GameKeyBeforeInstPath", "the game's key holds every value but its instance id and InstPath",
+     "writeProductKey", 1, "RegSetValueExA", "GUIDGameExplorerInstall"},
+};
+
+void PrintTo(const KillPoint& point, std::ostream* out) {
+    *out << point.function << " #" << point.hit;
+    if (point.call[0] != '\0') *out << ", " << point.call << "(…, \"" << point.callText << "\")";
+}
+
+std::string fixture(const std::string& relative) {
+    return joinWindowsPath(windowsPathOf(E2E_FIXTURES_FOLDER), relative);
+}
+
+std::string fileBytes(const std::string& path) {
+    std::string bytes;
+    readFileBytes(path, bytes);
+    return bytes;
+}
+
+// Two items, two kinds of shortcut, and the folder ソフト in GAME that the
+// edition's corrected ソフト\MANUAL.TXT goes into.
+SetupIni killTableDisc() {
+    return defaultSetupIni()
+        .set("InstallFiles0", "GAME,MOVIE")
+        .set("Shortcuts", "2")
+        .set("Shortcut0", "http://example.com/,Web")
+        .set("Shortcut1", "GAME.EXE,ゲーム");
+}
+
+// Installed file (relative to installDir) -> the file whose bytes it must hold.
+std::vector<std::pair<std::string, std::string>> expectedFiles() {
+    std::string disc = discFolder('D');
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const std::string& file : listFiles(joinWindowsPath(disc, "GAME")))
+        files.emplace_back(file, joinWindowsPath(disc, "GAME\\" + file));
+    for (const std::string& file : listFiles(joinWindowsPath(disc, "MOVIE")))
+        files.emplace_back("MOVIE\\" + file, joinWindowsPath(disc, "MOVIE\\" + file));
+    for (auto& file : files)
+        if (file.first == "README.TXT") file.second = fixture("update-test\\README.TXT");
+    files.emplace_back("ソフト\\MANUAL.TXT", fixture("update-test\\MANUAL.TXT"));
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+std::string guidText(const std::string& bytes) {
+    GUID guid = {};
+    if (bytes.size() != sizeof guid) return "";
+    memcpy(&guid, bytes.data(), sizeof guid);
+    WCHAR wide[39];
+    StringFromGUID2(guid, wide, 39);
+    std::string text;
+    for (int i = 0; i < 38; ++i) text += (char)wide[i];
+    return text;
+}
+
+void expectCompleteInstallation() {
+    std::string installDir = defaultInstallDir();
+    std::vector<std::string> installed = listFiles(installDir);
+    std::vector<std::string> expectedNames;
+    for (const auto& file : expectedFiles()) {
+        expectedNames.push_back(file.first);
+        EXPECT_TRUE(fileBytes(joinWindowsPath(installDir, file.first)) == fileBytes(file.second))
+            << file.first << " does not hold the bytes of " << file.second;
+    }
+    EXPECT_EQ(expectedNames, installed);
+
+    std::string instPath, dataPath, mode, id, title, uninstaller;
+    EXPECT_TRUE(readRegistryString(HKEY_CURRENT_USER, kGameKey, "InstPath", instPath));
+    EXPECT_EQ(installDir, instPath);
+    EXPECT_TRUE(readRegistryBinary(HKEY_CURRENT_USER, kGameKey, "InstMode", mode));
+    EXPECT_EQ(std::string(4, '\0'), mode);
+    EXPECT_TRUE(readRegistryString(HKEY_CURRENT_USER, kGameKey, "DataPath", dataPath));
+    EXPECT_TRUE(readRegistryBinary(HKEY_CURRENT_USER, kGameKey, "GUIDGameExplorerInstall", id));
+    EXPECT_TRUE(readRegistryString(HKEY_LOCAL_MACHINE, kUninstallKey, "DisplayName", title));
+    EXPECT_EQ(expectedGameTitle(), title);
+    EXPECT_TRUE(readRegistryString(HKEY_LOCAL_MACHINE, kUninstallKey, "UninstallString", uninstaller));
+    EXPECT_EQ("\"" + joinWindowsPath(installDir, "UNINST.EXE") + "\"", uninstaller);
+
+    EXPECT_EQ((std::vector<std::string>{"Web.url", "ゲーム.lnk"}), listFiles(startMenuFolder()));
+    ShortcutInfo game;
+    EXPECT_TRUE(readShortcut(joinWindowsPath(startMenuFolder(), "ゲーム.lnk"), game));
+    EXPECT_EQ(joinWindowsPath(installDir, "GAME.EXE"), game.target);
+
+    // One registration, the one the records name, with its Play task, and
+    // no folder of another instance beside it.
+    std::string instance = guidText(id);
+    EXPECT_EQ(std::vector<std::string>{instance}, knownGames());
+    EXPECT_EQ(std::vector<std::string>{instance + "\\PlayTasks\\0\\Play.lnk"}, listFiles(gameExplorerFolder()));
+    ShortcutInfo play;
+    EXPECT_TRUE(readShortcut(joinWindowsPath(gameExplorerFolder(), instance + "\\PlayTasks\\0\\Play.lnk"), play));
+    EXPECT_EQ(joinWindowsPath(installDir, "GAME.EXE"), play.target);
+}
+
+bool deleteTree(const std::string& folder) {
+    std::string list = folder + '\0';
+    SHFILEOPSTRUCTA operation = {};
+    operation.wFunc = FO_DELETE;
+    operation.pFrom = list.c_str();
+    operation.fFlags = FOF_SILENT | FOF_NOCONFIRMATION | FOF_NOERRORUI;
+    return SHFileOperationA(&operation) == 0 || !folderExists(folder);
+}
+
+class KilledRun : public ::testing::TestWithParam<KillPoint> {
+protected:
+    // The rows run one after another in one prefix: each starts on a
+    // machine without the game.
+    void SetUp() override {
+        RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\Maker");
+        RegDeleteTreeA(HKEY_LOCAL_MACHINE, kUninstallKey);
+        RegDeleteTreeA(HKEY_LOCAL_MACHINE, kGameUxKey);
+        for (const std::string& folder :
+             {joinWindowsPath(programFilesFolder(), "Maker"), startMenuFolder(), gameExplorerFolder()})
+            ASSERT_TRUE(deleteTree(folder)) << folder;
+    }
+};
+
+TEST_P(KilledRun, TheNextRunInstallsAgainAndEndsComplete) {
+    const KillPoint& point = GetParam();
+    ASSERT_TRUE(writeDisc('D', killTableDisc()));
+    ASSERT_TRUE(writeFileBytes(joinWindowsPath(discFolder('D'), "GAME\\ソフト\\OLD.TXT"), "old manual\r\n"));
+    {
+        SetupProcess first;
+        SetupStart start;
+        start.program = windowsPathOf(UPDATE_TEST_EDITION_PATH);
+        start.arguments = "/a";
+        start.debugged = true;
+        start.killAtFunction = point.function;
+        start.killAtHit = point.hit;
+        start.killAtCall = point.call;
+        start.killAtCallText = point.callText;
+        ASSERT_TRUE(startSetup(first, start));
+        ASSERT_EQ(kEndedAtKillPoint, waitForExit(first)) << "the run did not reach " << point.moment;
+        // Ended there, it never counted the game as installed.
+        std::string instPath;
+        EXPECT_FALSE(readRegistryString(HKEY_CURRENT_USER, kGameKey, "InstPath", instPath)) << point.moment;
+    }
+
+    SetupProcess again;
+    SetupStart start;
+    start.program = windowsPathOf(UPDATE_TEST_EDITION_PATH);
+    start.arguments = "/a";
+    ASSERT_TRUE(startSetup(again, start));
+    std::string box;
+    EXPECT_TRUE(endsWithoutMessageBox(again, &box)) << box;
+    EXPECT_EQ(1, waitForExit(again));
+    expectCompleteInstallation();
+}
+
+INSTANTIATE_TEST_SUITE_P(At, KilledRun, ::testing::ValuesIn(kKillPoints),
+                         [](const ::testing::TestParamInfo<KillPoint>& info) { return std::string(info.param.name); });
+
+}  // namespace
