@@ -210,6 +210,8 @@ TEST(CheckDisc, AFolderOfADiscNotGivenIsNeverTakenForMissing) {
                 RemoveDirectoryA(joinWindowsPath(discFolder('E'), "MISSING").c_str()));
     check = runChecker(edition + " 2=E:\\");
     EXPECT_NE(std::string::npos, check.output.find("FAULT: InstallFiles2: \"MISSING\" (disc 2) is missing")) << check.output;
+}
+
 // The disc's own SETUP.EXE is what the player starts: one that is missing,
 // or that is not the edition's build, is a fault naming what differs. The
 // signed edition carries the same title and archive as the unsigned one.

@@ -1,5 +1,6 @@
 #include "driver/driver.h"
 
+#include <tlhelp32.h>
 #include <winternl.h>
 
 #include <stdlib.h>
@@ -36,6 +37,27 @@ static uint64_t creationTime(HANDLE process) {
     return ((uint64_t)created.dwHighDateTime << 32) | created.dwLowDateTime;
 }
 
+// The processes of the prefix. On a loaded machine Wine's
+// CreateToolhelp32Snapshot now and then fails; it is tried again a few
+// times before the list counts as empty.
+static std::vector<PROCESSENTRY32> processEntries() {
+    std::vector<PROCESSENTRY32> entries;
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+        if (snapshot == INVALID_HANDLE_VALUE) {
+            Sleep(50);
+            continue;
+        }
+        PROCESSENTRY32 entry = {};
+        entry.dwSize = sizeof entry;
+        for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry))
+            entries.push_back(entry);
+        CloseHandle(snapshot);
+        break;
+    }
+    return entries;
+}
+
 // An elevated setup has the desktop's shell start the game, the follow-up
 // program and the Explorer window: they are children of the desktop's
 // process (Wine's desktop window belongs to it), started after the setup,
@@ -45,11 +67,7 @@ static void endProgramsTheShellStartedFor(const SetupProcess& setup) {
     GetWindowThreadProcessId(GetDesktopWindow(), &desktop);
     uint64_t setupStarted = setup.process != NULL ? creationTime(setup.process) : 0;
     if (desktop == 0 || setupStarted == 0) return;
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    if (snapshot == INVALID_HANDLE_VALUE) return;
-    PROCESSENTRY32 entry = {};
-    entry.dwSize = sizeof entry;
-    for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry)) {
+    for (const PROCESSENTRY32& entry : processEntries()) {
         if (entry.th32ParentProcessID != desktop || entry.th32ProcessID == desktop) continue;
         HANDLE child = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_TERMINATE | SYNCHRONIZE, FALSE,
                                    entry.th32ProcessID);
@@ -58,7 +76,6 @@ static void endProgramsTheShellStartedFor(const SetupProcess& setup) {
             WaitForSingleObject(child, kEventTimeoutMs);
         CloseHandle(child);
     }
-    CloseHandle(snapshot);
 }
 
 SetupProcess::~SetupProcess() {
@@ -246,11 +263,7 @@ HANDLE openChildProcess(const SetupProcess& setup, const std::string& commandLin
 // desktop's shell started for the setup are not its children.
 std::vector<std::string> prefixCommandLines() {
     std::vector<std::string> lines;
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    if (snapshot == INVALID_HANDLE_VALUE) return lines;
-    PROCESSENTRY32 entry = {};
-    entry.dwSize = sizeof entry;
-    for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry)) {
+    for (const PROCESSENTRY32& entry : processEntries()) {
         if (entry.th32ProcessID == GetCurrentProcessId()) continue;
         HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, entry.th32ProcessID);
         if (process == NULL) continue;
@@ -258,7 +271,6 @@ std::vector<std::string> prefixCommandLines() {
         if (readCommandLine(process, line)) lines.push_back(line);
         CloseHandle(process);
     }
-    CloseHandle(snapshot);
     return lines;
 }
 
