@@ -75,6 +75,8 @@ struct UpdateItem {
 typedef int(WINAPI* ShellFileOperationProc)(LPSHFILEOPSTRUCTA);
 typedef BOOL(WINAPI* ExitWindowsExProc)(UINT, DWORD);
 typedef HMODULE(WINAPI* LoadLibraryAProc)(LPCSTR);
+// The find data by its struct tag, which needs no more of the platform header.
+typedef BOOL(WINAPI* FindNextFileAProc)(HANDLE, struct _WIN32_FIND_DATAA*);
 typedef BOOL(WINAPI* GetDiskFreeSpaceExAProc)(LPCSTR, PULARGE_INTEGER, PULARGE_INTEGER, PULARGE_INTEGER);
 
 struct SetupState {
@@ -122,6 +124,11 @@ struct SetupState {
     // restricted search would hide a library asked for by its bare name, so
     // tests read the paths asked for here.
     LoadLibraryAProc loadLibrary;
+    // What steps through a listing of the disc in the copy check; NULL is
+    // FindNextFileA itself. A disc pulled in the middle of a listing makes
+    // it fail with an error other than ERROR_NO_MORE_FILES, which a test
+    // cannot time against a real drive.
+    FindNextFileAProc findNextFile;
     // Set when this run's copying created installDir, so that only a folder
     // the setup made itself is ever deleted again.
     bool installDirCreatedByCopy;

@@ -34,7 +34,8 @@ struct CopyTally {
 bool measureCopySource(const char* source, bool isFolder, CopyTally* measured);
 // After the shell reported success: true only when everything of the item
 // stands at landed (the folder the item's contents went to, or the file's
-// destination) with the sizes it has at source, and source still holds
+// destination) with the sizes and last-write times it has at source (the
+// shell keeps a copied file's time), and source still holds
 // what measureCopySource counted. Wine's SHFileOperationA returns 0 on a
 // full or read-only drive with files missing or cut, so its result alone
 // does not show a whole copy.
