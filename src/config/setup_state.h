@@ -34,6 +34,9 @@ struct InstallType {
     char title[kPathSize];
     InstallFileItem items[kMaxInstallItems];
     uint64_t size;          // bytes needed; 0 until measured
+    // The longest path below installDir that the copy makes for the type's
+    // files and folders; 0 when not measured (a type of several discs).
+    uint32_t longestLanding;
     bool multiDisc;
 };
 

@@ -24,6 +24,24 @@ int runShellFileOperation(SHFILEOPSTRUCTA* operation);
 bool composeCopyPaths(const char* itemPath, const char* installDir, char (&source)[kPathSize],
                       char (&destination)[kPathSize], bool* isFolder);
 
+// Where the copy puts an item below installDir: "" for a first folder item,
+// whose contents fill installDir itself; the last name of a later folder
+// item, which lands in a folder of that name; the whole path of a file.
+// Points into itemPath or at a constant.
+const char* itemLandingName(const char* itemPath, bool first, bool isFolder);
+
+// The look before a copy replaces files of an earlier installation: Wine's
+// shell leaves a file that a running game holds in place and reports
+// success, which would leave the game half new and half old. False when a
+// file the item's copy would replace (a file of its source listing whose
+// destination exists) is held by another program.
+bool itemFilesReplaceable(const char* itemPath, const char* installDir, bool first);
+// True when the check file of the disc is found (or the disc has none).
+bool discInDrive(int32_t disc);
+// Looks at every item of the type whose disc is in the drive, marking each
+// in checked; the index of the first item with a held file, or -1.
+int findHeldItem(const InstallType& type, const char* installDir, bool (&checked)[kMaxInstallItems]);
+
 // The files of one item and their bytes, as a walk of the item counts them.
 struct CopyTally {
     uint64_t bytes;

@@ -41,7 +41,9 @@ static void showInstallingPage(HWND dialog) {
 
 // The three checks the user can answer by going Back. False after the
 // step has stopped on the page.
-static bool checkDestination(HWND dialog, uint64_t typeSize) {
+// longestLanding: the longest path below installDir that the type's
+// items land at, 0 when unknown.
+static bool checkDestination(HWND dialog, uint64_t typeSize, uint32_t longestLanding) {
     // Zero-filled first: the form test below looks at the second and third
     // bytes, which a short text would otherwise leave from an earlier try.
     memset(g_state.installRoot, 0, sizeof g_state.installRoot);
@@ -49,7 +51,11 @@ static bool checkDestination(HWND dialog, uint64_t typeSize) {
     // A root whose installDir would not fit a path buffer is refused here,
     // before anything has been copied.
     char installDir[kPathSize];
-    if (g_state.installRoot[1] != ':' || g_state.installRoot[2] != '\\' || !composeInstallDir(installDir)) {
+    // The same for the deepest file or folder the copy would make, which
+    // like every path must leave room for its two NULs: else the whole copy
+    // ran, failed on it and was rolled back.
+    if (g_state.installRoot[1] != ':' || g_state.installRoot[2] != '\\' || !composeInstallDir(installDir) ||
+        (longestLanding > 0 && strlen(installDir) + 1 + longestLanding > kPathSize - 2)) {
         stopOnPage("指定されたパスが無効です。");
         return false;
     }
@@ -107,10 +113,18 @@ static bool composeLandedFolder(const char* itemPath, const char* installDir, bo
 // own folder), the folder's contents are copied into it, so that the
 // installation has the same layout as a fresh one instead of landing one
 // level deeper beside the remains.
-static CopyOutcome copyItem(HWND dialog, const InstallFileItem& item, const char* installDir, bool first) {
+// checkHeld: the item's disc was not in the drive when the items were
+// looked at before the first copy, so its files to replace are looked at
+// now.
+static CopyOutcome copyItem(HWND dialog, const InstallFileItem& item, const char* installDir, bool first,
+                            bool checkHeld) {
     setInfoText("%s をコピーしています", item.path);
     bool pathFits;
     if (!waitForDisc(item.disc, &pathFits)) return kCopyStopped;
+    if (checkHeld && !itemFilesReplaceable(item.path, installDir, first)) {
+        g_state.autoAdvance = false;
+        return kCopyFailed;
+    }
     char source[kPathSize];
     char destination[kPathSize];
     char landed[kPathSize];
@@ -171,16 +185,24 @@ void runInstallStep(HWND dialog) {
     const InstallType* type = NULL;
     if (g_state.selectedType >= 0 && g_state.selectedType < kMaxInstallTypes)
         type = &config.installTypes[g_state.selectedType];
-    if (!checkDestination(dialog, type != NULL ? type->size : 0)) return;
+    if (!checkDestination(dialog, type != NULL ? type->size : 0, type != NULL ? type->longestLanding : 0)) return;
 
     char installDir[kPathSize];
     composeInstallDir(installDir);
     // Decided once, before the first copy: only a folder that did not exist
     // then and that the copying made may be deleted after a failure.
     bool installDirExisted = GetFileAttributesA(installDir) != INVALID_FILE_ATTRIBUTES;
+    // A file of an earlier installation that a running game holds stops
+    // the step before anything is copied, for every item whose disc is in
+    // the drive; so a held program of a later item no longer leaves the
+    // game half new and half old. The held item fails at once, as its
+    // copy would have.
+    bool checked[kMaxInstallItems] = {};
+    int heldItem = type != NULL ? findHeldItem(*type, installDir, checked) : -1;
     for (int i = 0; type != NULL && i < kMaxInstallItems && type->items[i].path[0] != '\0'; ++i) {
+        if (heldItem >= 0) i = heldItem;
         const InstallFileItem& item = type->items[i];
-        CopyOutcome outcome = copyItem(dialog, item, installDir, i == 0);
+        CopyOutcome outcome = heldItem >= 0 ? kCopyFailed : copyItem(dialog, item, installDir, i == 0, !checked[i]);
         // A failed or aborted copy may have created the folder as well.
         if (!installDirExisted && isFolderPath(installDir)) g_state.installDirCreatedByCopy = true;
         if (outcome == kCopyStopped) {
