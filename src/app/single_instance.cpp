@@ -116,7 +116,11 @@ void activateFirstSetup() {
             }
         }
         // A first setup that has ended meanwhile shows nothing more.
-        if (process != NULL ? WaitForSingleObject(process, kPollMs) == WAIT_OBJECT_0 : (Sleep(kPollMs), false)) break;
+        if (process == NULL) {
+            Sleep(kPollMs);
+        } else if (WaitForSingleObject(process, kPollMs) == WAIT_OBJECT_0) {
+            break;
+        }
     }
     if (process != NULL) CloseHandle(process);
 }
