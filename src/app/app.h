@@ -33,6 +33,14 @@ bool discNamesTitle(const char* setupIniPath, const char* title);
 // running game. True when one was found.
 bool activateRunningInstance();
 
+// Takes the edition's named object that only one setup of the session
+// holds, for the rest of the process. False when another setup holds it.
+bool takeSetupLock();
+// For a setup that did not get the object: waits a bounded time for a
+// window of the setup that holds it (its wizard, the disc prompt, a box)
+// and brings that to the front.
+void activateFirstSetup();
+
 bool launchInstalledGame();
 
 // Starts the follow-up program named by ExecApp, if any.

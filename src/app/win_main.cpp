@@ -48,6 +48,16 @@ int runSetup(HINSTANCE instance, const char* arguments) {
         return endRun(kExitStopped, directXResult);
     }
 
+    // One setup of this game at a time, decided before the disc is read:
+    // two setups started at one moment both passed the look for the
+    // other's wizard below, and the rollback of one deleted the folder the
+    // other installed into. The second brings the first one's window to
+    // the front and ends as that look prescribes.
+    if (!takeSetupLock()) {
+        activateFirstSetup();
+        return endRun(kExitDone, directXResult);
+    }
+
     while (!findSourceDisc()) {
         char prompt[kMessageSize];
         // The build refuses a title too long for the prompt; were one to get

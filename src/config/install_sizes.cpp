@@ -1,8 +1,11 @@
 #include "config/config.h"
 
 #include "common/common.h"
+#include "install/copy_plan.h"
+#include "install/install.h"
 
 #include <stdio.h>
+#include <string.h>
 
 void directorySize(const char* folder, uint64_t* total) {
     *total = 0;
@@ -21,6 +24,38 @@ void directorySize(const char* folder, uint64_t* total) {
             *total += childTotal;
         } else {
             *total += ((uint64_t)entry.nFileSizeHigh << 32) | entry.nFileSizeLow;
+        }
+    } while (FindNextFileA(search, &entry));
+    FindClose(search);
+}
+
+static void raiseTo(uint32_t* longest, size_t length) {
+    if (length > *longest) *longest = (uint32_t)length;
+}
+
+// One walk of a listed folder for both figures: with total, the bytes of
+// its files as directorySize counts them (names with a leading dot, and
+// everything below them, skipped); and the longest path below installDir
+// of anything in it, where relative is the length of the folder's own path
+// there (0 for a folder whose contents fill installDir). Names with a
+// leading dot count for the path: the shell copies them.
+static void walkListedFolder(const char* folder, size_t relative, uint64_t* total, uint32_t* longest) {
+    char pattern[kPathSize];
+    if (!copyText(pattern, folder) || !joinPath(pattern, "*.*")) return;
+    WIN32_FIND_DATAA entry;
+    HANDLE search = FindFirstFileA(pattern, &entry);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+        const char* name = entry.cFileName;
+        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
+        size_t length = (relative > 0 ? relative + 1 : 0) + strlen(name);
+        raiseTo(longest, length);
+        uint64_t* counted = name[0] == '.' ? NULL : total;
+        if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            char child[kPathSize];
+            if (copyText(child, folder) && joinPath(child, name)) walkListedFolder(child, length, counted, longest);
+        } else if (counted != NULL) {
+            *counted += ((uint64_t)entry.nFileSizeHigh << 32) | entry.nFileSizeLow;
         }
     } while (FindNextFileA(search, &entry));
     FindClose(search);
@@ -63,12 +98,16 @@ bool measureInstallSizes() {
                 showMissingItem(t, type.items[i].path);
                 return false;
             }
-            if (!toMeasure) continue;
-            if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
-                uint64_t folderTotal;
-                directorySize(source, &folderTotal);
-                type.size += folderTotal;
-            } else {
+            // Where the copy puts the item below installDir, and so how long
+            // a destination root can be (the destination page refuses one
+            // too long for the deepest file). Measured also where the size
+            // is given.
+            bool isFolder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+            size_t landing = strlen(itemLandingName(type.items[i].path, i == 0, isFolder));
+            raiseTo(&type.longestLanding, landing);
+            if (isFolder) {
+                walkListedFolder(source, landing, toMeasure ? &type.size : NULL, &type.longestLanding);
+            } else if (toMeasure) {
                 type.size += listedFileSize(source);
             }
         }

@@ -37,6 +37,9 @@ struct InstallType {
     char title[kPathSize];
     InstallFileItem items[kMaxInstallItems];
     uint64_t size;          // bytes needed; 0 until measured
+    // The longest path below installDir that the copy makes for the type's
+    // files and folders; 0 when not measured (a type of several discs).
+    uint32_t longestLanding;
     bool multiDisc;
 };
 
@@ -104,6 +107,8 @@ struct MadeItem {
 typedef int(WINAPI* ShellFileOperationProc)(LPSHFILEOPSTRUCTA);
 typedef BOOL(WINAPI* ExitWindowsExProc)(UINT, DWORD);
 typedef HMODULE(WINAPI* LoadLibraryAProc)(LPCSTR);
+// The find data by its struct tag, which needs no more of the platform header.
+typedef BOOL(WINAPI* FindNextFileAProc)(HANDLE, struct _WIN32_FIND_DATAA*);
 typedef BOOL(WINAPI* GetDiskFreeSpaceExAProc)(LPCSTR, PULARGE_INTEGER, PULARGE_INTEGER, PULARGE_INTEGER);
 typedef BOOL(WINAPI* SetFileInformationByHandleProc)(HANDLE, FILE_INFO_BY_HANDLE_CLASS, LPVOID, DWORD);
 typedef BOOL(WINAPI* GetFileInformationByHandleProc)(HANDLE, LPBY_HANDLE_FILE_INFORMATION);
@@ -189,6 +194,11 @@ struct SetupState {
     ElevationQueryProc runsElevated;
     DesktopShellStartProc startThroughDesktopShell;
     CreateProcessAProc createProcess;
+    // What steps through a listing of the disc in the copy check; NULL is
+    // FindNextFileA itself. A disc pulled in the middle of a listing makes
+    // it fail with an error other than ERROR_NO_MORE_FILES, which a test
+    // cannot time against a real drive.
+    FindNextFileAProc findNextFile;
     // Set when this run's copying created installDir, so that only a folder
     // the setup made itself is ever deleted again.
     bool installDirCreatedByCopy;

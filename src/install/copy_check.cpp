@@ -10,10 +10,25 @@ static uint64_t sizeOf(DWORD high, DWORD low) {
     return ((uint64_t)high << 32) | low;
 }
 
-static bool landedAsFile(const char* landed, uint64_t size) {
+// A FAT drive keeps a file's last-write time in steps of two seconds, so a
+// copy there may carry a time up to two seconds from the disc's.
+static const uint64_t kWriteTimeSlack = 2 * 10000000ull;
+
+static bool sameWriteTime(const FILETIME& a, const FILETIME& b) {
+    uint64_t first = sizeOf(a.dwHighDateTime, a.dwLowDateTime);
+    uint64_t second = sizeOf(b.dwHighDateTime, b.dwLowDateTime);
+    return (first > second ? first - second : second - first) <= kWriteTimeSlack;
+}
+
+// The shell gives a copied file the last-write time of its source. Wine's
+// shell leaves a destination file that another program holds open in place
+// and still reports success; only its time (and often its size) shows
+// that the file is the old one.
+static bool landedAsFile(const char* landed, uint64_t size, const FILETIME& written) {
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (!GetFileAttributesExA(landed, GetFileExInfoStandard, &data)) return false;
-    return !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && sizeOf(data.nFileSizeHigh, data.nFileSizeLow) == size;
+    return !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && sizeOf(data.nFileSizeHigh, data.nFileSizeLow) == size &&
+           sameWriteTime(data.ftLastWriteTime, written);
 }
 
 static bool landedAsFolder(const char* landed) {
@@ -21,10 +36,15 @@ static bool landedAsFolder(const char* landed) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+static BOOL nextEntry(HANDLE search, WIN32_FIND_DATAA* entry) {
+    if (g_state.findNextFile != NULL) return g_state.findNextFile(search, entry);
+    return FindNextFileA(search, entry);
+}
+
 // Counts every file below folder, hidden ones and names with a leading dot
 // included, since the shell copies them all. With landed, each file and
 // folder must also stand at its place below landed, each file with the
-// size it has on the disc. False when a folder cannot be listed to its end
+// size and last-write time it has on the disc. False when a folder cannot be listed to its end
 // (a disc pulled meanwhile), a path would not fit, or something is missing
 // or cut.
 static bool walkFolder(const char* folder, const char* landed, CopyTally* tally) {
@@ -49,9 +69,9 @@ static bool walkFolder(const char* folder, const char* landed, CopyTally* tally)
             uint64_t size = sizeOf(entry.nFileSizeHigh, entry.nFileSizeLow);
             tally->bytes += size;
             ++tally->files;
-            whole = landedPath == NULL || landedAsFile(landedPath, size);
+            whole = landedPath == NULL || landedAsFile(landedPath, size, entry.ftLastWriteTime);
         }
-    } while (whole && FindNextFileA(search, &entry));
+    } while (whole && nextEntry(search, &entry));
     if (whole && GetLastError() != ERROR_NO_MORE_FILES) whole = false;
     FindClose(search);
     return whole;
@@ -65,7 +85,7 @@ static bool tallyItem(const char* source, bool isFolder, const char* landed, Cop
         return false;
     tally->bytes = sizeOf(data.nFileSizeHigh, data.nFileSizeLow);
     tally->files = 1;
-    return landed == NULL || landedAsFile(landed, tally->bytes);
+    return landed == NULL || landedAsFile(landed, tally->bytes, data.ftLastWriteTime);
 }
 
 bool measureCopySource(const char* source, bool isFolder, CopyTally* measured) {

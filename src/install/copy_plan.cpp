@@ -31,3 +31,9 @@ CopyPlanOutcome planItemCopy(const InstallFileItem& item, bool first, const char
     if (!joinPath(plan->landed, name) || !copyText(plan->landedRelative, name)) return kCopyPlanTooLong;
     return kCopyPlanned;
 }
+
+const char* itemLandingName(const char* itemPath, bool first, bool isFolder) {
+    if (!isFolder) return itemPath;
+    if (first) return "";
+    return itemPath + memberNameOffset(itemPath);
+}

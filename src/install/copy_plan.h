@@ -37,3 +37,9 @@ enum CopyPlanOutcome {
 // under its own name into one that does; a file goes to its full path.
 CopyPlanOutcome planItemCopy(const InstallFileItem& item, bool first, const char* sourceRoot, const char* installDir,
                              bool installDirExists, CopyPlanItem* plan);
+
+// Where the copy puts an item below installDir: "" for a first folder item,
+// whose contents fill installDir itself; the last name of a later folder
+// item, which lands in a folder of that name; the whole path of a file.
+// Points into itemPath or at a constant.
+const char* itemLandingName(const char* itemPath, bool first, bool isFolder);

@@ -27,6 +27,18 @@ bool composeCopyPaths(const char* itemPath, const char* installDir, char (&sourc
 bool composeCopyPathsFrom(const char* sourceRoot, const char* itemPath, const char* installDir,
                           char (&source)[kPathSize], char (&destination)[kPathSize], bool* isFolder);
 
+// The look before a copy replaces files of an earlier installation: Wine's
+// shell leaves a file that a running game holds in place and reports
+// success, which would leave the game half new and half old. False when a
+// file the item's copy would replace (a file of its source listing whose
+// destination exists) is held by another program.
+bool itemFilesReplaceable(const InstallFileItem& item, const char* installDir, bool first);
+// True when the check file of the disc is found (or the disc has none).
+bool discInDrive(int32_t disc);
+// Looks at every item of the type whose disc is in the drive, marking each
+// in checked; the index of the first item with a held file, or -1.
+int findHeldItem(const InstallType& type, const char* installDir, bool (&checked)[kMaxInstallItems]);
+
 // The files of one item and their bytes, as a walk of the item counts them.
 struct CopyTally {
     uint64_t bytes;
@@ -37,7 +49,8 @@ struct CopyTally {
 bool measureCopySource(const char* source, bool isFolder, CopyTally* measured);
 // After the shell reported success: true only when everything of the item
 // stands at landed (the folder the item's contents went to, or the file's
-// destination) with the sizes it has at source, and source still holds
+// destination) with the sizes and last-write times it has at source (the
+// shell keeps a copied file's time), and source still holds
 // what measureCopySource counted. Wine's SHFileOperationA returns 0 on a
 // full or read-only drive with files missing or cut, so its result alone
 // does not show a whole copy.

@@ -44,7 +44,9 @@ static void showInstallingPage(HWND dialog) {
 
 // The three checks the user can answer by going Back. False after the
 // step has stopped on the page.
-static bool checkDestination(HWND dialog, uint64_t typeSize) {
+// longestLanding: the longest path below installDir that the type's
+// items land at, 0 when unknown.
+static bool checkDestination(HWND dialog, uint64_t typeSize, uint32_t longestLanding) {
     // Zero-filled first: the form test below looks at the second and third
     // bytes, which a short text would otherwise leave from an earlier try.
     memset(g_state.installRoot, 0, sizeof g_state.installRoot);
@@ -52,7 +54,11 @@ static bool checkDestination(HWND dialog, uint64_t typeSize) {
     // A root whose installDir would not fit a path buffer is refused here,
     // before anything has been copied.
     char installDir[kPathSize];
-    if (g_state.installRoot[1] != ':' || g_state.installRoot[2] != '\\' || !composeInstallDir(installDir)) {
+    // The same for the deepest file or folder the copy would make, which
+    // like every path must leave room for its two NULs: else the whole copy
+    // ran, failed on it and was rolled back.
+    if (g_state.installRoot[1] != ':' || g_state.installRoot[2] != '\\' || !composeInstallDir(installDir) ||
+        (longestLanding > 0 && strlen(installDir) + 1 + longestLanding > kPathSize - 2)) {
         stopOnPage(kInvalidPathText);
         return false;
     }
@@ -95,11 +101,18 @@ static bool waitForDisc(int32_t disc, bool* pathFits) {
 enum CopyOutcome { kCopyDone, kCopyFailed, kCopyStopped };
 
 // The item's copy as planned, with its disc in the drive; then the check
-// that all of it arrived.
-static CopyOutcome copyItem(HWND dialog, const InstallFileItem& item, const char* installDir, bool first) {
+// that all of it arrived. checkHeld: the item's disc was not in the drive
+// when the items were looked at before the first copy, so its files to
+// replace are looked at now.
+static CopyOutcome copyItem(HWND dialog, const InstallFileItem& item, const char* installDir, bool first,
+                            bool checkHeld) {
     setInfoText("%s をコピーしています", item.path);
     bool pathFits;
     if (!waitForDisc(item.disc, &pathFits)) return kCopyStopped;
+    if (checkHeld && !itemFilesReplaceable(item, installDir, first)) {
+        g_state.autoAdvance = false;
+        return kCopyFailed;
+    }
     CopyPlanItem plan;
     if (!pathFits ||
         planItemCopy(item, first, g_state.sourceRoot, installDir, isFolderPath(installDir), &plan) != kCopyPlanned) {
@@ -147,7 +160,7 @@ void runInstallStep(HWND dialog) {
     const InstallType* type = NULL;
     if (g_state.selectedType >= 0 && g_state.selectedType < kMaxInstallTypes)
         type = &config.installTypes[g_state.selectedType];
-    if (!checkDestination(dialog, type != NULL ? type->size : 0)) return;
+    if (!checkDestination(dialog, type != NULL ? type->size : 0, type != NULL ? type->longestLanding : 0)) return;
 
     char installDir[kPathSize];
     composeInstallDir(installDir);
@@ -160,9 +173,17 @@ void runInstallStep(HWND dialog) {
     bool companyFolderNoted = !copyText(companyFolder, g_state.installRoot) ||
                               !joinPath(companyFolder, config.CompanyName) ||
                               GetFileAttributesA(companyFolder) != INVALID_FILE_ATTRIBUTES;
+    // A file of an earlier installation that a running game holds stops
+    // the step before anything is copied, for every item whose disc is in
+    // the drive; so a held program of a later item no longer leaves the
+    // game half new and half old. The held item fails at once, as its
+    // copy would have.
+    bool checked[kMaxInstallItems] = {};
+    int heldItem = type != NULL ? findHeldItem(*type, installDir, checked) : -1;
     for (int i = 0; type != NULL && i < kMaxInstallItems && type->items[i].path[0] != '\0'; ++i) {
+        if (heldItem >= 0) i = heldItem;
         const InstallFileItem& item = type->items[i];
-        CopyOutcome outcome = copyItem(dialog, item, installDir, i == 0);
+        CopyOutcome outcome = heldItem >= 0 ? kCopyFailed : copyItem(dialog, item, installDir, i == 0, !checked[i]);
         // A failed or aborted copy may have created the folder as well.
         if (!installDirExisted && isFolderPath(installDir)) g_state.installDirCreatedByCopy = true;
         if (!companyFolderNoted && isFolderPath(companyFolder)) companyFolderNoted = recordMadeItem(companyFolder);

@@ -152,10 +152,13 @@ TEST(InstallCopy, FailedThirdItemNamesTypeAndPathThenRemovesTheInstallation) {
 
 TEST(InstallCopy, ItemWhoseDestinationWouldNotFitFailsLikeAFailedCopy) {
     // Under a long destination root, installDir joined with the file's
-    // path is longer than a path may be; GAME before it fits.
+    // path is longer than a path may be; GAME before it fits. The item is
+    // of disc 1 (which has no check file, so it is read from the disc in
+    // the drive): a type of several discs is not measured before the
+    // wizard, so the destination page cannot refuse the root for it.
     std::string root = "C:\\" + std::string(200, 'r');
     std::string item = "DATA\\" + std::string(40, 'L') + ".BIN";
-    ASSERT_TRUE(writeDisc('D', defaultSetupIni().set("InstallFiles0", "GAME," + item)));
+    ASSERT_TRUE(writeDisc('D', defaultSetupIni().set("InstallFiles0", "GAME,1:" + item)));
     SetupProcess setup;
     ASSERT_TRUE(startSetup(setup, ""));
     HWND wizard = walkToDestinationPage(setup);

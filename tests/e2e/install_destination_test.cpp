@@ -72,6 +72,49 @@ TEST(InstallDestination, RejectedRootsStayOnThePageUntilAValidOneInstalls) {
     EXPECT_EQ("c:\\Games\\Maker\\Game", instPath);
 }
 
+TEST(InstallDestination, ARootTooLongForTheDeepestFileIsRefusedBeforeTheCopy) {
+    // The deepest file of the disc lands at DEEP\<60 bytes> below
+    // installDir, which is the root and \Maker\Game. A path keeps room
+    // for its two NULs in 260 bytes: 258 bytes fit, 259 do not.
+    const std::string deepest = "DEEP\\" + std::string(56, 'n') + ".DAT";
+    ASSERT_TRUE(writeDisc('D', defaultSetupIni()));
+    ASSERT_TRUE(writeFileBytes(joinWindowsPath(discFolder('D'), "GAME\\" + deepest), "deep"));
+    auto rootFor = [&](size_t pathLength) {
+        return "C:\\" + std::string(pathLength - deepest.size() - 1 - 11 - 3, 'r');
+    };
+    std::string tooLong = rootFor(259), fits = rootFor(258);
+    ASSERT_EQ(258u, installDirUnder(fits).size() + 1 + deepest.size());
+    SetupProcess setup;
+    ASSERT_TRUE(startSetup(setup, ""));
+    HWND wizard = walkToDestinationPage(setup);
+    ASSERT_NE(nullptr, wizard);
+
+    setEditText(wizard, IDC_DEST_EDIT, tooLong);
+    pressButton(wizard, IDOK);
+    ASSERT_NO_FATAL_FAILURE(expectStoppedOnPage(wizard, kPathInvalid));
+    EXPECT_FALSE(folderExists(tooLong)) << "the copy began";
+    pressButton(wizard, IDC_BACK);
+    ASSERT_NO_FATAL_FAILURE(expectDestinationPageAgain(wizard));
+
+    setEditText(wizard, IDC_DEST_EDIT, fits);
+    pressButton(wizard, IDOK);
+    // Wine's Game Explorer may refuse a game this deep; the setup says so
+    // and goes on.
+    MessageBoxInfo box;
+    ASSERT_TRUE(waitUntil([&] { return findMessageBox(setup.id, box) || controlText(wizard, IDC_INFO) == finishedText(); },
+                          2 * kEventTimeoutMs));
+    if (box.window != NULL) {
+        EXPECT_EQ("ゲームエクスプローラへの登録に失敗したので処理をスキップします", box.text);
+        answerMessageBox(box, IDOK);
+    }
+    ASSERT_TRUE(waitForControlText(wizard, IDC_INFO, finishedText())) << controlText(wizard, IDC_INFO);
+    pressButton(wizard, IDOK);
+    EXPECT_EQ(1, waitForExit(setup));
+    std::string bytes;
+    EXPECT_TRUE(readFileBytes(joinWindowsPath(installDirUnder(fits), deepest), bytes));
+    EXPECT_EQ("deep", bytes);
+}
+
 TEST(InstallDestination, TooLittleSpaceStopsAutoAdvanceAndAnotherTypeFits) {
     // Type 0 needs more than any drive has; type 1 is measured from the disc.
     SetupIni ini = defaultSetupIni()

@@ -22,11 +22,35 @@ protected:
         CreateDirectoryA(base_.c_str(), NULL);
     }
     std::string path(const std::string& relative) const { return base_ + "\\" + relative; }
-    void makeTree(const std::string& root) {
+    // The tree of a disc, and with from the tree as the shell copies it:
+    // each file with the last-write time of the one in from.
+    void makeTree(const std::string& root, const std::string& from = "") {
         for (const char* folder : {"", "\\SUB", "\\EMPTY"}) CreateDirectoryA((root + folder).c_str(), NULL);
         writeFile(root + "\\A.BIN", "aaaa");
         writeFile(root + "\\.hidden", "h");
         writeFile(root + "\\SUB\\B.BIN", "bbbbbbbb");
+        if (!from.empty())
+            for (const char* file : {"\\A.BIN", "\\.hidden", "\\SUB\\B.BIN"}) takeWriteTime(root + file, from + file);
+    }
+    static void takeWriteTime(const std::string& file, const std::string& from) {
+        WIN32_FILE_ATTRIBUTE_DATA data;
+        ASSERT_TRUE(GetFileAttributesExA(from.c_str(), GetFileExInfoStandard, &data)) << from;
+        setWriteTime(file, data.ftLastWriteTime, 0);
+    }
+    // The file's last-write time set to time moved by seconds.
+    static void setWriteTime(const std::string& file, FILETIME time, int64_t seconds) {
+        ULARGE_INTEGER value = {{time.dwLowDateTime, time.dwHighDateTime}};
+        value.QuadPart += seconds * 10000000;
+        time = {value.LowPart, value.HighPart};
+        HANDLE handle = CreateFileA(file.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
+        ASSERT_NE(INVALID_HANDLE_VALUE, handle) << file;
+        EXPECT_TRUE(SetFileTime(handle, NULL, NULL, &time));
+        CloseHandle(handle);
+    }
+    static FILETIME writeTime(const std::string& file) {
+        WIN32_FILE_ATTRIBUTE_DATA data = {};
+        GetFileAttributesExA(file.c_str(), GetFileExInfoStandard, &data);
+        return data.ftLastWriteTime;
     }
     std::string base_;
 };
@@ -51,6 +75,15 @@ TEST_F(CopyArrivedWhole, CountsEveryFileOfAFolderAndFindsEachAtItsPlace) {
         {"a file of the player's beside", [](const std::string& c) { writeFile(c + "\\MINE.SAV", "m"); }, true},
         {"a file cut", [](const std::string& c) { writeFile(c + "\\SUB\\B.BIN", "bbb"); }, false},
         {"a file longer", [](const std::string& c) { writeFile(c + "\\A.BIN", "aaaaa"); }, false},
+        // An older file of the same size left in place (Wine's shell does
+        // so with a file another program holds open, and reports success).
+        {"a file of its size an hour older",
+         [](const std::string& c) { setWriteTime(c + "\\A.BIN", writeTime(c + "\\A.BIN"), -3600); }, false},
+        {"a file of its size three seconds newer",
+         [](const std::string& c) { setWriteTime(c + "\\SUB\\B.BIN", writeTime(c + "\\SUB\\B.BIN"), 3); }, false},
+        // A FAT drive rounds the time to two seconds.
+        {"a time two seconds off, as on a FAT drive",
+         [](const std::string& c) { setWriteTime(c + "\\A.BIN", writeTime(c + "\\A.BIN"), 2); }, true},
         {"a file missing", [](const std::string& c) { DeleteFileA((c + "\\.hidden").c_str()); }, false},
         {"an empty folder missing", [](const std::string& c) { RemoveDirectoryA((c + "\\EMPTY").c_str()); }, false},
         {"a folder where a file belongs",
@@ -64,7 +97,7 @@ TEST_F(CopyArrivedWhole, CountsEveryFileOfAFolderAndFindsEachAtItsPlace) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::string copy = path("copy" + std::to_string(n++));
-        makeTree(copy);
+        makeTree(copy, path("disc"));
         c.change(copy);
         EXPECT_EQ(c.whole, copyArrivedWhole(path("disc").c_str(), true, copy.c_str(), measured));
     }
@@ -73,7 +106,7 @@ TEST_F(CopyArrivedWhole, CountsEveryFileOfAFolderAndFindsEachAtItsPlace) {
 
 TEST_F(CopyArrivedWhole, FailsWhenTheSourceChangedOrWentDuringTheCopy) {
     makeTree(path("disc"));
-    makeTree(path("copy"));
+    makeTree(path("copy"), path("disc"));
     CopyTally measured;
     ASSERT_TRUE(measureCopySource(path("disc").c_str(), true, &measured));
     // A file gone from the disc after it was counted: the copy of what is
@@ -97,10 +130,72 @@ TEST_F(CopyArrivedWhole, AFileItemMustArriveWithItsSize) {
     EXPECT_EQ(1u, measured.files);
     EXPECT_EQ(6u, measured.bytes);
     writeFile(path("COPY.BIN"), "abcdef");
+    takeWriteTime(path("COPY.BIN"), path("A.BIN"));
     EXPECT_TRUE(copyArrivedWhole(path("A.BIN").c_str(), false, path("COPY.BIN").c_str(), measured));
+    // The old file of an earlier installation, left in place.
+    setWriteTime(path("COPY.BIN"), writeTime(path("A.BIN")), -86400);
+    EXPECT_FALSE(copyArrivedWhole(path("A.BIN").c_str(), false, path("COPY.BIN").c_str(), measured));
     writeFile(path("CUT.BIN"), "abc");
     EXPECT_FALSE(copyArrivedWhole(path("A.BIN").c_str(), false, path("CUT.BIN").c_str(), measured));
     EXPECT_FALSE(copyArrivedWhole(path("A.BIN").c_str(), false, path("NONE.BIN").c_str(), measured));
+}
+
+TEST_F(CopyArrivedWhole, AnEmptyFileGoneFromTheDiscDuringTheCopyIsMissed) {
+    // Bytes alone cannot show it: only the count of files differs.
+    makeTree(path("disc"));
+    writeFile(path("disc\\SUB\\EMPTY.DAT"), "");
+    CopyTally measured;
+    ASSERT_TRUE(measureCopySource(path("disc").c_str(), true, &measured));
+    EXPECT_EQ(4u, measured.files);
+    ASSERT_TRUE(DeleteFileA(path("disc\\SUB\\EMPTY.DAT").c_str()));
+    makeTree(path("copy"), path("disc"));
+    EXPECT_FALSE(copyArrivedWhole(path("disc").c_str(), true, path("copy").c_str(), measured));
+}
+
+// A stand-in for FindNextFileA at the copy check's seam: the listing
+// breaks off after a number of entries, as when the disc is pulled in
+// the middle of it, with the error a drive without its disc gives.
+struct BrokenListing {
+    static int& entriesLeft() {
+        static int left = 0;
+        return left;
+    }
+    static BOOL WINAPI next(HANDLE search, LPWIN32_FIND_DATAA entry) {
+        if (entriesLeft() <= 0) {
+            SetLastError(ERROR_NOT_READY);
+            return FALSE;
+        }
+        --entriesLeft();
+        return FindNextFileA(search, entry);
+    }
+    explicit BrokenListing(int entries) {
+        entriesLeft() = entries;
+        g_state.findNextFile = next;
+    }
+    ~BrokenListing() { g_state.findNextFile = NULL; }
+};
+
+TEST_F(CopyArrivedWhole, AListingThatBreaksOffIsNeverTakenForAWholeOne) {
+    makeTree(path("disc"));
+    makeTree(path("copy"), path("disc"));
+    CopyTally whole;
+    ASSERT_TRUE(measureCopySource(path("disc").c_str(), true, &whole));
+    // Broken off at once, after ".": nothing counted; after a few entries,
+    // part of the tree. Either way the count is of a listing cut short.
+    for (int entries : {0, 1, 3}) {
+        SCOPED_TRACE(entries);
+        CopyTally measured;
+        {
+            BrokenListing broken(entries);
+            EXPECT_FALSE(measureCopySource(path("disc").c_str(), true, &measured));
+        }
+        {
+            BrokenListing broken(entries);
+            EXPECT_FALSE(copyArrivedWhole(path("disc").c_str(), true, path("copy").c_str(), whole));
+        }
+    }
+    // The listing that ends as a listing does is whole.
+    EXPECT_TRUE(copyArrivedWhole(path("disc").c_str(), true, path("copy").c_str(), whole));
 }
 
 using CreateFileInPlaceOf = Scratch;

@@ -81,6 +81,47 @@ TEST_F(InstallSizes, MeasuresSingleDiscTypesThatHaveNoSize) {
     EXPECT_EQ(0u, sizeOf(2));
 }
 
+TEST_F(InstallSizes, RecordsTheLongestPathEachTypeLandsAtBelowInstallDir) {
+    // The longest path in GAME lies below a folder with a leading dot,
+    // which the shell copies though the size leaves it out.
+    makeGameFolder(*this);
+    const std::string dotted = ".svn\\a-long-name-below-a-dot-folder.txt";
+    makeFile("GAME\\" + dotted, 3);
+    makeFile("MOVIE.BIN", 4321);
+    makeFolder("DISC");
+    makeFolder("DISC\\DATA");
+    const std::string file = "DISC\\DATA\\A-FILE-ITEM-OF-A-LONG-NAME.BIN";
+    makeFile(file, 1);
+    // Each row: the type's items as listed, its given size, and the path
+    // the copy makes for its deepest entry.
+    struct Case {
+        std::vector<const char*> items;
+        uint64_t size;
+        std::string deepest;
+    } cases[] = {
+        // A first folder item fills installDir itself.
+        {{"GAME", "MOVIE.BIN"}, 0, dotted},
+        // A later one lands in a folder of its last name; a size given
+        // does not keep the type from being walked for its paths.
+        {{"MOVIE.BIN", "DISC\\DATA"}, 999, "DATA\\A-FILE-ITEM-OF-A-LONG-NAME.BIN"},
+        {{"MOVIE.BIN", "GAME"}, 0, "GAME\\" + dotted},
+        // A file item lands at its own path.
+        {{"GAME", file.c_str()}, 0, file},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.deepest);
+        g_state.config.installTypes[0] = {};
+        setType(0, c.items, c.size);
+        ASSERT_TRUE(measureInstallSizes());
+        EXPECT_EQ(c.deepest.size(), g_state.config.installTypes[0].longestLanding);
+    }
+    g_state.config.installTypes[0] = {};
+    // A type of several discs is not walked: no figure.
+    setType(0, {"GAME"}, 0, true);
+    ASSERT_TRUE(measureInstallSizes());
+    EXPECT_EQ(0u, g_state.config.installTypes[0].longestLanding);
+}
+
 TEST_F(InstallSizes, OnlyTheConfiguredNumberOfTypesAndItemsCount) {
     std::vector<std::string> names;
     uint64_t expected = 0;

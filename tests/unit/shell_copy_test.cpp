@@ -1,7 +1,9 @@
 #include "common/common.h"
 #include "config/setup_state.h"
 #include "install/install.h"
+#include "message_box_catcher.h"
 #include "shell_operation_recorder.h"
+#include "wizard_standin.h"
 #include "file_text.h"
 
 #include <gtest/gtest.h>
@@ -190,6 +192,56 @@ TEST_F(ComposeCopyPaths, ADestinationWithoutRoomForItsSecondNulIsRefused) {
     EXPECT_EQ(oneEntryList(installDir_), list(destination_));
     installDir_ += 'd';
     EXPECT_FALSE(compose("GAME", &folder));
+}
+
+}  // namespace
+
+namespace {
+
+// What the user sees after the shell's copy of an item ends: the Cancel of
+// the shell's progress window stops the installation with the
+// interruption alone, a failed copy first names the item. Wine's shell
+// offers no Cancel a test could press, so the abort comes through the seam.
+TEST_F(CopyWithShell, AnAbortedCopyStopsWithoutTheCopyFailureBox) {
+    struct Case {
+        const char* name;
+        int shellResult;
+        bool aborted;
+        const char* box;  // the one box of the step, or empty for none
+    } cases[] = {
+        {"aborted", 0, true, ""},
+        {"aborted with an error", 0x4C7, true, ""},
+        {"failed", 0x402, false, "SETUP.INI : InstallFiles0 : \"GAME\" のコピーに失敗しました"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetSetupState();
+        copyText(g_state.sourceRoot, (disc_ + "\\").c_str());
+        strcpy(g_state.setupCaption, "copy end test");
+        strcpy(g_state.config.CompanyName, "CopyEndMaker");
+        strcpy(g_state.config.GameDir, "CopyEndGame");
+        g_state.config.InstallSelects = 1;
+        strcpy(g_state.config.installTypes[0].items[0].path, "GAME");
+        g_state.autoAdvance = true;
+        WizardStandIn wizard(base_ + "\\dest");
+        g_state.mainWindow = wizard.window;
+        ShellOperationRecorder shell;
+        shell.result = c.shellResult;
+        shell.abort = c.aborted;
+        MessageBoxCatcher catcher;
+        runInstallStep(wizard.window);
+
+        ASSERT_EQ(1u, shell.calls.size()) << "stopped at: " << wizard.infoText();
+        EXPECT_EQ(oneEntryList(disc_ + "\\GAME"), shell.calls[0].from);
+        std::vector<CaughtBox> boxes = catcher.boxes();
+        if (c.box[0] == '\0') {
+            EXPECT_TRUE(boxes.empty()) << boxes[0].text;
+        } else {
+            ASSERT_EQ(1u, boxes.size());
+            EXPECT_EQ(c.box, boxes[0].text);
+        }
+        EXPECT_FALSE(g_state.autoAdvance);
+    }
 }
 
 }  // namespace

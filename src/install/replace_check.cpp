@@ -1,0 +1,83 @@
+#include "install/install.h"
+
+#include "common/common.h"
+#include "config/config.h"
+#include "install/copy_plan.h"
+
+#include <string.h>
+
+static bool isFolderAt(const char* path) {
+    DWORD attributes = GetFileAttributesA(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// A running game holds its files open without sharing them for writing;
+// opening one for writing with full sharing then fails with a sharing
+// violation. Any other failure (no such file, a read-only file of an
+// earlier installation, which the shell overwrites) is not a hold.
+static bool heldByAnotherProgram(const char* landed) {
+    HANDLE file = CreateFileA(landed, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+    if (file != INVALID_HANDLE_VALUE) {
+        CloseHandle(file);
+        return false;
+    }
+    return GetLastError() == ERROR_SHARING_VIOLATION;
+}
+
+// Walks the source folder and looks at each file's place below landed,
+// only where that folder stands already: a fresh installation costs one
+// look per item. Paths that would not fit are left to the copy, which
+// refuses them.
+static bool folderReplaceable(const char* source, const char* landed) {
+    char child[kPathSize];
+    if (!copyText(child, source) || !joinPath(child, "*")) return true;
+    WIN32_FIND_DATAA entry;
+    HANDLE search = FindFirstFileA(child, &entry);
+    if (search == INVALID_HANDLE_VALUE) return true;
+    bool replaceable = true;
+    do {
+        const char* name = entry.cFileName;
+        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
+        char landedChild[kPathSize];
+        if (!copyText(child, source) || !joinPath(child, name) || !copyText(landedChild, landed) ||
+            !joinPath(landedChild, name))
+            continue;
+        if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            if (isFolderAt(landedChild)) replaceable = folderReplaceable(child, landedChild);
+        } else {
+            replaceable = !heldByAnotherProgram(landedChild);
+        }
+    } while (replaceable && FindNextFileA(search, &entry));
+    FindClose(search);
+    return replaceable;
+}
+
+bool itemFilesReplaceable(const InstallFileItem& item, const char* installDir, bool first) {
+    // Nothing of an earlier installation to replace without its folder.
+    if (!isFolderAt(installDir)) return true;
+    CopyPlanItem plan;
+    // A path too long fails its copy by itself.
+    if (planItemCopy(item, first, g_state.sourceRoot, installDir, true, &plan) != kCopyPlanned) return true;
+    DWORD attributes = GetFileAttributesA(plan.source);
+    // A source missing from the disc fails its copy by itself.
+    if (attributes == INVALID_FILE_ATTRIBUTES) return true;
+    if (!plan.isFolder) return !heldByAnotherProgram(plan.landed);
+    return !isFolderAt(plan.landed) || folderReplaceable(plan.source, plan.landed);
+}
+
+bool discInDrive(int32_t disc) {
+    if (disc < 0 || disc >= kDiscCount || g_state.config.diskCheckFiles[disc][0] == '\0') return true;
+    char checkPath[kPathSize];
+    return copyText(checkPath, g_state.sourceRoot) && joinPath(checkPath, g_state.config.diskCheckFiles[disc]) &&
+           GetFileAttributesA(checkPath) != INVALID_FILE_ATTRIBUTES;
+}
+
+int findHeldItem(const InstallType& type, const char* installDir, bool (&checked)[kMaxInstallItems]) {
+    for (int i = 0; i < kMaxInstallItems && type.items[i].path[0] != '\0'; ++i) {
+        if (!discInDrive(type.items[i].disc)) continue;
+        checked[i] = true;
+        if (!itemFilesReplaceable(type.items[i], installDir, i == 0)) return i;
+    }
+    return -1;
+}

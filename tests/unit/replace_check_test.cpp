@@ -1,0 +1,109 @@
+// The look before the first copy at the files of an earlier installation
+// that the copy would replace: which item a held file stops, where each
+// item's files land, and which items wait for their disc.
+#include "common/common.h"
+#include "config/setup_state.h"
+#include "install/install.h"
+#include "file_text.h"
+
+#include <gtest/gtest.h>
+#include <shellapi.h>
+#include <string.h>
+
+#include <string>
+
+namespace {
+
+class FilesToReplace : public ::testing::Test {
+protected:
+    void SetUp() override {
+        resetSetupState();
+        char temp[MAX_PATH];
+        GetTempPathA(sizeof temp, temp);
+        base_ = std::string(temp) + "replace-" + std::to_string(GetCurrentProcessId());
+        // The disc, and the earlier installation laid out as the copy lays
+        // the items GAME, MOVIE and 2:DATA2\C.BIN out.
+        for (const char* folder : {"", "\\disc", "\\disc\\GAME", "\\disc\\GAME\\SUB", "\\disc\\MOVIE", "\\disc\\DATA2",
+                                   "\\game", "\\game\\SUB", "\\game\\MOVIE", "\\game\\DATA2", "\\game\\GAME"})
+            CreateDirectoryA((base_ + folder).c_str(), NULL);
+        for (const char* file : {"GAME\\A.BIN", "GAME\\SUB\\B.BIN", "MOVIE\\OP.MPG", "DATA2\\C.BIN"})
+            writeFile(base_ + "\\disc\\" + file, "new");
+        for (const char* file : {"A.BIN", "SUB\\B.BIN", "MOVIE\\OP.MPG", "DATA2\\C.BIN", "GAME\\A.BIN"})
+            writeFile(installed(file), "old");
+        copyText(g_state.sourceRoot, (base_ + "\\disc\\").c_str());
+        strcpy(g_state.config.diskCheckFiles[2], "DISC2.TAG");
+        InstallType& type = g_state.config.installTypes[0];
+        strcpy(type.items[0].path, "GAME");
+        strcpy(type.items[1].path, "MOVIE");
+        strcpy(type.items[2].path, "DATA2\\C.BIN");
+        type.items[2].disc = 2;
+    }
+    void TearDown() override {
+        std::string list = base_ + '\0';
+        SHFILEOPSTRUCTA operation = {};
+        operation.wFunc = FO_DELETE;
+        operation.pFrom = list.c_str();
+        operation.fFlags = FOF_SILENT | FOF_NOCONFIRMATION | FOF_NOERRORUI;
+        SHFileOperationA(&operation);
+    }
+    std::string installed(const std::string& relative) const { return base_ + "\\game\\" + relative; }
+    int heldItem(bool (&checked)[kMaxInstallItems]) {
+        memset(checked, 0, sizeof checked);
+        return findHeldItem(g_state.config.installTypes[0], (base_ + "\\game").c_str(), checked);
+    }
+    std::string base_;
+};
+
+TEST_F(FilesToReplace, AHeldFileStopsTheItemThatWouldReplaceIt) {
+    struct Case {
+        const char* held;  // below installDir, held as a running game holds it; empty: none
+        int item;
+    } cases[] = {
+        {"", -1},
+        // The first folder item's files lie in installDir itself.
+        {"SUB\\B.BIN", 0},
+        // A later one's in a folder of its name.
+        {"MOVIE\\OP.MPG", 1},
+        // Not where any item lands: GAME's files do not go to GAME.
+        {"GAME\\A.BIN", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.held);
+        HANDLE game = INVALID_HANDLE_VALUE;
+        if (c.held[0] != '\0') {
+            game = CreateFileA(installed(c.held).c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
+            ASSERT_NE(INVALID_HANDLE_VALUE, game);
+        }
+        bool checked[kMaxInstallItems];
+        EXPECT_EQ(c.item, heldItem(checked));
+        if (game != INVALID_HANDLE_VALUE) CloseHandle(game);
+    }
+    // A read-only file of the earlier installation is no hold: the shell
+    // overwrites it.
+    ASSERT_TRUE(SetFileAttributesA(installed("A.BIN").c_str(), FILE_ATTRIBUTE_READONLY));
+    bool checked[kMaxInstallItems];
+    EXPECT_EQ(-1, heldItem(checked));
+    SetFileAttributesA(installed("A.BIN").c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ("old", readFile(installed("A.BIN")));
+}
+
+TEST_F(FilesToReplace, AnItemOfADiscNotInTheDriveWaitsForItsDisc) {
+    HANDLE game = CreateFileA(installed("DATA2\\C.BIN").c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING,
+                              0, NULL);
+    ASSERT_NE(INVALID_HANDLE_VALUE, game);
+    bool checked[kMaxInstallItems];
+    EXPECT_EQ(-1, heldItem(checked));
+    EXPECT_TRUE(checked[0]);
+    EXPECT_TRUE(checked[1]);
+    EXPECT_FALSE(checked[2]) << "looked at before its disc was in";
+    // Disc 2 in the drive: the file item is looked at where it lands.
+    writeFile(base_ + "\\disc\\DISC2.TAG", "2");
+    EXPECT_EQ(2, heldItem(checked));
+    const InstallFileItem& fileItem = g_state.config.installTypes[0].items[2];
+    ASSERT_STREQ("DATA2\\C.BIN", fileItem.path);
+    EXPECT_FALSE(itemFilesReplaceable(fileItem, (base_ + "\\game").c_str(), false));
+    CloseHandle(game);
+    EXPECT_TRUE(itemFilesReplaceable(fileItem, (base_ + "\\game").c_str(), false));
+}
+
+}  // namespace
