@@ -194,6 +194,7 @@ TEST(CheckDisc, AFolderOfADiscNotGivenIsNeverTakenForMissing) {
                                    .set("InstallFiles1", "FULL").set("InstallFiles0", "GAME,LITE")));
     ASSERT_TRUE(writeFileBytes(joinWindowsPath(discFolder('D'), "SETUP.INI"), ini.text()));
     ASSERT_TRUE(writeFileBytes(joinWindowsPath(discFolder('D'), "GAME\\ソフト\\OLD.TXT"), "old manual\r\n"));
+    ASSERT_TRUE(putSetupOnDisc(UPDATE_TEST_EDITION_PATH));
     const std::string edition = "--setup \"" + windowsPathOf(UPDATE_TEST_EDITION_PATH) + "\" D:\\";
 
     CheckResult check = runChecker(edition);

@@ -27,11 +27,16 @@ bool roundTrips(HWND window) {
 
 // Hidden from outside, a box can only come back through the second setup.
 // A cross-process ShowWindow is carried out by the box's own thread before
-// it returns.
+// it returns. The box's dialog loop shows it once by itself, the first time
+// its queue runs empty, which a loaded machine may delay past the round
+// trips: a box shown again that way is hidden once more.
 bool hideForGood(HWND window) {
-    if (!roundTrips(window)) return false;
-    ShowWindow(window, SW_HIDE);
-    return roundTrips(window) && !IsWindowVisible(window);
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        if (!roundTrips(window)) return false;
+        ShowWindow(window, SW_HIDE);
+        if (roundTrips(window) && roundTrips(window) && !IsWindowVisible(window)) return true;
+    }
+    return false;
 }
 
 TEST(SecondSetup, WhileTheFirstAsksForItsDiscBringsThatPromptToTheFront) {
