@@ -73,6 +73,23 @@ TEST(Installation, PressedThroughWithTheDefaultTypeAndDestination) {
     GUITHREADINFO thread = {};
     thread.cbSize = sizeof thread;
     ASSERT_TRUE(GetGUIThreadInfo(GetWindowThreadProcessId(wizard, NULL), &thread));
+    if (thread.hwndFocus == NULL) {
+        // Wine has no foreground lock: the Explorer window that the
+        // desktop's shell opens on the Start-menu folder may appear after
+        // the finish page and take the activation, which Windows refuses a
+        // program in the background. Activated again, the finish page has
+        // its focus on Finish.
+        HWND foreground = GetForegroundWindow();
+        DWORD foregroundProcess = 0;
+        GetWindowThreadProcessId(foreground, &foregroundProcess);
+        ASSERT_NE(setup.id, foregroundProcess) << "the wizard's own thread lost its focus";
+        SetForegroundWindow(wizard);
+        // The activation reaches the wizard's thread through its queue.
+        for (DWORD waited = 0; waited < kEventTimeoutMs && thread.hwndFocus == NULL; waited += 50) {
+            Sleep(50);
+            ASSERT_TRUE(GetGUIThreadInfo(GetWindowThreadProcessId(wizard, NULL), &thread));
+        }
+    }
     EXPECT_EQ(GetDlgItem(wizard, IDOK), thread.hwndFocus);
     // The finish page waits for the user.
     expectNoBoxOnceSettled(setup, wizard);
