@@ -375,7 +375,13 @@ WalkStep walkWizard(HWND wizard, int type) {
     if (!controlEnabled(wizard, IDOK)) return kStepTaken;  // the installing page works by itself
     if (pageName(wizard) == "type") {
         HWND choice = GetDlgItem(wizard, IDC_TYPE0 + type);
-        if (choice == NULL || !IsWindowVisible(choice)) return kNoSuchType;
+        if (choice == NULL || !IsWindowVisible(choice)) {
+            // The page shows its choices one after another: only once the
+            // first is there does a missing one mean the disc has no such
+            // type.
+            HWND first = GetDlgItem(wizard, IDC_TYPE0);
+            return first != NULL && IsWindowVisible(first) ? kNoSuchType : kStepAgain;
+        }
         DWORD_PTR checked = 0;
         if (!SendMessageTimeoutA(choice, BM_GETCHECK, 0, 0, SMTO_ABORTIFHUNG, 1000, &checked)) return kStepAgain;
         if (checked != BST_CHECKED) {
