@@ -33,7 +33,9 @@ struct ScriptPath {
 // Delayed expansion (!name!) inserts a value as it is, in double quotes
 // safe from & and the like; %name% would do the same on Windows, but
 // Wine's interpreter expands a % inside the inserted value again, so a
-// folder such as "100% off" would lead the script to some other path.
+// folder such as "100% off" would lead the script to some other path. (It
+// does the same with a ! inside a !name! value, which Windows leaves as it
+// is: under Wine only, a path with ! stays.)
 //
 // The script first waits for the end of the setup, however long its restart
 // question stays open: it cannot delete DELSUP.LCK while the setup holds it.
