@@ -30,37 +30,28 @@ std::string temporaryFolder() {
     return folder;
 }
 
-// The path as a script line must name it: every % doubled.
-std::string escaped(const std::string& path) {
-    std::string result;
-    for (char c : path) result += c == '%' ? std::string("%%") : std::string(1, c);
-    return result;
-}
-
-std::string expectedScript(const std::string& executable) {
-    char system[MAX_PATH] = {};
-    GetSystemDirectoryA(system, sizeof system);
-    std::string exe = escaped(executable);
-    std::string lock = escaped(lockPath());
-    std::string pause = "\"" + escaped(joinWindowsPath(system, "ping.exe")) + "\" -n 2 127.0.0.1 > nul\r\n";
-    return ":Wait\r\n"
-           "del \"" + lock + "\"\r\n"
-           "if not exist \"" + lock + "\" goto Ended\r\n" +
-           pause +
-           "goto Wait\r\n"
-           ":Ended\r\n"
-           "set DELSUPTRIES=0\r\n"
-           ":Loop\r\n"
-           "del \"" + exe + "\"\r\n"
-           "if not exist \"" + exe + "\" goto Done\r\n"
-           "set /a DELSUPTRIES=DELSUPTRIES+1\r\n"
-           "if %DELSUPTRIES%==120 goto Done\r\n" +
-           pause +
-           "goto Loop\r\n"
-           ":Done\r\n"
-           "del \"" + escaped(pifPath()) + "\"\r\n"
-           "del \"" + escaped(scriptPath()) + "\"\r\n";
-}
+// Plain ASCII, whatever the paths: the command interpreter reads the
+// script's bytes in the system's code page, and its environment hands it
+// the paths as characters.
+const char kExpectedScript[] =
+    "setlocal EnableDelayedExpansion\r\n"
+    ":Wait\r\n"
+    "del \"!DELSUPLCK!\"\r\n"
+    "if not exist \"!DELSUPLCK!\" goto Ended\r\n"
+    "\"!DELSUPPING!\" -n 2 127.0.0.1 > nul\r\n"
+    "goto Wait\r\n"
+    ":Ended\r\n"
+    "set DELSUPTRIES=0\r\n"
+    ":Loop\r\n"
+    "del \"!DELSUPEXE!\"\r\n"
+    "if not exist \"!DELSUPEXE!\" goto Done\r\n"
+    "set /a DELSUPTRIES=DELSUPTRIES+1\r\n"
+    "if %DELSUPTRIES%==120 goto Done\r\n"
+    "\"!DELSUPPING!\" -n 2 127.0.0.1 > nul\r\n"
+    "goto Loop\r\n"
+    ":Done\r\n"
+    "del \"!DELSUPPIF!\"\r\n"
+    "del \"!DELSUPBAT!\"\r\n";
 
 bool waitUntilGone(const std::string& path, DWORD timeoutMs = kScriptTimeoutMs) {
     for (DWORD waited = 0; waited < timeoutMs; waited += 50) {
@@ -110,9 +101,10 @@ void runSelfRemovingSetup(SetupProcess& setup, const std::string& exe) {
     cancelDiscPrompt(setup);
 }
 
-// The folder "100% off\50% more" read with the command interpreter's
-// expansion but without the doubling is "100 more": a copy there must
-// survive.
+// The folder "100% off\50% more" expanded once more by the command
+// interpreter (as Wine's does with a %name% value) is "100 more": a copy
+// there must survive. On a machine of another code page the script's bytes
+// of the Japanese names would mean other characters.
 TEST(SelfRemoval, DeletesTheExecutableInAFolderWithPercentBlanksAndDoubleByteNames) {
     std::string folder = temporaryFolder() + "100% off\\50% more\\セットアップ 表";
     std::string exe = joinWindowsPath(folder, "SETUP.EXE");
@@ -132,7 +124,7 @@ TEST(SelfRemoval, DeletesTheExecutableInAFolderWithPercentBlanksAndDoubleByteNam
     ASSERT_NO_FATAL_FAILURE(runSelfRemovingSetup(setup, exe));
     std::string script;
     ASSERT_TRUE(readFileBytes(scriptPath(), script));
-    EXPECT_EQ(expectedScript(exe), script);
+    EXPECT_EQ(kExpectedScript, script);
     EXPECT_TRUE(fileExists(exe));
 
     held.release();

@@ -1,5 +1,5 @@
 // The self-removal script that cannot be made: its lock goes again, and
-// nothing of the attempt stays in the Windows folder.
+// nothing of the attempt stays in the Windows folder or the environment.
 #include "app/app.h"
 #include "common/common.h"
 #include "config/setup_state.h"
@@ -88,6 +88,10 @@ TEST_F(SelfRemovalScript, AScriptThatCannotBeMadeReleasesItsLockAndLeavesNothing
         HANDLE again = CreateFileA(lock.c_str(), GENERIC_WRITE | DELETE, 0, NULL, CREATE_NEW, 0, NULL);
         EXPECT_NE(INVALID_HANDLE_VALUE, again) << "the lock is still held: " << GetLastError();
         if (again != INVALID_HANDLE_VALUE) discardOpenFile(again);
+        // The paths handed to a script's environment are withdrawn again:
+        // a program this process starts later must not inherit them.
+        for (const char* variable : {"DELSUPEXE", "DELSUPLCK", "DELSUPPIF", "DELSUPBAT", "DELSUPPING"})
+            EXPECT_EQ(0u, GetEnvironmentVariableA(variable, NULL, 0)) << variable;
         // No fresh file of either, and an earlier script whole.
         EXPECT_EQ(before, delsupNames());
         if (earlierScript) {
