@@ -20,17 +20,6 @@ const char kSkipped[] = "ゲームエクスプローラへの登録に失敗し�
 const char kGameExplorerServer[] = "Software\\Classes\\CLSID\\{9A5EA990-3034-4D6F-9128-01F3C61022BC}\\InprocServer32";
 const char kWbemLocatorServer[] = "Software\\Classes\\CLSID\\{4590F811-1D3A-11D0-891F-00AA004B2E24}\\InprocServer32";
 
-std::string guidText(const std::string& bytes) {
-    GUID guid = {};
-    if (bytes.size() != sizeof guid) return "";
-    memcpy(&guid, bytes.data(), sizeof guid);
-    WCHAR wide[39];
-    StringFromGUID2(guid, wide, 39);
-    std::string text;
-    for (int i = 0; i < 38; ++i) text += (char)wide[i];
-    return text;
-}
-
 // What Wine's Game Explorer recorded for the instance id: the scope's key
 // (a user's SID for the current user, "Games" for all users) and the paths
 // that AddGame was given.

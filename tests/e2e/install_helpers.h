@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <shellapi.h>
 #include <shlobj.h>
+#include <string.h>
 
 #include <string>
 #include <vector>
@@ -97,6 +98,19 @@ inline bool removeFromDisc(const std::string& relative) {
     operation.pFrom = list.c_str();
     operation.fFlags = FOF_SILENT | FOF_NOCONFIRMATION | FOF_NOERRORUI;
     return SHFileOperationA(&operation) == 0;
+}
+
+// An instance id as Game Explorer's records name it, {…} in upper case,
+// from its 16 stored bytes; "" for a value of another size.
+inline std::string guidText(const std::string& bytes) {
+    GUID guid = {};
+    if (bytes.size() != sizeof guid) return "";
+    memcpy(&guid, bytes.data(), sizeof guid);
+    WCHAR wide[39];
+    StringFromGUID2(guid, wide, 39);
+    std::string text;
+    for (int i = 0; i < 38; ++i) text += (char)wide[i];
+    return text;
 }
 
 inline std::vector<std::string> subkeys(HKEY root, const std::string& subkey) {

@@ -92,17 +92,6 @@ std::vector<std::pair<std::string, std::string>> expectedFiles() {
     return files;
 }
 
-std::string guidText(const std::string& bytes) {
-    GUID guid = {};
-    if (bytes.size() != sizeof guid) return "";
-    memcpy(&guid, bytes.data(), sizeof guid);
-    WCHAR wide[39];
-    StringFromGUID2(guid, wide, 39);
-    std::string text;
-    for (int i = 0; i < 38; ++i) text += (char)wide[i];
-    return text;
-}
-
 void expectCompleteInstallation() {
     std::string installDir = defaultInstallDir();
     std::vector<std::string> installed = listFiles(installDir);
