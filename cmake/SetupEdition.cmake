@@ -69,6 +69,15 @@ function(check_update_member_names folder scratch)
       message(FATAL_ERROR "The corrected file ${folder}/${name}: its name cannot be written in code page 932, "
                           "in which the setup looks for it; rename it")
     endif()
+    # A few characters (the yen sign, the overline) are written as a near
+    # one (a backslash, a tilde), so that the setup would look for another
+    # name, or a path.
+    execute_process(COMMAND iconv -f CP932 -t UTF-8 ${scratch}/name.cp932
+                    OUTPUT_VARIABLE back RESULT_VARIABLE failed ERROR_QUIET)
+    if(failed OR NOT back STREQUAL name)
+      message(FATAL_ERROR "The corrected file ${folder}/${name}: its name does not come back from code page 932 "
+                          "as it is (the yen sign and the overline become a backslash and a tilde there); rename it")
+    endif()
     file(SIZE ${scratch}/name.cp932 bytes)
     if(bytes GREATER UPDATE_MEMBER_NAME_LIMIT)
       message(FATAL_ERROR "The corrected file ${folder}/${name}: its name takes ${bytes} bytes in code page 932; "

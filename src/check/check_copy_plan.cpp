@@ -196,12 +196,12 @@ void checkInstalledNames(CheckRun& run) {
                            "cannot remove the game from it");
         int shortcuts = config.Shortcuts < kMaxShortcuts ? config.Shortcuts : kMaxShortcuts;
         for (int j = 0; j < shortcuts; ++j) {
-            const ShortcutSpec& spec = config.shortcutSpecs[j];
+            const ShortcutSpec& shortcut = config.shortcutSpecs[j];
             char name[kKeyNameSize];
             setupKeyName(kKeyShortcut, j, name);
-            if (strncmp(spec.target, "http://", 7) == 0) continue;
-            checkInstalledFile(run, t, name, spec.target, "the Start-menu shortcut leads nowhere");
-            checkInstalledFile(run, t, name, spec.icon, "the shortcut shows no icon of the game");
+            if (strncmp(shortcut.target, "http://", 7) == 0) continue;
+            checkInstalledFile(run, t, name, shortcut.target, "the Start-menu shortcut leads nowhere");
+            checkInstalledFile(run, t, name, shortcut.icon, "the shortcut shows no icon of the game");
         }
         if (config.execAppCommand[0] != '\0')
             checkInstalledFile(run, t, "ExecApp", config.execAppArgument,

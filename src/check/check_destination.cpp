@@ -27,6 +27,8 @@ std::string folderNameFault(const char* key, const char* name) {
                                                                   : characterText(character);
         return start + "holds " + what + ", which no folder name may hold" + refusal;
     }
+    if (check.problem == kFolderNameLeaves)
+        return start + "has a part that is empty, \".\" or \"..\", which leaves the destination's folder" + refusal;
     if (check.problem == kFolderNameDevice)
         return start + "is the device name " + check.device + " (also with an extension, in any case), which no "
                        "folder may be named" + refusal;
@@ -52,7 +54,7 @@ void checkDestination(CheckRun& run) {
         namesFit = false;
     }
     if (!namesFit) return;
-    // One that climbs out with ".." is told of with the names that leave their folder.
+    // A GameDir of two names nests the records; one that climbs out is refused above.
     if (!keyWasReplaced(run, "GameDir") && memberNameOffset(config.GameDir) > 0 && nameLeavesFolder(config.GameDir) == NULL)
         warning(run, std::string("GameDir \"") + config.GameDir +
                          "\" holds a backslash: the uninstall key becomes Uninstall\\" + config.GameDir +

@@ -28,17 +28,13 @@ std::string characterText(const char* character) {
 }
 
 // The setup joins these names below their folders as the disc asks; it does
-// not refuse one that reaches outside.
+// not refuse one that reaches outside (but for CompanyName and GameDir).
 void checkNames(CheckRun& run) {
     section("Names that leave their folder or that no file may have");
     const SetupConfig& config = g_state.config;
     int before = run.warnings;
-    checkName(run, "CompanyName", config.CompanyName,
-              "the game would be installed, and its Start-menu folder made, outside the destination chosen", false);
-    checkName(run, "GameDir", config.GameDir,
-              "the game would be installed outside the destination chosen, and its Start-menu folder outside "
-              "Programs",
-              false);
+    // CompanyName and GameDir that leave their folder are refused by the
+    // setup, and so are faults of the destination (checkDestination).
     checkName(run, "GameExe", config.GameExe, "the game would be started from outside the installation");
     checkName(run, "UninstExe", config.UninstExe, "the uninstall entry would name a program outside the installation");
     char key[32];

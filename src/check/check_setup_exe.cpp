@@ -77,12 +77,14 @@ std::string signature(const std::string& bytes) {
 std::string unsignedPart(std::string bytes) {
     SignedParts parts = signedParts(bytes);
     if (parts.checksumAt == 0) return bytes;
-    // The signing tool pads the file to eight bytes before the table.
-    if (parts.tableSize > 0) bytes.erase(parts.tableAt);
-    while (!bytes.empty() && bytes.back() == '\0') bytes.pop_back();
+    // Cleared before the table goes: a table that a damaged file places
+    // inside its own headers would otherwise take these fields with it.
     memset(&bytes[parts.stampAt], 0, 4);
     memset(&bytes[parts.checksumAt], 0, 4);
     memset(&bytes[parts.directoryAt], 0, 8);
+    // The signing tool pads the file to eight bytes before the table.
+    if (parts.tableSize > 0) bytes.erase(parts.tableAt);
+    while (!bytes.empty() && bytes.back() == '\0') bytes.pop_back();
     return bytes;
 }
 

@@ -28,7 +28,10 @@ static HRESULT findDesktopShell(IShellDispatch2** shell) {
     IShellWindows* windows = NULL;
     HRESULT result = CoCreateInstance(CLSID_ShellWindows, NULL, CLSCTX_ALL, IID_IShellWindows, (void**)&windows);
     if (FAILED(result)) return result;
+    // The desktop's location, as the window's folder (CSIDL_DESKTOP).
     VARIANT location = {};
+    location.vt = VT_I4;
+    location.lVal = CSIDL_DESKTOP;
     VARIANT root = {};
     LONG window = 0;
     IDispatch* desktop = NULL;

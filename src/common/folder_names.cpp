@@ -10,7 +10,7 @@ const char* const kDeviceNames[] = {"CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM
                                     "LPT4", "LPT5", "LPT6", "LPT7", "LPT8", "LPT9"};
 
 bool isForbidden(unsigned char c) {
-    return c < 0x20 || strchr("<>:\"|?*", c) != NULL;
+    return c < 0x20 || strchr("<>:\"|?*/", c) != NULL;
 }
 
 // Windows takes CON, "con.txt", "CON." and "CON " alike for the device:
@@ -43,7 +43,13 @@ FolderNameCheck checkFolderName(const char* name) {
     for (const char* p = name;; p = CharNextA(p)) {
         unsigned char c = (unsigned char)*p;
         if (c == '\0' || c == '\\') {
-            const char* device = deviceNamed(part, (size_t)(p - part));
+            size_t length = (size_t)(p - part);
+            // No folder is named "", "." or "..": joined below the
+            // destination, such a part puts the game elsewhere (".." climbs
+            // out of it, into a folder such as the Windows folder).
+            if (length == 0 || (length == 1 && part[0] == '.') || (length == 2 && part[0] == '.' && part[1] == '.'))
+                return {kFolderNameLeaves, 0, NULL};
+            const char* device = deviceNamed(part, length);
             if (device != NULL) return {kFolderNameDevice, 0, device};
             if (c == '\0') break;
             part = p + 1;

@@ -52,8 +52,9 @@ static bool putOpenFileAt(HANDLE file, const char* path) {
         // or one copied from a disc, which keeps the disc's attribute. Wine
         // renames over it, and follows a unix symbolic link even where asked
         // not to, so the attribute is only ever taken where the rename was
-        // refused.
-        if (!readOnlyTaken && clearReadOnlyOfPlainFile(path)) {
+        // refused as such (access denied; a file another program holds is
+        // refused with a sharing violation and keeps its attribute).
+        if (!readOnlyTaken && error == ERROR_ACCESS_DENIED && clearReadOnlyOfPlainFile(path)) {
             readOnlyTaken = true;
             continue;
         }

@@ -43,9 +43,23 @@ static bool searchFile(const char* folder, const char* name, char (&found)[kPath
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+// The folder of the setup's own executable, without its last backslash.
+static bool ownFolder(char (&folder)[kPathSize]) {
+    DWORD length = GetModuleFileNameA(NULL, folder, sizeof folder);
+    if (length == 0 || length >= sizeof folder) return false;
+    char* lastSeparator = NULL;
+    // A trail byte may be 0x5C: the path is stepped by characters.
+    for (char* p = folder; *p != '\0'; p = CharNextA(p))
+        if (*p == '\\') lastSeparator = p;
+    if (lastSeparator == NULL) return false;
+    *lastSeparator = '\0';
+    return true;
+}
+
 bool findProgramFile(const char* program, char (&found)[kPathSize]) {
     if (hasFolderPart(program)) return searchFile(NULL, program, found);
     char folder[kPathSize];
+    if (ownFolder(folder) && searchFile(folder, program, found)) return true;
     UINT length = GetSystemDirectoryA(folder, sizeof folder);
     if (length > 0 && length < sizeof folder && searchFile(folder, program, found)) return true;
     length = GetWindowsDirectoryA(folder, sizeof folder);

@@ -1,6 +1,7 @@
 #include "install/install.h"
 
 #include "common/common.h"
+#include "common/drive_probe.h"
 #include "config/config.h"
 #include "install/copy_plan.h"
 
@@ -70,7 +71,7 @@ bool discInDrive(int32_t disc) {
     if (disc < 0 || disc >= kDiscCount || g_state.config.diskCheckFiles[disc][0] == '\0') return true;
     char checkPath[kPathSize];
     return copyText(checkPath, g_state.sourceRoot) && joinPath(checkPath, g_state.config.diskCheckFiles[disc]) &&
-           GetFileAttributesA(checkPath) != INVALID_FILE_ATTRIBUTES;
+           probeDriveFileQuietly(checkPath) != INVALID_FILE_ATTRIBUTES;
 }
 
 int findHeldItem(const InstallType& type, const char* installDir, bool (&checked)[kMaxInstallItems]) {

@@ -137,6 +137,15 @@ HRESULT createUrlShortcut(const char* linkPath, const char* address) {
     return result;
 }
 
+static bool nameTaken(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
+
+// A shortcut is noted as this run's only where no file stood at its name:
+// one it replaced (an earlier installation's, the user's) is not taken
+// away again by a rollback.
+static void noteWhenNew(HRESULT saved, bool taken, const char* linkPath) {
+    if (SUCCEEDED(saved) && !taken) recordMadeItem(linkPath);
+}
+
 // Writes one shortcut of the configuration. A path that would not fit its
 // buffer leaves that shortcut out, as a failed save would.
 static void createShortcut(const ShortcutSpec& shortcut) {
@@ -147,21 +156,20 @@ static void createShortcut(const ShortcutSpec& shortcut) {
     static const char kWebScheme[] = "http://";
     if (bytesEqual(shortcut.target, kWebScheme, sizeof kWebScheme - 1)) {
         if (!appendText(linkPath, ".url")) return;
-        if (SUCCEEDED(createUrlShortcut(linkPath, shortcut.target))) recordMadeItem(linkPath);
+        bool taken = nameTaken(linkPath);
+        noteWhenNew(createUrlShortcut(linkPath, shortcut.target), taken, linkPath);
         return;
     }
     char installDir[kPathSize];
     char targetPath[kPathSize];
+    char iconPath[kPathSize];
     if (!composeInstallDir(installDir) || !copyText(targetPath, installDir) ||
         !joinPath(targetPath, shortcut.target) || !appendText(linkPath, ".lnk"))
         return;
-    if (shortcut.icon[0] == '\0') {
-        if (SUCCEEDED(createLinkShortcut(linkPath, shortcut.name, targetPath, NULL))) recordMadeItem(linkPath);
-        return;
-    }
-    char iconPath[kPathSize];
-    if (!copyText(iconPath, installDir) || !joinPath(iconPath, shortcut.icon)) return;
-    if (SUCCEEDED(createLinkShortcut(linkPath, shortcut.name, targetPath, iconPath))) recordMadeItem(linkPath);
+    bool hasIcon = shortcut.icon[0] != '\0';
+    if (hasIcon && (!copyText(iconPath, installDir) || !joinPath(iconPath, shortcut.icon))) return;
+    bool taken = nameTaken(linkPath);
+    noteWhenNew(createLinkShortcut(linkPath, shortcut.name, targetPath, hasIcon ? iconPath : NULL), taken, linkPath);
 }
 
 bool createStartMenuShortcuts(HWND) {

@@ -117,14 +117,14 @@ TEST(CheckDisc, ReportsEveryFaultOfADiscInOneRun) {
         "\"GONE.BMP\" would not load (the file is missing)",
         "\"GREY.BMP\" would not load (not 16, 24 or 32 bits per pixel): the setup shows [",
         "UPDATE.INI names the member \"ABSENT.BIN\", which the archive does not give: the setup shows [",
-        "warning: GameDir \"..\\..\\victim\" climbs out of its folder",
+        "FAULT: GameDir \"..\\..\\victim\" has a part that is empty, \".\" or \"..\", which leaves the destination's folder",
         "warning: Shortcut1 \"..\\ゲーム\" climbs out of its folder",
         "warning: UPDATE.INI item \"..\\OUTSIDE.TXT\" climbs out of its folder",
         "SETUP.EXE on the disc looks for the title \"" SETUP_EXPECTED_GAME_TITLE "\", the check is for \"Summer Sonata\"",
-        "11 fault(s), 3 warning(s): the setup would not install from this disc",
+        "12 fault(s), 2 warning(s): the setup would not install from this disc",
     };
     for (const char* line : expected) EXPECT_NE(std::string::npos, check.output.find(line)) << line << "\n" << check.output;
-    EXPECT_EQ(11, countOf(check.output, "FAULT:")) << check.output;
+    EXPECT_EQ(12, countOf(check.output, "FAULT:")) << check.output;
 }
 
 TEST(CheckDisc, ASingleDiscTypeIsLookedForOnTheDiscWithSetupIni) {

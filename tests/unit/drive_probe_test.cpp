@@ -126,7 +126,10 @@ protected:
 };
 
 TEST_F(DiscSwapPoll, EveryPollRunsWithTheBoxesOffAndTheModeIsRestoredAfter) {
-    g_missingPolls = 2;
+    // The first look is the one before the first copy (is the item's disc
+    // in, so that its files to replace can be looked at), then two polls
+    // under prompts.
+    g_missingPolls = 3;
     g_state.driveProbe = fakeDiscCheck;
     MessageBoxCatcher catcher;
     runInstallStep(wizard);
@@ -134,7 +137,7 @@ TEST_F(DiscSwapPoll, EveryPollRunsWithTheBoxesOffAndTheModeIsRestoredAfter) {
     ASSERT_GE(boxes.size(), 3u);
     EXPECT_NE(std::string::npos, boxes[0].text.find("ディスク 1 を入れて下さい")) << boxes[0].text;
     EXPECT_NE(std::string::npos, boxes[1].text.find("ディスク 1 を入れて下さい")) << boxes[1].text;
-    ASSERT_EQ(3u, g_probes.size()) << "two prompts, then the disc is there";
+    ASSERT_EQ(4u, g_probes.size()) << "the look before the copy, two prompts, then the disc is there";
     for (const Probe& probe : g_probes) EXPECT_EQ("C:\\DISC2.CHK", probe.path);
     expectEveryProbeQuiet();
     EXPECT_EQ(kStartingMode, GetErrorMode()) << "the mode is not restored";

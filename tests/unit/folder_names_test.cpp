@@ -45,6 +45,15 @@ TEST(CheckFolderName, RefusesWhatNoFolderNameMayBe) {
         {"LPT1 .log", kFolderNameDevice, 0, "LPT1"},
         {"Maker\\lpt9", kFolderNameDevice, 0, "LPT9"},
         {"con\\Game", kFolderNameDevice, 0, "CON"},
+        {"A/B", kFolderNameCharacter, '/', nullptr},
+        {"..\\..\\Windows", kFolderNameLeaves, 0, nullptr},
+        {"Maker\\..", kFolderNameLeaves, 0, nullptr},
+        {".", kFolderNameLeaves, 0, nullptr},
+        {"\\Game", kFolderNameLeaves, 0, nullptr},
+        {"Maker\\\\Game", kFolderNameLeaves, 0, nullptr},
+        {"Game\\", kFolderNameLeaves, 0, nullptr},
+        {"...", kFolderNameFits, 0, nullptr},
+        {".Game", kFolderNameFits, 0, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

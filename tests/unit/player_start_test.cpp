@@ -151,6 +151,14 @@ TEST_F(StartForPlayer, TakesTheDesktopShellOnlyWhenElevatedAndFallsBackWhenItFai
 // the setup's own way, which fails silently and leaves the working folder
 // out where the caller asks it to.
 TEST_F(StartForPlayer, AProgramNotFoundOutsideTheWorkingFolderIsStartedDirectly) {
+    // A working folder apart from this program's own, which is searched
+    // first, as CreateProcessA does.
+    char temp[MAX_PATH] = {};
+    GetTempPathA(sizeof temp, temp);
+    std::string working = std::string(temp) + "start-for-player-" + std::to_string(GetCurrentProcessId());
+    CreateDirectoryA(working.c_str(), NULL);
+    std::string before = currentFolder();
+    ASSERT_TRUE(SetCurrentDirectoryA(working.c_str()));
     char planted[MAX_PATH];
     ASSERT_TRUE(copyText(planted, (currentFolder() + "\\planted_tool.exe").c_str()));
     ASSERT_TRUE(CopyFileA(modulePath().c_str(), planted, FALSE));
@@ -159,11 +167,14 @@ TEST_F(StartForPlayer, AProgramNotFoundOutsideTheWorkingFolderIsStartedDirectly)
     for (const char* line : lines) {
         SCOPED_TRACE(line);
         g_directStarts.clear();
+        g_shellStarts.clear();
         start(line);
         EXPECT_TRUE(g_shellStarts.empty());
         expectDirectStart(line);
     }
     DeleteFileA(planted);
+    SetCurrentDirectoryA(before.c_str());
+    RemoveDirectoryA(working.c_str());
 }
 
 // What each of the setup's starts hands to the shell and, started
@@ -307,6 +318,14 @@ TEST(SplitCommandLine, RefusesAProgramThatDoesNotFitAPath) {
 }
 
 TEST(FindProgramFile, FindsTheSystemsProgramNeverOneInTheWorkingFolder) {
+    // A working folder of its own, apart from this program's folder, which
+    // is searched first as CreateProcessA does.
+    char temp[MAX_PATH] = {};
+    GetTempPathA(sizeof temp, temp);
+    std::string working = std::string(temp) + "find-program-" + std::to_string(GetCurrentProcessId());
+    CreateDirectoryA(working.c_str(), NULL);
+    std::string before = currentFolder();
+    ASSERT_TRUE(SetCurrentDirectoryA(working.c_str()));
     std::string planted = currentFolder() + "\\notepad.exe";
     ASSERT_TRUE(CopyFileA(modulePath().c_str(), planted.c_str(), FALSE));
     std::string folder = currentFolder() + "\\folder.exe";
@@ -324,7 +343,11 @@ TEST(FindProgramFile, FindsTheSystemsProgramNeverOneInTheWorkingFolder) {
         {unit.substr(0, unit.size() - 4), true, unit.substr(0, unit.size() - 4) + ".exe"},
         {"C:\\gone\\GAME.EXE", false, ""},
         {folder, false, ""},  // a folder is no program
+        // Beside the running program (the setup's folder, its disc).
+        {"beside-me.exe", true, folderOf(unit) + "\\beside-me.exe"},
     };
+    std::string beside = folderOf(unit) + "\\beside-me.exe";
+    ASSERT_TRUE(CopyFileA(unit.c_str(), beside.c_str(), FALSE));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.program);
         char found[kPathSize] = {};
@@ -332,7 +355,10 @@ TEST(FindProgramFile, FindsTheSystemsProgramNeverOneInTheWorkingFolder) {
         if (c.found) EXPECT_EQ(0, lstrcmpiA(c.file.c_str(), found)) << found;
     }
     DeleteFileA(planted.c_str());
+    DeleteFileA(beside.c_str());
     RemoveDirectoryA(folder.c_str());
+    SetCurrentDirectoryA(before.c_str());
+    RemoveDirectoryA(working.c_str());
 }
 
 }  // namespace

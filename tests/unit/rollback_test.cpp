@@ -162,11 +162,13 @@ TEST_F(RollBackWhatTheRunMade, TakesAwayTheStartMenuShortcutsAndTheFolderItMadeA
         bool usersFileBefore;
         bool usersFileSince;
         bool folderStays;
+        bool playThereBefore;  // Play.lnk of an earlier installation, which the run replaces
     } cases[] = {
-        {"made by the run", false, false, false, false},
-        {"there before, with a shortcut of the user's", true, true, false, true},
-        {"there before, empty", true, false, false, true},
-        {"made by the run, the user put a file into it since", false, false, true, true},
+        {"made by the run", false, false, false, false, false},
+        {"there before, with a shortcut of the user's", true, true, false, true, false},
+        {"there before, empty", true, false, false, true, false},
+        {"made by the run, the user put a file into it since", false, false, true, true, false},
+        {"there before, with a shortcut of the run's name", true, false, false, true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -175,19 +177,23 @@ TEST_F(RollBackWhatTheRunMade, TakesAwayTheStartMenuShortcutsAndTheFolderItMadeA
             ASSERT_TRUE(CreateDirectoryA(startMenu_.c_str(), NULL));
         }
         if (c.usersFileBefore) writeBytes(startMenu_ + "\\Mine.lnk", "mine");
+        if (c.playThereBefore) writeBytes(startMenu_ + "\\Play.lnk", "earlier");
         ASSERT_TRUE(createStartMenuShortcuts(NULL));
         ASSERT_TRUE(exists(startMenu_ + "\\Play.lnk"));
         ASSERT_TRUE(exists(startMenu_ + "\\Web.url"));
         if (c.usersFileSince) writeBytes(startMenu_ + "\\Since.txt", "since");
 
         rollBackInstallation(NULL, NULL);
-        EXPECT_FALSE(exists(startMenu_ + "\\Play.lnk"));
+        // A shortcut the run put in place of one of the same name is no
+        // new one: taking it away would leave the name empty.
+        EXPECT_EQ(c.playThereBefore, exists(startMenu_ + "\\Play.lnk"));
         EXPECT_FALSE(exists(startMenu_ + "\\Web.url"));
         EXPECT_EQ(c.folderStays, exists(startMenu_));
         EXPECT_EQ(c.usersFileBefore, exists(startMenu_ + "\\Mine.lnk"));
         EXPECT_EQ(c.usersFileSince, exists(startMenu_ + "\\Since.txt"));
         DeleteFileA((startMenu_ + "\\Mine.lnk").c_str());
         DeleteFileA((startMenu_ + "\\Since.txt").c_str());
+        DeleteFileA((startMenu_ + "\\Play.lnk").c_str());
         RemoveDirectoryA(startMenu_.c_str());
     }
 }

@@ -106,6 +106,14 @@ bool convertText(const std::string& text, const char* from, const char* to, std:
     return true;
 }
 
+// A name that stays in the folder it is extracted to, on this machine and
+// on Windows. Looked at in UTF-8, where no byte of a double-byte character
+// passes for a backslash (ソ is 83 5C in code page 932).
+bool safeMemberName(const std::string& name)
+{
+    return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string::npos;
+}
+
 // A member's name as this machine writes it (UTF-8), from its code page
 // 932 bytes in the archive.
 bool localName(const char* memberName, std::string* name)
@@ -177,6 +185,15 @@ int pack(int argc, char** argv)
         if (!convertText(name, "UTF-8", "CP932", &source.name))
             return fail(file.string() + ": the name is not UTF-8 text that code page 932 can write, and the "
                         "setup reads member names in code page 932");
+        // The conversion also takes a few characters that code page 932
+        // has no place for to a near one: the yen sign to 0x5C, which
+        // Windows reads as a backslash. Such a name would come back as
+        // another name, or as a path.
+        std::string back;
+        if (!convertText(source.name, "CP932", "UTF-8", &back) || back != name || !safeMemberName(back))
+            return fail(file.string() + ": the name does not come back from code page 932 as it is (a character "
+                        "such as the yen sign or the overline becomes a backslash or a tilde there), and the "
+                        "setup reads member names in code page 932; rename it");
         if (source.name.size() > kArchiveNameMaxLength)
             return fail(file.string() + ": the name takes " + std::to_string(source.name.size()) +
                         " bytes in code page 932; a member's name holds at most " +
@@ -298,13 +315,6 @@ int list(int argc, char** argv)
     return 0;
 }
 
-// A name that stays in the folder it is extracted to, on this machine and
-// on Windows. Looked at in UTF-8, where no byte of a double-byte character
-// passes for a backslash (ソ is 83 5C in code page 932).
-bool safeMemberName(const std::string& name)
-{
-    return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string::npos;
-}
 
 int extract(int argc, char** argv)
 {
