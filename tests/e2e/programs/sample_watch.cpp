@@ -109,8 +109,36 @@ struct Watch {
     // The picture of the window it is named for (the whole screen
     // without one): other programs' windows, such as the Explorer the
     // setup opens on the Start-menu folder, may lie over the setup's.
+    // Whether nothing lies over the window at its corners and centre.
+    static bool uncovered(HWND window) {
+        RECT area;
+        if (!GetWindowRect(window, &area)) return true;
+        POINT points[] = {{(area.left + area.right) / 2, (area.top + area.bottom) / 2},
+                          {area.left + 2, area.top + 2},
+                          {area.right - 3, area.top + 2},
+                          {area.left + 2, area.bottom - 3},
+                          {area.right - 3, area.bottom - 3}};
+        for (POINT point : points) {
+            HWND at = WindowFromPoint(point);
+            if (at != NULL && GetAncestor(at, GA_ROOT) != window) return false;
+        }
+        return true;
+    }
+
+    // The window raised above what another program opened over it (the
+    // Explorer window on the Start-menu folder comes up when it is ready,
+    // also after the finish page); posted, as the setup's thread may be
+    // busy. Bounded: a window that stays covered is taken as it is.
+    static void raise(HWND window) {
+        for (int attempt = 0; attempt < 25 && !uncovered(window); ++attempt) {
+            SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_ASYNCWINDOWPOS);
+            Sleep(200);
+        }
+    }
+
     void shoot(const std::string& label, HWND window = NULL) {
         if (shotsFolder.empty() || shotCount >= kMaxShots) return;
+        if (window != NULL) raise(window);
         char name[64];
         snprintf(name, sizeof name, "%02d-%s.bmp", ++shotCount, label.c_str());
         std::string path = joinWindowsPath(shotsFolder, name);
