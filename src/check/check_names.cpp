@@ -47,10 +47,10 @@ void checkNames(CheckRun& run) {
     int shortcuts = config.Shortcuts < kMaxShortcuts ? config.Shortcuts : kMaxShortcuts;
     for (int j = 0; j < shortcuts; ++j) {
         snprintf(key, sizeof key, "Shortcut%i", j);
-        const ShortcutSpec& spec = config.shortcutSpecs[j];
-        checkName(run, key, spec.name, "the shortcut would be written outside the Start-menu folder");
-        checkName(run, key, spec.target, "the shortcut would point outside the installation");
-        if (spec.icon[0] != '\0') checkName(run, key, spec.icon, "the icon would be taken from outside the installation");
+        const ShortcutSpec& shortcut = config.shortcutSpecs[j];
+        checkName(run, key, shortcut.name, "the shortcut would be written outside the Start-menu folder");
+        checkName(run, key, shortcut.target, "the shortcut would point outside the installation");
+        if (shortcut.icon[0] != '\0') checkName(run, key, shortcut.icon, "the icon would be taken from outside the installation");
     }
     for (int i = 0; i <= config.lastSetupBmpIndex && i < kMaxSetupBmps; ++i)
         checkName(run, "SetupBmp", config.setupBmps[i], "read from outside the disc's root");

@@ -67,15 +67,15 @@ static bool readInstallType(int index, InstallType* type) {
     return true;
 }
 
-static bool readShortcut(int index, ShortcutSpec* spec) {
+static bool readShortcut(int index, ShortcutSpec* shortcut) {
     char value[kPathSize];
     if (!readSetupKey(kKeyShortcut, index, value)) return false;
     ListCursor cursor = {value, false};
-    if (!readListItem(spec->target, &cursor) || !readListItem(spec->name, &cursor)) {
+    if (!readListItem(shortcut->target, &cursor) || !readListItem(shortcut->name, &cursor)) {
         showKeyError(kKeyShortcut, index);
         return false;
     }
-    if (!readListItem(spec->icon, &cursor)) spec->icon[0] = '\0';
+    if (!readListItem(shortcut->icon, &cursor)) shortcut->icon[0] = '\0';
     if (cursor.itemTooLong) {
         showKeyError(kKeyShortcut, index);
         return false;
