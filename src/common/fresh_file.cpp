@@ -41,6 +41,8 @@ static bool moveOpenFileTo(HANDLE file, const char* path) {
     return setFileInformation(file, FileRenameInfo, &rename, sizeof rename) != FALSE;
 }
 
+static void putReadOnlyBack(const char* path);
+
 // The rename, tried again where Windows refuses it for a while or for good.
 static bool putOpenFileAt(HANDLE file, const char* path) {
     bool readOnlyTaken = false;
@@ -52,17 +54,21 @@ static bool putOpenFileAt(HANDLE file, const char* path) {
         // or one copied from a disc, which keeps the disc's attribute. Wine
         // renames over it, and follows a unix symbolic link even where asked
         // not to, so the attribute is only ever taken where the rename was
-        // refused as such (access denied; a file another program holds is
-        // refused with a sharing violation and keeps its attribute).
-        if (!readOnlyTaken && error == ERROR_ACCESS_DENIED && clearReadOnlyOfPlainFile(path)) {
+        // refused.
+        if (!readOnlyTaken && clearReadOnlyOfPlainFile(path)) {
             readOnlyTaken = true;
             continue;
         }
         // A program that holds the old file without delete sharing makes the
-        // rename fail until it lets go; a folder at the name never goes.
+        // rename fail until it lets go (refused as access denied too, like a
+        // read-only file); a folder at the name never goes.
         DWORD attributes = GetFileAttributesA(path);
-        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
-        if (!waitWhileHeld(error, &pauses)) return false;
+        bool folder = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+        if (folder || !waitWhileHeld(error, &pauses)) {
+            // The old file stays, as it was.
+            if (readOnlyTaken) putReadOnlyBack(path);
+            return false;
+        }
     }
 }
 
@@ -104,6 +110,24 @@ bool clearReadOnlyOfPlainFile(const char* path) {
     }
     CloseHandle(file);
     return cleared;
+}
+
+// The attribute taken from a file that could not be replaced after all, on
+// the same plain file of one name.
+static void putReadOnlyBack(const char* path) {
+    HANDLE file = CreateFileA(path, FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL, OPEN_EXISTING,
+                              FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, NULL);
+    if (file == INVALID_HANDLE_VALUE) return;
+    BY_HANDLE_FILE_INFORMATION information;
+    if (getFileInformation(file, &information) && information.nNumberOfLinks == 1 &&
+        !(information.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY))) {
+        FILE_BASIC_INFO basic = {};
+        // The normal attribute only ever stands alone.
+        basic.FileAttributes = (information.dwFileAttributes & ~(DWORD)FILE_ATTRIBUTE_NORMAL) | FILE_ATTRIBUTE_READONLY;
+        setFileInformation(file, FileBasicInfo, &basic, sizeof basic);
+    }
+    CloseHandle(file);
 }
 
 void discardOpenFile(HANDLE file) {

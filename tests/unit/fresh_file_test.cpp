@@ -242,6 +242,24 @@ TEST_F(FreshFile, AFileHeldOpenIsWaitedForWithinTheBound) {
 }
 
 // Which refusals are waited out: the three a held file gives, and no other.
+// Another program's handle refuses the rename as a read-only attribute
+// does; the attribute taken in case it was that goes back on the file the
+// write could not replace.
+TEST_F(FreshFile, AReadOnlyFileHeldPastTheBoundKeepsItsAttribute) {
+    writeFile(path("DATA.BIN"), kOldBytes);
+    ASSERT_TRUE(SetFileAttributesA(path("DATA.BIN").c_str(), FILE_ATTRIBUTE_READONLY));
+    HANDLE held =
+        CreateFileA(path("DATA.BIN").c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING, 0, NULL);
+    ASSERT_NE(INVALID_HANDLE_VALUE, held);
+    FileInformationSeam seam;
+    EXPECT_FALSE(fromMemory(path("DATA.BIN"), "new"));
+    CloseHandle(held);
+    DWORD attributes = GetFileAttributesA(path("DATA.BIN").c_str());
+    EXPECT_TRUE(attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) << attributes;
+    SetFileAttributesA(path("DATA.BIN").c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(kOldBytes, readFile(path("DATA.BIN")));
+}
+
 TEST_F(FreshFile, OnlyTheErrorsOfAHeldFileAreTriedAgain) {
     struct Case {
         DWORD error;
