@@ -35,4 +35,6 @@ bool loadSetupConfig();
 bool composeInstallDir(char (&installDir)[kPathSize]);
 
 bool measureInstallSizes();
+// The bytes of the files below folder, names with a leading dot (and all
+// below them) left out.
 void directorySize(const char* folder, uint64_t* total);

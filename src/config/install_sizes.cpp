@@ -7,35 +7,13 @@
 #include <stdio.h>
 #include <string.h>
 
-void directorySize(const char* folder, uint64_t* total) {
-    *total = 0;
-    char pattern[kPathSize];
-    if (!copyText(pattern, folder) || !joinPath(pattern, "*.*")) return;
-    WIN32_FIND_DATAA entry;
-    HANDLE search = FindFirstFileA(pattern, &entry);
-    if (search == INVALID_HANDLE_VALUE) return;
-    do {
-        // Skips "." and "..", and also every name that starts with a dot.
-        if (entry.cFileName[0] == '.') continue;
-        if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-            char child[kPathSize];
-            uint64_t childTotal = 0;
-            if (copyText(child, folder) && joinPath(child, entry.cFileName)) directorySize(child, &childTotal);
-            *total += childTotal;
-        } else {
-            *total += ((uint64_t)entry.nFileSizeHigh << 32) | entry.nFileSizeLow;
-        }
-    } while (FindNextFileA(search, &entry));
-    FindClose(search);
-}
-
 static void raiseTo(uint32_t* longest, size_t length) {
     if (length > *longest) *longest = (uint32_t)length;
 }
 
 // One walk of a listed folder for both figures: with total, the bytes of
-// its files as directorySize counts them (names with a leading dot, and
-// everything below them, skipped); and the longest path below installDir
+// its files (names with a leading dot, and everything below them,
+// skipped); and the longest path below installDir
 // of anything in it, where relative is the length of the folder's own path
 // there (0 for a folder whose contents fill installDir). Names with a
 // leading dot count for the path: the shell copies them.
@@ -59,6 +37,12 @@ static void walkListedFolder(const char* folder, size_t relative, uint64_t* tota
         }
     } while (FindNextFileA(search, &entry));
     FindClose(search);
+}
+
+void directorySize(const char* folder, uint64_t* total) {
+    *total = 0;
+    uint32_t longest = 0;
+    walkListedFolder(folder, 0, total, &longest);
 }
 
 // The size of a listed file. One that exists but cannot be opened counts by

@@ -90,14 +90,22 @@ inline void expectInterruptedRun(e2e::SetupProcess& setup) {
     EXPECT_EQ(0, e2e::waitForExit(setup));
 }
 
-// Takes a file or folder off the disc in drive D: while the setup runs.
-inline bool removeFromDisc(const std::string& relative) {
-    std::string list = e2e::joinWindowsPath(e2e::discFolder('D'), relative) + '\0';
+// Deletes a file or a folder with everything in it; true when nothing
+// stands at the path afterwards.
+inline bool deleteTree(const std::string& path) {
+    if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) return true;
+    std::string list = path + '\0';
     SHFILEOPSTRUCTA operation = {};
     operation.wFunc = FO_DELETE;
     operation.pFrom = list.c_str();
     operation.fFlags = FOF_SILENT | FOF_NOCONFIRMATION | FOF_NOERRORUI;
-    return SHFileOperationA(&operation) == 0;
+    SHFileOperationA(&operation);
+    return GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES;
+}
+
+// Takes a file or folder off the disc in drive D: while the setup runs.
+inline bool removeFromDisc(const std::string& relative) {
+    return deleteTree(e2e::joinWindowsPath(e2e::discFolder('D'), relative));
 }
 
 // An instance id as Game Explorer's records name it, {…} in upper case,

@@ -130,15 +130,6 @@ void expectCompleteInstallation() {
     EXPECT_EQ(joinWindowsPath(installDir, "GAME.EXE"), play.target);
 }
 
-bool deleteTree(const std::string& folder) {
-    std::string list = folder + '\0';
-    SHFILEOPSTRUCTA operation = {};
-    operation.wFunc = FO_DELETE;
-    operation.pFrom = list.c_str();
-    operation.fFlags = FOF_SILENT | FOF_NOCONFIRMATION | FOF_NOERRORUI;
-    return SHFileOperationA(&operation) == 0 || !folderExists(folder);
-}
-
 class KilledRun : public ::testing::TestWithParam<KillPoint> {
 protected:
     // The rows run one after another in one prefix: each starts on a

@@ -142,15 +142,6 @@ bool holdsAFile(const std::string& folder) {
     return found;
 }
 
-bool deleteTree(const std::string& folder) {
-    std::string list = folder + '\0';
-    SHFILEOPSTRUCTA operation = {};
-    operation.wFunc = FO_DELETE;
-    operation.pFrom = list.c_str();
-    operation.fFlags = FOF_SILENT | FOF_NOCONFIRMATION | FOF_NOERRORUI;
-    return SHFileOperationA(&operation) == 0;
-}
-
 // A folder item that takes the shell some seconds, so that a test can act
 // while the shell copies it.
 bool writeLongItem(const std::string& item) {

@@ -68,16 +68,6 @@ std::vector<std::string> gameFiles() {
     return {"DATA\\DATA.BIN", "README.TXT", "setup.dll"};
 }
 
-bool deleteTree(const std::string& folder) {
-    if (!folderExists(folder)) return true;
-    std::string list = folder + '\0';
-    SHFILEOPSTRUCTA operation = {};
-    operation.wFunc = FO_DELETE;
-    operation.pFrom = list.c_str();
-    operation.fFlags = FOF_SILENT | FOF_NOCONFIRMATION | FOF_NOERRORUI;
-    return SHFileOperationA(&operation) == 0 && !folderExists(folder);
-}
-
 // The machine as before a first installation, for the next round.
 void forgetTheInstallation() {
     EXPECT_TRUE(deleteTree(defaultInstallDir()));

@@ -77,6 +77,26 @@ std::string currentFolder() {
     return folder;
 }
 
+// A working folder of the test's own for its duration, apart from this
+// program's folder, which the program lookup searches first as
+// CreateProcessA does.
+struct WorkingFolderApart {
+    std::string before = currentFolder();
+    std::string folder;
+    bool entered = false;
+    WorkingFolderApart() {
+        char temp[MAX_PATH] = {};
+        GetTempPathA(sizeof temp, temp);
+        folder = std::string(temp) + "working-" + std::to_string(GetCurrentProcessId());
+        CreateDirectoryA(folder.c_str(), NULL);
+        entered = SetCurrentDirectoryA(folder.c_str()) != FALSE;
+    }
+    ~WorkingFolderApart() {
+        SetCurrentDirectoryA(before.c_str());
+        RemoveDirectoryA(folder.c_str());
+    }
+};
+
 class StartForPlayer : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -151,14 +171,9 @@ TEST_F(StartForPlayer, TakesTheDesktopShellOnlyWhenElevatedAndFallsBackWhenItFai
 // the setup's own way, which fails silently and leaves the working folder
 // out where the caller asks it to.
 TEST_F(StartForPlayer, AProgramNotFoundOutsideTheWorkingFolderIsStartedDirectly) {
-    // A working folder apart from this program's own, which is searched
-    // first, as CreateProcessA does.
-    char temp[MAX_PATH] = {};
-    GetTempPathA(sizeof temp, temp);
-    std::string working = std::string(temp) + "start-for-player-" + std::to_string(GetCurrentProcessId());
-    CreateDirectoryA(working.c_str(), NULL);
-    std::string before = currentFolder();
-    ASSERT_TRUE(SetCurrentDirectoryA(working.c_str()));
+    // Apart from this program's own folder, which is searched first.
+    WorkingFolderApart working;
+    ASSERT_TRUE(working.entered);
     char planted[MAX_PATH];
     ASSERT_TRUE(copyText(planted, (currentFolder() + "\\planted_tool.exe").c_str()));
     ASSERT_TRUE(CopyFileA(modulePath().c_str(), planted, FALSE));
@@ -173,8 +188,6 @@ TEST_F(StartForPlayer, AProgramNotFoundOutsideTheWorkingFolderIsStartedDirectly)
         expectDirectStart(line);
     }
     DeleteFileA(planted);
-    SetCurrentDirectoryA(before.c_str());
-    RemoveDirectoryA(working.c_str());
 }
 
 // What each of the setup's starts hands to the shell and, started
@@ -318,14 +331,8 @@ TEST(SplitCommandLine, RefusesAProgramThatDoesNotFitAPath) {
 }
 
 TEST(FindProgramFile, FindsTheSystemsProgramNeverOneInTheWorkingFolder) {
-    // A working folder of its own, apart from this program's folder, which
-    // is searched first as CreateProcessA does.
-    char temp[MAX_PATH] = {};
-    GetTempPathA(sizeof temp, temp);
-    std::string working = std::string(temp) + "find-program-" + std::to_string(GetCurrentProcessId());
-    CreateDirectoryA(working.c_str(), NULL);
-    std::string before = currentFolder();
-    ASSERT_TRUE(SetCurrentDirectoryA(working.c_str()));
+    WorkingFolderApart working;
+    ASSERT_TRUE(working.entered);
     std::string planted = currentFolder() + "\\notepad.exe";
     ASSERT_TRUE(CopyFileA(modulePath().c_str(), planted.c_str(), FALSE));
     std::string folder = currentFolder() + "\\folder.exe";
@@ -357,8 +364,6 @@ TEST(FindProgramFile, FindsTheSystemsProgramNeverOneInTheWorkingFolder) {
     DeleteFileA(planted.c_str());
     DeleteFileA(beside.c_str());
     RemoveDirectoryA(folder.c_str());
-    SetCurrentDirectoryA(before.c_str());
-    RemoveDirectoryA(working.c_str());
 }
 
 }  // namespace
