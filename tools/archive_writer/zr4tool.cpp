@@ -31,7 +31,7 @@
 
 #include "archive_builder.h"
 #include "archive_format.h"
-#include "pe_resource.h"
+#include "pe_file.h"
 #include "stream_encoder.h"
 
 namespace fs = std::filesystem;

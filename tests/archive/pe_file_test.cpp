@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "pe_resource.h"
+#include "pe_file.h"
 
 namespace {
 
@@ -258,6 +258,61 @@ TEST(PeResource, EveryTruncatedFileIsRefused)
         Bytes cut(whole.begin(), whole.begin() + std::ptrdiff_t(size));
         Outcome outcome = lookUp(cut);
         EXPECT_EQ(size < 2 ? PeResourceLookup::notPe : PeResourceLookup::damaged, outcome.result) << size;
+        // Once the headers are whole, the file is known to be cut short.
+        if (size >= kResourceSectionOffset)
+            EXPECT_NE(std::string::npos, outcome.reason.find("it is cut short")) << size << ": " << outcome.reason;
+    }
+}
+
+// The parts a signature adds and the link's time, where the disc checker
+// sets them aside when it compares two builds.
+TEST(PeResource, TheLayoutNamesTheHeaderFieldsAndTheSections)
+{
+    Image image = programImage(setupResources());
+    put32(image.bytes, image.directoryCount + 4 + 4 * 8, 0x1234);
+    put32(image.bytes, image.directoryCount + 4 + 4 * 8 + 4, 0x56);
+    PeLayout layout;
+    std::string reason;
+    ASSERT_EQ(PeFileRead::read, readPeLayout(image.bytes.data(), image.bytes.size(), &layout, &reason)) << reason;
+    EXPECT_EQ(image.fileHeader + 4, layout.timestampAt);
+    EXPECT_EQ(image.optionalHeader + 64, layout.checksumAt);
+    EXPECT_EQ(image.directoryCount + 4 + 4 * 8, layout.certificateEntryAt);
+    EXPECT_EQ(0x1234u, layout.certificateOffset);
+    EXPECT_EQ(0x56u, layout.certificateSize);
+    EXPECT_EQ(image.resourceSection + 40, layout.headersEnd);
+    EXPECT_EQ(image.bytes.size(), layout.sectionsEnd);
+    ASSERT_EQ(2u, layout.sections.size());
+    EXPECT_EQ(".text", layout.sections[0].name);
+    EXPECT_EQ(".rsrc", layout.sections[1].name);
+    EXPECT_EQ(kResourceSectionOffset, layout.sections[1].rawOffset);
+
+    // With fewer directories there is no certificate entry to read.
+    put32(image.bytes, image.directoryCount, 3);
+    ASSERT_EQ(PeFileRead::read, readPeLayout(image.bytes.data(), image.bytes.size(), &layout, &reason));
+    EXPECT_EQ(0u, layout.certificateEntryAt);
+}
+
+// Entries that lead back up the tree end the walk: the lookup answers,
+// and never with bytes outside the file.
+TEST(PeResource, LoopsInTheTreeEndTheLookup)
+{
+    struct Case {
+        const char* what;
+        void (*loop)(Image&);
+    } cases[] = {
+        {"names are the types", [](Image& i) { put32(i.bytes, i.tree + i.typeEntry + 4, kHighBit | 0); }},
+        {"languages are the names",
+         [](Image& i) { put32(i.bytes, i.tree + i.nameEntry + 4, std::uint32_t(kHighBit | i.nameDirectory)); }},
+        {"languages are the types", [](Image& i) { put32(i.bytes, i.tree + i.nameEntry + 4, kHighBit | 0); }},
+        {"the language is its own directory",
+         [](Image& i) { put32(i.bytes, i.tree + i.languageEntry + 4, std::uint32_t(kHighBit | i.languageDirectory)); }},
+    };
+    for (const Case& c : cases) {
+        Image image = programImage(setupResources());
+        c.loop(image);
+        Outcome outcome = lookUp(image.bytes);
+        EXPECT_TRUE(outcome.result == PeResourceLookup::damaged || outcome.result == PeResourceLookup::missing)
+            << c.what << ": " << int(outcome.result);
     }
 }
 
@@ -266,8 +321,12 @@ TEST(PeResource, EveryTruncatedFileIsRefused)
 TEST(PeResource, AddressesMapThroughTheSectionThatHoldsThemInMemory)
 {
     Image image = programImage(setupResources());
+    // The code section's bytes on disk are the whole file, which covers
+    // RVA 0x3000 at file offset 0x200, but in memory it ends at 0x2F00.
     std::size_t code = image.resourceSection - 40;
-    put32(image.bytes, code + 16, 0x2000 + 0x1000);  // SizeOfRawData reaching past RVA 0x3000
+    put32(image.bytes, code + 8, 0x100);
+    put32(image.bytes, code + 12, 0x2E00);
+    put32(image.bytes, code + 16, std::uint32_t(image.bytes.size()));
     put32(image.bytes, code + 20, 0);
     Outcome outcome = lookUp(image.bytes);
     ASSERT_EQ(PeResourceLookup::found, outcome.result) << outcome.reason;
@@ -290,7 +349,7 @@ TEST(PeResource, EachBrokenRecordIsRefusedWithItsReason)
         {"section count", [](Image& i) { put16(i.bytes, i.fileHeader + 2, 0xFFFF); }, "section table is cut off"},
         {"tree size", [](Image& i) { put32(i.bytes, i.resourceDirectory + 4, 0x7FFFFFFFu); }, "resource tree lies outside"},
         {"tree address", [](Image& i) { put32(i.bytes, i.resourceDirectory, 0xFFFFFF00u); }, "resource tree lies outside"},
-        {"section on disk", [](Image& i) { put32(i.bytes, i.resourceSection + 20, 0xFFFFF000u); }, "resource tree lies outside"},
+        {"section on disk", [](Image& i) { put32(i.bytes, i.resourceSection + 20, 0xFFFFF000u); }, "cut short"},
         {"entry count", [](Image& i) { put16(i.bytes, i.tree + 14, 0xFFFF); }, "entries reach outside"},
         {"name directory", [](Image& i) { put32(i.bytes, i.tree + i.typeEntry + 4, kHighBit | 0x7FFFFFF0u); }, "directory lies outside"},
         {"type leads to data", [](Image& i) { put32(i.bytes, i.tree + i.typeEntry + 4, std::uint32_t(i.dataEntry)); }, "instead of a directory of names"},
