@@ -42,7 +42,8 @@ void checkLayout(const std::uint8_t* data, std::size_t size)
         PE_CHECK(!reason.empty());
     if (read != PeFileRead::read)
         return;
-    PE_CHECK(layout.headersEnd <= layout.sectionsEnd && layout.sectionsEnd <= size);
+    PE_CHECK(layout.headersEnd <= layout.sectionsEnd && layout.sectionsEnd <= layout.imageEnd &&
+             layout.imageEnd <= size);
     PE_CHECK(layout.timestampAt + 4 <= layout.headersEnd && layout.checksumAt + 4 <= layout.headersEnd);
     PE_CHECK(layout.certificateEntryAt + 8 <= layout.headersEnd);
     for (const PeSection& section : layout.sections) {

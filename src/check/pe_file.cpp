@@ -10,6 +10,7 @@ constexpr std::size_t kDosHeaderSize = 0x40;
 constexpr std::size_t kNewHeaderOffsetField = 0x3C;
 constexpr std::size_t kFileHeaderSize = 20;
 constexpr std::size_t kSectionHeaderSize = 40;
+constexpr std::size_t kSymbolSize = 18;
 constexpr std::uint16_t kPe32Magic = 0x10B;
 constexpr std::uint16_t kPe32PlusMagic = 0x20B;
 constexpr std::uint32_t kResourceDirectoryIndex = 2;
@@ -214,6 +215,19 @@ PeFileRead readPeLayout(const std::uint8_t* data, std::size_t fileSize, PeLayout
         return fail("the file ends at byte " + std::to_string(fileSize) + ", before its sections do (at byte " +
                     std::to_string(sectionsEnd) + "): it is cut short");
     read.sectionsEnd = std::size_t(sectionsEnd);
+    std::uint64_t imageEnd = sectionsEnd;
+    std::uint32_t symbols = file.u32(header + 8);
+    if (symbols != 0) {
+        std::uint64_t stringTable = std::uint64_t(symbols) + std::uint64_t(file.u32(header + 12)) * kSymbolSize;
+        if (stringTable > fileSize || fileSize - stringTable < 4)
+            return fail("the file ends at byte " + std::to_string(fileSize) + ", before its symbol table does (at byte " +
+                        std::to_string(stringTable + 4) + " or later): it is cut short");
+        imageEnd = std::max(imageEnd, stringTable + file.u32(std::size_t(stringTable)));
+        if (imageEnd > fileSize)
+            return fail("the file ends at byte " + std::to_string(fileSize) + ", before its symbols' names do (at byte " +
+                        std::to_string(imageEnd) + "): it is cut short");
+    }
+    read.imageEnd = std::size_t(imageEnd);
     *layout = read;
     return PeFileRead::read;
 }

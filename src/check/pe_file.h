@@ -36,6 +36,10 @@ struct PeLayout {
     std::size_t checksumAt = 0;        // the optional header's checksum
     std::size_t headersEnd = 0;        // the end of the section table
     std::size_t sectionsEnd = 0;       // the end of the last section's bytes on disk (at least headersEnd)
+    // The end of the sections and of the symbol table that the linker may
+    // put after them (with its string table, which holds long section
+    // names): where whatever is appended to the program begins.
+    std::size_t imageEnd = 0;
     std::uint32_t entryPoint = 0;      // an address in memory
     std::uint32_t resourceAddress = 0, resourceSize = 0;
     // Data directory 4, whose address is a file offset: the signature.

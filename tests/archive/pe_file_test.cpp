@@ -281,10 +281,28 @@ TEST(PeResource, TheLayoutNamesTheHeaderFieldsAndTheSections)
     EXPECT_EQ(0x56u, layout.certificateSize);
     EXPECT_EQ(image.resourceSection + 40, layout.headersEnd);
     EXPECT_EQ(image.bytes.size(), layout.sectionsEnd);
+    EXPECT_EQ(image.bytes.size(), layout.imageEnd);
     ASSERT_EQ(2u, layout.sections.size());
     EXPECT_EQ(".text", layout.sections[0].name);
     EXPECT_EQ(".rsrc", layout.sections[1].name);
     EXPECT_EQ(kResourceSectionOffset, layout.sections[1].rawOffset);
+
+    // A symbol table after the sections (two symbols, then a string table
+    // of 12 bytes) belongs to the image; a file cut inside it is cut short.
+    Image withSymbols = programImage(setupResources());
+    std::size_t symbols = withSymbols.bytes.size();
+    withSymbols.bytes.resize(symbols + 2 * 18 + 12, 'x');
+    put32(withSymbols.bytes, withSymbols.fileHeader + 8, std::uint32_t(symbols));
+    put32(withSymbols.bytes, withSymbols.fileHeader + 12, 2);
+    put32(withSymbols.bytes, symbols + 2 * 18, 12);
+    ASSERT_EQ(PeFileRead::read, readPeLayout(withSymbols.bytes.data(), withSymbols.bytes.size(), &layout, &reason))
+        << reason;
+    EXPECT_EQ(symbols, layout.sectionsEnd);
+    EXPECT_EQ(withSymbols.bytes.size(), layout.imageEnd);
+    for (std::size_t cut : {symbols + 10, symbols + 2 * 18 + 2, symbols + 2 * 18 + 11}) {
+        EXPECT_EQ(PeFileRead::damaged, readPeLayout(withSymbols.bytes.data(), cut, &layout, &reason)) << cut;
+        EXPECT_NE(std::string::npos, reason.find("it is cut short")) << cut << ": " << reason;
+    }
 
     // With fewer directories there is no certificate entry to read.
     put32(image.bytes, image.directoryCount, 3);
