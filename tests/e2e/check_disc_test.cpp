@@ -483,4 +483,60 @@ TEST(CheckDisc, ForAnotherTitleTheProgramAndTheArchiveAreHeldAgainstTheEdition) 
     }
 }
 
+// The name in the disc's game definition is compared with GameTitle as
+// the characters Game Explorer shows: character references in either base
+// name the same characters, and a character code page 932 cannot write is
+// shown by its code. The definition is the build's, with its document
+// rewritten in place (the description dropped to make room).
+TEST(CheckDisc, TheGameDefinitionsNameIsReadAsGameExplorerReadsIt) {
+    // The document is UTF-8 and this file's texts code page 932: the
+    // title's characters go in as references, 夏色ソナタ in hexadecimal.
+#define TITLE_IN_HEX "&#x590F;&#x8272;&#x30BD;&#x30CA;&#x30BF;"
+    struct Case {
+        const char* name;  // as the document holds it
+        const char* report;
+        int warnings;
+    } cases[] = {
+        {TITLE_IN_HEX, "  type 0: installs setup.dll for \"" SETUP_EXPECTED_GAME_TITLE "\"\n", 0},
+        {"&#22799;&#x8272;&#12477;&#x30CA;&#12479;", "  type 0: installs setup.dll for \"" SETUP_EXPECTED_GAME_TITLE "\"\n", 0},
+        {TITLE_IN_HEX "\xE3\x80\x9C",  // U+301C in UTF-8, which code page 932 writes as U+FF5E
+         "names the game \"" SETUP_EXPECTED_GAME_TITLE "<U+301C>\", not GameTitle \"" SETUP_EXPECTED_GAME_TITLE "\"", 1},
+        {TITLE_IN_HEX "&#x1F600;", "names the game \"" SETUP_EXPECTED_GAME_TITLE "<U+1F600>\", not GameTitle", 1},
+    };
+#undef TITLE_IN_HEX
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(writeDisc('D', defaultSetupIni()));
+        ASSERT_TRUE(writeFileBytes(joinWindowsPath(discFolder('D'), "GAME\\GAME.EXE"), "MZ"));
+        ASSERT_TRUE(writeFileBytes(joinWindowsPath(discFolder('D'), "GAME\\UNINST.EXE"), "MZ"));
+        std::string definition = joinWindowsPath(discFolder('D'), "GAME\\setup.dll"), bytes;
+        ASSERT_TRUE(readFileBytes(definition, bytes));
+        PeResourceSpan span;
+        std::string reason;
+        ASSERT_EQ(PeResourceLookup::found,
+                  findPeResource((const uint8_t*)bytes.data(), bytes.size(), peResourceNamed("DATA"),
+                                 peResourceNamed("__GDF_XML"), &span, &reason))
+            << reason;
+        std::string document = bytes.substr(span.offset, span.size);
+        // The disc may keep the document of the case before.
+        size_t name = document.find("<Name>"), nameEnd = document.find("</Name>");
+        ASSERT_TRUE(name != std::string::npos && nameEnd != std::string::npos);
+        std::string rest = document.substr(nameEnd + strlen("</Name>"));
+        size_t description = rest.find("<Description>"), descriptionEnd = rest.find("</Description>");
+        if (description != std::string::npos)
+            rest.erase(description, descriptionEnd + strlen("</Description>") - description);
+        rest.erase(rest.find_last_not_of(' ') + 1);
+        std::string rewritten = document.substr(0, name) + "<Name>" + c.name + "</Name>" + rest;
+        ASSERT_LE(rewritten.size(), document.size());
+        rewritten.append(document.size() - rewritten.size(), ' ');
+        bytes.replace(span.offset, span.size, rewritten);
+        ASSERT_TRUE(writeFileBytes(definition, bytes));
+
+        CheckResult check = runChecker("D:\\");
+        EXPECT_NE(std::string::npos, check.output.find(c.report)) << check.output;
+        EXPECT_EQ(c.warnings, countOf(check.output, "warning:")) << check.output;
+        EXPECT_EQ(std::string::npos, check.output.find("names the game \"" SETUP_EXPECTED_GAME_TITLE "?")) << check.output;
+    }
+}
+
 }  // namespace
