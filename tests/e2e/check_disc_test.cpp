@@ -539,4 +539,28 @@ TEST(CheckDisc, TheGameDefinitionsNameIsReadAsGameExplorerReadsIt) {
     }
 }
 
+// An UPDATE.INI saved in another encoding is named with the advice that
+// mends it, as SETUP.INI's is: the engineer hears what to save it in.
+TEST(CheckDisc, AnUpdateIniOfAnotherEncodingIsToldToBeSavedInCodePage932) {
+    struct Case {
+        const char* edition;
+        const char* report;
+    } cases[] = {
+        {UTF8_UPDATE_INI_EDITION_PATH,
+         "warning: UPDATE.INI is not code page 932 text but UTF-8: the setup reads its bytes as code page 932, so "
+         "every character beyond ASCII comes out as other characters: save it in code page 932\n"},
+        {BOM_UPDATE_INI_EDITION_PATH,
+         "FAULT: UPDATE.INI starts with a UTF-8 byte-order mark: Windows' profile reader takes no such mark, it stays "
+         "part of the first line, so the first section is not found (Wine's reader decodes the mark, so under Wine it "
+         "seems to work): save it in code page 932\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.edition);
+        ASSERT_TRUE(writeDisc('D', defaultSetupIni()));
+        ASSERT_TRUE(putSetupOnDisc(c.edition));
+        CheckResult check = runChecker("--setup \"" + windowsPathOf(c.edition) + "\" D:\\");
+        EXPECT_NE(std::string::npos, check.output.find(c.report)) << check.output;
+    }
+}
+
 }  // namespace
