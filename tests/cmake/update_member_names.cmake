@@ -61,6 +61,27 @@ foreach(case "ソ表表表表表.TX|takes 15 bytes in code page 932" "한국.TXT
   endif()
 endforeach()
 
+# A folder with several such names: the build's check names every one in
+# one configuration, and not the good name beside them.
+set(folder ${WORK_DIR}/refused-together)
+file(MAKE_DIRECTORY ${folder})
+file(WRITE ${folder}/UPDATE.INI "[UPDATE]\n")
+set(bad_names "ソ表表表表表.TX" "한국.TXT" "¥A.TXT")
+foreach(name ${bad_names} ${japanese})
+  file(WRITE ${folder}/${name} "x")
+endforeach()
+execute_process(COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${SOURCE_DIR} -DFOLDER=${folder} -DSCRATCH=${WORK_DIR}/scratch
+                        -P ${CMAKE_CURRENT_LIST_DIR}/update_member_names_check.cmake
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+foreach(name ${bad_names})
+  if(rc EQUAL 0 OR NOT "${out}${err}" MATCHES "${folder}/${name}: its name")
+    message(FATAL_ERROR "the build's check did not name ${name} among the others (${rc}):\n${out}${err}")
+  endif()
+endforeach()
+if("${out}${err}" MATCHES "${japanese}: its name")
+  message(FATAL_ERROR "the build's check refused the good name ${japanese}:\n${out}${err}")
+endif()
+
 # Names that leave the folder: ".." and names holding a slash or a
 # backslash, written over members of the same length in a plain directory.
 file(MAKE_DIRECTORY ${WORK_DIR}/plain)
