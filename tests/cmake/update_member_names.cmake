@@ -17,6 +17,8 @@ file(MAKE_DIRECTORY ${good})
 # 14 bytes in code page 932, 19 in UTF-8.
 set(japanese "ソ表表表表.TXT")
 file(WRITE ${good}/${japanese} "corrected\n")
+set(short "ソ.TXT")
+file(WRITE ${good}/${short} "short\n")
 file(WRITE ${good}/UPDATE.INI "[UPDATE]\n")
 check_update_member_names(${good} ${WORK_DIR}/scratch)
 run(${ZR4TOOL} pack ${WORK_DIR}/good.zr4 ${good})
@@ -28,6 +30,15 @@ endif()
 run(${ZR4TOOL} list ${WORK_DIR}/good.zr4)
 if(NOT last_output MATCHES "\n${japanese} ")
   message(FATAL_ERROR "zr4tool list does not show ${japanese}:\n${last_output}")
+endif()
+# The columns line up on a terminal, where ソ is two columns wide: "ソ.TXT"
+# is six of the fourteen, as "UPDATE.INI" is ten of them.
+# CMake's expressions have no counted repeats.
+string(REPEAT " " 10 ten_blanks)
+string(REPEAT " " 6 six_blanks)
+if(NOT last_output MATCHES "\n${short}${ten_blanks}(plain|compressed) " OR
+   NOT last_output MATCHES "\nUPDATE.INI${six_blanks}(plain|compressed) ")
+  message(FATAL_ERROR "zr4tool list does not align ${short} by its width:\n${last_output}")
 endif()
 run(${ZR4TOOL} extract ${WORK_DIR}/good.zr4 ${WORK_DIR}/out)
 file(READ ${WORK_DIR}/out/${japanese} extracted)
