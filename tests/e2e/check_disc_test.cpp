@@ -418,6 +418,14 @@ TEST(CheckDisc, EachDifferenceOfTheDiscsSetupGetsItsOwnExplanation) {
          "it differs in the program itself (another build of the setup); the signature: the same certificate "
          "signed other contents: copy",
          {"time of its link", "signed again", "after its end"}},
+        {"another certificate", SIGNED_UPDATE_EDITION_PATH,
+         [](std::string& b, const PeLayout& l) {
+             size_t publisher = b.find("Test Publisher", l.certificateOffset);
+             ASSERT_NE(std::string::npos, publisher);
+             b[publisher] = 'X';
+         },
+         "it differs in the signature: it is signed with another certificate: copy",
+         {"time of its link", "program", "same certificate", "after its end"}},
         {"title resource alone", SETUP_EXE_PATH,
          [](std::string& b, const PeLayout& l) {
              b.replace(resourcePlace(b, l, "EDITIONTITLE", 1).span.offset, 10, "Summer Son");
@@ -471,6 +479,17 @@ TEST(CheckDisc, ForAnotherTitleTheProgramAndTheArchiveAreHeldAgainstTheEdition) 
          "Summer Son",
          "FAULT: SETUP.EXE on the disc looks for the title \"" SETUP_EXPECTED_GAME_TITLE "\", the check is for "
          "\"Summer Son\""},
+        {"a compiled title that is no text", SETUP_EXE_PATH,
+         [](std::string& b, const PeLayout& l) {
+             const PeSection& data = sectionNamed(l, ".rdata");
+             size_t field = b.find(std::string(SETUP_EXPECTED_GAME_TITLE) + '\0', data.rawOffset);
+             ASSERT_LT(field, size_t(data.rawOffset) + data.rawSize);
+             b.replace(field, strlen(SETUP_EXPECTED_GAME_TITLE), strlen(SETUP_EXPECTED_GAME_TITLE), '\0');
+             b.replace(field, 3, "\xFF\x81\x07");
+         },
+         "Summer Son",
+         "FAULT: SETUP.EXE on the disc looks for the title the bytes FF 81 07 (no text code page 932 can show), the "
+         "check is for \"Summer Son\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
