@@ -169,7 +169,9 @@ std::string titleOfField(const std::string& bytes, size_t at) {
 // whatever its resources say.
 bool sameProgram(const SetupFile& disc, const SetupFile& edition, const std::string& editionTitle,
                  std::string* discTitle) {
-    if (disc.layout.entryPoint != edition.layout.entryPoint) return false;
+    // A title that fills its field cannot have been compiled into it.
+    if (disc.layout.entryPoint != edition.layout.entryPoint || editionTitle.size() >= kExpectedGameTitleField)
+        return false;
     std::vector<bool> discKeeps, editionKeeps;
     std::vector<PeSection> discSections = programSections(disc.layout, &discKeeps);
     std::vector<PeSection> editionSections = programSections(edition.layout, &editionKeeps);
