@@ -363,8 +363,10 @@ TEST(CheckDisc, ADamagedSetupIsNamedAsDamaged) {
     // The edition cut short, as an interrupted copy leaves it: the edition
     // is named, not its archive, which is never read past the file's end.
     ASSERT_TRUE(putSetupOnDisc(SETUP_EXE_PATH));
+    // Cut inside its update archive, the largest resource of an edition.
     std::string cut = alteredSetup(SETUP_EXE_PATH, "CUT.EXE", [](std::string& b, const PeLayout& l) {
-        b.resize(l.sections.back().rawOffset + 1);
+        PeResourceSpan archive = resourcePlace(b, l, "UPDATE", 102).span;
+        b.resize(archive.offset + archive.size / 2);
     });
     CheckResult check = runChecker("--setup \"" + cut + "\" D:\\");
     EXPECT_EQ(1, check.exitCode) << check.output;
