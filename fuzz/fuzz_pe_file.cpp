@@ -3,7 +3,7 @@
 // large as the file, so AddressSanitizer sees any read past its end; the
 // properties are the reader's promises: every part it names lies inside
 // the file, and a file cut before a resource's end never gives that
-// resource.
+// resource. The bytes are also read as a signature's certificate table.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -58,6 +58,11 @@ void checkLayout(const std::uint8_t* data, std::size_t size)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     checkLayout(data, size);
+    // The same bytes as a certificate table.
+    PeResourceSpan certificates;
+    if (findSigningCertificates(data, size, &certificates))
+        PE_CHECK(certificates.offset >= 8 && certificates.offset < size && certificates.size <= size - certificates.offset &&
+                 data[certificates.offset] == 0xA0);
     const PeResourceKey* const* keys = lookedFor();
     for (std::size_t k = 0; keys[k] != nullptr; k += 2) {
         PeResourceSpan span;

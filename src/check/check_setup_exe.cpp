@@ -81,48 +81,12 @@ std::string readSetup(const std::string& path, SetupFile* file) {
     return takeSetup(file);
 }
 
-// One DER element inside [at, end): its tag and where its contents lie.
-bool derElement(const std::string& b, size_t at, size_t end, unsigned char* tag, size_t* contents, size_t* next) {
-    if (end > b.size() || at >= end || end - at < 2) return false;
-    *tag = (unsigned char)b[at];
-    size_t length = (unsigned char)b[at + 1];
-    size_t header = 2;
-    if (length & 0x80) {
-        size_t count = length & 0x7F;
-        if (count == 0 || count > 4 || end - at - 2 < count) return false;
-        length = 0;
-        for (size_t i = 0; i < count; ++i) length = (length << 8) | (unsigned char)b[at + 2 + i];
-        header += count;
-    }
-    if (length > end - at - header) return false;
-    *contents = at + header;
-    *next = at + header + length;
-    return true;
-}
-
-// The certificates a signature carries (the certificate set of its
-// SignedData), or empty when they cannot be found in it.
+// The certificates a signature carries, or empty when they cannot be
+// found in it.
 std::string signingCertificates(const std::string& table) {
-    // The table's entry: its length, revision and type, then the signature.
-    size_t end = table.size() >= 8 ? std::min<size_t>(table.size(), le32(table, 0)) : 0;
-    unsigned char tag;
-    size_t contents, next;
-    // ContentInfo: the type, then [0] with SignedData.
-    if (!derElement(table, 8, end, &tag, &contents, &next) || tag != 0x30) return "";
-    size_t at = contents, infoEnd = next;
-    if (!derElement(table, at, infoEnd, &tag, &contents, &next) || tag != 0x06) return "";
-    if (!derElement(table, next, infoEnd, &tag, &contents, &next) || tag != 0xA0) return "";
-    size_t explicitEnd = next;
-    if (!derElement(table, contents, explicitEnd, &tag, &contents, &next) || tag != 0x30) return "";
-    // SignedData: version, digest algorithms, content, then [0] certificates.
-    at = contents;
-    size_t signedEnd = next;
-    for (unsigned char expected : {0x02, 0x31, 0x30}) {
-        if (!derElement(table, at, signedEnd, &tag, &contents, &next) || tag != expected) return "";
-        at = next;
-    }
-    if (!derElement(table, at, signedEnd, &tag, &contents, &next) || tag != 0xA0) return "";
-    return table.substr(at, next - at);
+    PeResourceSpan span;
+    if (!findSigningCertificates((const uint8_t*)table.data(), table.size(), &span)) return "";
+    return table.substr(span.offset, span.size);
 }
 
 // The bytes of a section on disk (the reader keeps them inside the file).
@@ -258,12 +222,15 @@ std::vector<std::string> differences(const SetupFile& disc, const SetupFile& edi
     }
     bool sameContents = signedContents(disc) == signedContents(edition);
     if (disc.signature != edition.signature) {
+        std::string discSigner = signingCertificates(disc.signature);
+        std::string editionSigner = signingCertificates(edition.signature);
         if (disc.signature.empty())
             found.push_back("the signature: it is not signed, the edition is");
         else if (edition.signature.empty())
             found.push_back("the signature: it is signed, the edition is not");
-        else if (signingCertificates(disc.signature) != signingCertificates(edition.signature) ||
-                 signingCertificates(disc.signature).empty())
+        else if (discSigner.empty() || editionSigner.empty())
+            found.push_back("the signature: it is signed otherwise, in a signature whose certificates cannot be read");
+        else if (discSigner != editionSigner)
             found.push_back("the signature: it is signed with another certificate");
         else if (sameContents)
             found.push_back("the signature: the same contents signed again with the same certificate");

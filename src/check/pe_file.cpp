@@ -276,3 +276,70 @@ PeResourceLookup findPeResource(const std::uint8_t* data, std::size_t fileSize,
     span->size = dataSize;
     return PeResourceLookup::found;
 }
+
+namespace {
+
+// One DER element inside [at, end): its tag and where its contents lie.
+// Only the definite lengths of DER, up to four bytes long.
+bool derElement(const Bytes& bytes, std::size_t at, std::size_t end, std::uint8_t* tag, std::size_t* contents,
+                std::size_t* next)
+{
+    if (end > bytes.size || at >= end || end - at < 2)
+        return false;
+    *tag = bytes.data[at];
+    std::size_t length = bytes.data[at + 1];
+    std::size_t header = 2;
+    if (length & 0x80) {
+        std::size_t count = length & 0x7F;
+        if (count == 0 || count > 4 || end - at - 2 < count)
+            return false;
+        length = 0;
+        for (std::size_t i = 0; i < count; ++i)
+            length = (length << 8) | bytes.data[at + 2 + i];
+        header += count;
+    }
+    if (length > end - at - header)
+        return false;
+    *contents = at + header;
+    *next = at + header + length;
+    return true;
+}
+
+constexpr std::size_t kCertificateEntryHeaderSize = 8;
+constexpr std::uint8_t kDerSequence = 0x30, kDerSet = 0x31, kDerInteger = 0x02, kDerObjectId = 0x06,
+                       kDerContextZero = 0xA0;
+
+}  // namespace
+
+bool findSigningCertificates(const std::uint8_t* data, std::size_t tableSize, PeResourceSpan* span)
+{
+    const Bytes table{data, tableSize};
+    if (!table.holds(0, kCertificateEntryHeaderSize))
+        return false;
+    // The entry's own length bounds it within the table.
+    std::size_t end = std::min<std::size_t>(tableSize, table.u32(0));
+    std::uint8_t tag = 0;
+    std::size_t contents = 0, next = 0;
+    // ContentInfo: its type, then [0] holding SignedData.
+    if (!derElement(table, kCertificateEntryHeaderSize, end, &tag, &contents, &next) || tag != kDerSequence)
+        return false;
+    std::size_t infoEnd = next;
+    if (!derElement(table, contents, infoEnd, &tag, &contents, &next) || tag != kDerObjectId)
+        return false;
+    if (!derElement(table, next, infoEnd, &tag, &contents, &next) || tag != kDerContextZero)
+        return false;
+    if (!derElement(table, contents, next, &tag, &contents, &next) || tag != kDerSequence)
+        return false;
+    // SignedData: version, digest algorithms, content, then [0] certificates.
+    std::size_t at = contents, signedEnd = next;
+    for (std::uint8_t expected : {kDerInteger, kDerSet, kDerSequence}) {
+        if (!derElement(table, at, signedEnd, &tag, &contents, &next) || tag != expected)
+            return false;
+        at = next;
+    }
+    if (!derElement(table, at, signedEnd, &tag, &contents, &next) || tag != kDerContextZero)
+        return false;
+    span->offset = at;
+    span->size = next - at;
+    return true;
+}

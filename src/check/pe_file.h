@@ -86,3 +86,10 @@ struct PeResourceSpan {
 PeResourceLookup findPeResource(const std::uint8_t* file, std::size_t fileSize,
                                 const PeResourceKey& type, const PeResourceKey& name,
                                 PeResourceSpan* span, std::string* reason);
+
+// The certificates of a signature: in the certificate table (data
+// directory 4) the entry's length, revision and type come first, then the
+// PKCS #7 SignedData, whose [0] set holds the signer's certificates. Two
+// signatures with the same set are made with the same certificate. False
+// when the table holds no such set; a found span lies inside the table.
+bool findSigningCertificates(const std::uint8_t* table, std::size_t tableSize, PeResourceSpan* span);

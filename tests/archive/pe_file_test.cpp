@@ -388,4 +388,98 @@ TEST(PeResource, EachBrokenRecordIsRefusedWithItsReason)
     }
 }
 
+// A DER element with its tag and length (the long form past 127 bytes).
+Bytes der(std::uint8_t tag, const Bytes& contents)
+{
+    Bytes element{tag};
+    if (contents.size() < 0x80) {
+        element.push_back(std::uint8_t(contents.size()));
+    } else {
+        element.push_back(0x82);
+        element.push_back(std::uint8_t(contents.size() >> 8));
+        element.push_back(std::uint8_t(contents.size()));
+    }
+    element.insert(element.end(), contents.begin(), contents.end());
+    return element;
+}
+
+Bytes joined(std::initializer_list<Bytes> parts)
+{
+    Bytes all;
+    for (const Bytes& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+// A certificate table as the signing tool writes it: the entry's length,
+// revision 2.0 and type PKCS_SIGNED_DATA, then ContentInfo with
+// SignedData, padded to eight bytes. *certificates gets where the
+// certificate set lies, *signatureEnd where ContentInfo ends.
+Bytes certificateTable(PeResourceSpan* certificates, std::size_t* signatureEnd)
+{
+    Bytes certificate = der(0x30, Bytes(200, 0xCE));  // long enough for the long form
+    Bytes set = der(0xA0, certificate);
+    Bytes head = joined({der(0x02, {1}), der(0x31, {}), der(0x30, der(0x06, {1, 2, 3}))});
+    Bytes signedData = der(0x30, joined({head, set, der(0x31, Bytes(40, 0x51))}));
+    Bytes contentInfo = der(0x30, joined({der(0x06, Bytes(9, 0x2A)), der(0xA0, signedData)}));
+    Bytes table(8);
+    table.insert(table.end(), contentInfo.begin(), contentInfo.end());
+    *signatureEnd = table.size();
+    table.resize((table.size() + 7) & ~std::size_t(7));
+    put32(table, 0, std::uint32_t(table.size()));
+    put16(table, 4, 0x0200);
+    put16(table, 6, 0x0002);
+    // ContentInfo's header, its type, [0]'s header and SignedData's, then the head.
+    certificates->offset = 8 + 4 + 11 + 4 + 4 + head.size();
+    certificates->size = set.size();
+    return table;
+}
+
+TEST(PeResource, FindsTheCertificatesOfASignatureInsideItsTable)
+{
+    PeResourceSpan expected;
+    std::size_t signatureEnd = 0;
+    const Bytes table = certificateTable(&expected, &signatureEnd);
+    ASSERT_LT(signatureEnd, table.size());  // some padding to cut in
+    PeResourceSpan span;
+    ASSERT_TRUE(findSigningCertificates(table.data(), table.size(), &span));
+    EXPECT_EQ(expected.offset, span.offset);
+    EXPECT_EQ(expected.size, span.size);
+    EXPECT_EQ(0xA0, table[span.offset]);
+
+    // A table cut anywhere, as a copy cut inside the signature leaves it,
+    // or one whose entry claims less than it holds: found only when the
+    // whole signature is there (its padding need not be), and then inside
+    // what is there.
+    for (std::size_t size = 0; size < table.size(); ++size) {
+        Bytes cut(table.begin(), table.begin() + std::ptrdiff_t(size));
+        Bytes claimed = table;
+        put32(claimed, 0, std::uint32_t(size));
+        for (const Bytes* shorter : {&cut, &claimed}) {
+            PeResourceSpan found;
+            bool ok = findSigningCertificates(shorter->data(), shorter->size(), &found);
+            EXPECT_EQ(size >= signatureEnd, ok) << size;
+            if (ok)
+                EXPECT_LE(found.offset + found.size, size);
+        }
+    }
+
+    struct Case {
+        const char* what;
+        std::size_t at;
+        Bytes bytes;
+    } broken[] = {
+        {"ContentInfo's length past the table", 9, {0x84, 0x7F, 0xFF, 0xFF}},
+        {"an indefinite length", 9, {0x80}},
+        {"a length of five bytes", 9, {0x85}},
+        {"ContentInfo no sequence", 8, {0x31}},
+        {"SignedData's version no integer", 8 + 4 + 11 + 4 + 4, {0x04}},
+    };
+    for (const Case& c : broken) {
+        Bytes damaged = table;
+        std::copy(c.bytes.begin(), c.bytes.end(), damaged.begin() + std::ptrdiff_t(c.at));
+        EXPECT_FALSE(findSigningCertificates(damaged.data(), damaged.size(), &span)) << c.what;
+    }
+}
+
 }  // namespace
