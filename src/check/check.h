@@ -59,6 +59,13 @@ void checkBanners(CheckRun& run);
 void checkUpdateArchive(CheckRun& run);
 // The disc's own SETUP.EXE against the edition's build.
 void checkDiscSetup(CheckRun& run);
+// The whole of a program file, read at once; false when it cannot be read
+// or is far larger than any setup.
+bool readProgramFile(const std::string& path, std::string* bytes);
+// A code page 932 text as the report can show it: the text in quotes, or,
+// when it holds bytes that are no character or control characters, its
+// bytes in hex.
+std::string quotedText(const std::string& text);
 // Why the update archive does not give the member that UPDATE.INI names
 // although it holds it under the same name in other bytes, or empty.
 std::string memberNameMismatch(const char* wanted);
