@@ -39,6 +39,15 @@ bool discInDrive(int32_t disc);
 // in checked; the index of the first item with a held file, or -1.
 int findHeldItem(const InstallType& type, const char* installDir, bool (&checked)[kMaxInstallItems]);
 
+// The files besides the copy that the run writes over, looked at before
+// the first copy as the copied files are: the corrected files of the
+// update's list for the chosen type (readCorrectedFileList) and the
+// Start-menu shortcuts. Each is renamed over its name, which a program
+// that holds the old file without sharing its deletion refuses; one held
+// past the wait stops the step before anything is copied.
+enum HeldWrite { kNothingHeld, kCorrectedFileHeld, kShortcutHeld };
+HeldWrite findHeldWrittenFile(const char* installDir);
+
 // The files of one item and their bytes, as a walk of the item counts them.
 struct CopyTally {
     uint64_t bytes;
@@ -58,9 +67,17 @@ bool copyArrivedWhole(const char* source, bool isFolder, const char* landed, con
 
 bool queryFreeSpace(const char* root, uint64_t* freeAvailable, uint64_t* totalBytes, uint64_t* totalFree);
 
-// Start-menu folder and shortcuts.
+// Start-menu folder and shortcuts. False when the Programs folder cannot
+// be read or a shortcut cannot be written.
 bool createStartMenuShortcuts(HWND dialog);
 bool readProgramsFolder();
+// programsFolder joined with GameDir; false when it would not fit.
+bool composeStartMenuFolder(char (&folder)[kPathSize]);
+// A target that is a web address (lower-case http://) gives a .url.
+bool isWebShortcut(const ShortcutSpec& shortcut);
+// The shortcut's file below startMenuFolder, with .url or .lnk; false
+// when it would not fit.
+bool composeShortcutPath(const char* startMenuFolder, const ShortcutSpec& shortcut, char (&linkPath)[kPathSize]);
 void openFolderWindow(const char* folder);
 HRESULT createLinkShortcut(const char* linkPath, const char* description, const char* targetPath,
                            const char* iconPath);
@@ -93,6 +110,10 @@ void findDefaultInstallRoot();
 
 // The corrected files carried in the executable's own archive.
 int applyEmbeddedUpdate();
+// The update's list for the chosen type into updateItems, read before the
+// copy without a message: a failure is the update step's to report, after
+// the copy. False (and no items) when the list cannot be read.
+bool readCorrectedFileList();
 
 // What this run made outside installDir (Start-menu folder and shortcuts,
 // the Play task and its folders, the company folder), recorded when it was

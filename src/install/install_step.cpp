@@ -180,6 +180,18 @@ void runInstallStep(HWND dialog) {
     // copy would have.
     bool checked[kMaxInstallItems] = {};
     int heldItem = type != NULL ? findHeldItem(*type, installDir, checked) : -1;
+    // The same for what the run writes over after the copy: a held
+    // corrected file or shortcut would otherwise fail its own step once
+    // the whole game had been replaced. Each stops with the message its
+    // step gives. The corrected files stand only in an existing installDir.
+    if (heldItem < 0) {
+        if (installDirExisted) readCorrectedFileList();
+        HeldWrite held = findHeldWrittenFile(installDir);
+        if (held != kNothingHeld) {
+            rollBackInstallation(dialog, held == kCorrectedFileHeld ? kWriteFailedText : kShortcutsFailedText);
+            return;
+        }
+    }
     for (int i = 0; type != NULL && i < kMaxInstallItems && type->items[i].path[0] != '\0'; ++i) {
         if (heldItem >= 0) i = heldItem;
         const InstallFileItem& item = type->items[i];
@@ -200,7 +212,7 @@ void runInstallStep(HWND dialog) {
     }
 
     if (!createStartMenuShortcuts(dialog)) {
-        rollBackInstallation(dialog, "ショートカットの登録に失敗しました");
+        rollBackInstallation(dialog, kShortcutsFailedText);
         return;
     }
     // Never fails the installation; gameInstanceId is GUID_NULL after it

@@ -4,6 +4,7 @@
 #include "common/drive_probe.h"
 #include "config/config.h"
 #include "install/copy_plan.h"
+#include "install/embedded_update.h"
 
 #include <string.h>
 
@@ -16,14 +17,39 @@ static bool isFolderAt(const char* path) {
 // opening one for writing with full sharing then fails with a sharing
 // violation. Any other failure (no such file, a read-only file of an
 // earlier installation, which the shell overwrites) is not a hold.
-static bool heldByAnotherProgram(const char* landed) {
+static DWORD openForCopyOver(const char* landed) {
     HANDLE file = CreateFileA(landed, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
-    if (file != INVALID_HANDLE_VALUE) {
-        CloseHandle(file);
-        return false;
+    if (file == INVALID_HANDLE_VALUE) return GetLastError();
+    CloseHandle(file);
+    return ERROR_SUCCESS;
+}
+
+// A corrected file or a shortcut is renamed over its name, which another
+// program's handle refuses unless it shares deletion. Asking for the
+// right to delete opens the name and deletes nothing.
+static DWORD openForRenameOver(const char* path) {
+    HANDLE file = CreateFileA(path, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
+                              OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, NULL);
+    if (file == INVALID_HANDLE_VALUE) return GetLastError();
+    CloseHandle(file);
+    return ERROR_SUCCESS;
+}
+
+// Held past the wait that a rename or deletion gives a file (about five
+// seconds): an antivirus or indexer that looks at a file a moment lets go
+// within it, a running game does not.
+static bool heldPastTheWait(const char* path, DWORD (*open)(const char*)) {
+    unsigned pauses = 0;
+    for (;;) {
+        DWORD error = open(path);
+        if (error != ERROR_SHARING_VIOLATION) return false;
+        if (!waitWhileHeld(error, &pauses)) return true;
     }
-    return GetLastError() == ERROR_SHARING_VIOLATION;
+}
+
+static bool heldByAnotherProgram(const char* landed) {
+    return heldPastTheWait(landed, openForCopyOver);
 }
 
 // Walks the source folder and looks at each file's place below landed,
@@ -81,4 +107,27 @@ int findHeldItem(const InstallType& type, const char* installDir, bool (&checked
         if (!itemFilesReplaceable(type.items[i], installDir, i == 0)) return i;
     }
     return -1;
+}
+
+HeldWrite findHeldWrittenFile(const char* installDir) {
+    for (int i = 0; i < g_state.updateItemCount; ++i) {
+        const UpdateItem& item = g_state.updateItems[i];
+        char destination[kPathSize];
+        // A path that would not fit fails its write by itself.
+        if (item.nameOffset == kUpdateItemTooLong || !copyText(destination, installDir) ||
+            !joinPath(destination, item.path))
+            continue;
+        if (heldPastTheWait(destination, openForRenameOver)) return kCorrectedFileHeld;
+    }
+    // Without the Programs folder the shortcut step fails by itself.
+    char startMenuFolder[kPathSize];
+    if (!readProgramsFolder() || !composeStartMenuFolder(startMenuFolder)) return kNothingHeld;
+    const SetupConfig& config = g_state.config;
+    for (int j = 0; j < config.Shortcuts && j < kMaxShortcuts; ++j) {
+        char linkPath[kPathSize];
+        if (composeShortcutPath(startMenuFolder, config.shortcutSpecs[j], linkPath) &&
+            heldPastTheWait(linkPath, openForRenameOver))
+            return kShortcutHeld;
+    }
+    return kNothingHeld;
 }
