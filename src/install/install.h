@@ -31,13 +31,18 @@ bool composeCopyPathsFrom(const char* sourceRoot, const char* itemPath, const ch
 // shell leaves a file that a running game holds in place and reports
 // success, which would leave the game half new and half old. False when a
 // file the item's copy would replace (a file of its source listing whose
-// destination exists) is held by another program.
-bool itemFilesReplaceable(const InstallFileItem& item, const char* installDir, bool first);
+// destination exists) is held by another program past the wait a rename
+// gives a file. replacesFiles, when given: whether the copy replaces any
+// file of an earlier installation (looked at up to the first held one).
+bool itemFilesReplaceable(const InstallFileItem& item, const char* installDir, bool first,
+                          bool* replacesFiles = NULL);
 // True when the check file of the disc is found (or the disc has none).
 bool discInDrive(int32_t disc);
 // Looks at every item of the type whose disc is in the drive, marking each
-// in checked; the index of the first item with a held file, or -1.
-int findHeldItem(const InstallType& type, const char* installDir, bool (&checked)[kMaxInstallItems]);
+// in checked, and, when given, in replacesFiles whether its copy replaces
+// files; the index of the first item with a held file, or -1.
+int findHeldItem(const InstallType& type, const char* installDir, bool (&checked)[kMaxInstallItems],
+                 bool (*replacesFiles)[kMaxInstallItems] = NULL);
 
 // The files besides the copy that the run writes over, looked at before
 // the first copy as the copied files are: the corrected files of the
@@ -62,8 +67,12 @@ bool measureCopySource(const char* source, bool isFolder, CopyTally* measured);
 // shell keeps a copied file's time), and source still holds
 // what measureCopySource counted. Wine's SHFileOperationA returns 0 on a
 // full or read-only drive with files missing or cut, so its result alone
-// does not show a whole copy.
-bool copyArrivedWhole(const char* source, bool isFolder, const char* landed, const CopyTally& measured);
+// does not show a whole copy. replacedFiles: the copy was to replace files
+// of an earlier installation; each file must then show the bytes it has at
+// source, since Wine's shell keeps a file another program holds and size,
+// time and count cannot tell it from the new one.
+bool copyArrivedWhole(const char* source, bool isFolder, const char* landed, const CopyTally& measured,
+                      bool replacedFiles = false);
 
 bool queryFreeSpace(const char* root, uint64_t* freeAvailable, uint64_t* totalBytes, uint64_t* totalFree);
 

@@ -36,27 +36,35 @@ static DWORD openForRenameOver(const char* path) {
     return ERROR_SUCCESS;
 }
 
-// Held past the wait that a rename or deletion gives a file (about five
-// seconds): an antivirus or indexer that looks at a file a moment lets go
-// within it, a running game does not.
-static bool heldPastTheWait(const char* path, DWORD (*open)(const char*)) {
+// Opens the file as openFor does, waiting while another program holds it
+// as a rename or deletion waits (about five seconds): an antivirus or
+// indexer that looks at a file a moment lets go within it, a running game
+// does not. ERROR_SHARING_VIOLATION when it is held past the wait.
+static DWORD openAfterTheWait(const char* path, DWORD (*openFor)(const char*)) {
     unsigned pauses = 0;
     for (;;) {
-        DWORD error = open(path);
-        if (error != ERROR_SHARING_VIOLATION) return false;
-        if (!waitWhileHeld(error, &pauses)) return true;
+        DWORD error = openFor(path);
+        if (error != ERROR_SHARING_VIOLATION || !waitWhileHeld(error, &pauses)) return error;
     }
 }
 
-static bool heldByAnotherProgram(const char* landed) {
-    return heldPastTheWait(landed, openForCopyOver);
+static bool heldPastTheWait(const char* path, DWORD (*openFor)(const char*)) {
+    return openAfterTheWait(path, openFor) == ERROR_SHARING_VIOLATION;
+}
+
+// A file the copy is to land at: false when another program holds it;
+// notes in *replaced that a file stands there (the copy replaces it).
+static bool landedFileReplaceable(const char* landed, bool* replaced) {
+    DWORD error = openAfterTheWait(landed, openForCopyOver);
+    if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) *replaced = true;
+    return error != ERROR_SHARING_VIOLATION;
 }
 
 // Walks the source folder and looks at each file's place below landed,
 // only where that folder stands already: a fresh installation costs one
 // look per item. Paths that would not fit are left to the copy, which
 // refuses them.
-static bool folderReplaceable(const char* source, const char* landed) {
+static bool folderReplaceable(const char* source, const char* landed, bool* replaced) {
     char child[kPathSize];
     if (!copyText(child, source) || !joinPath(child, "*")) return true;
     WIN32_FIND_DATAA entry;
@@ -71,16 +79,19 @@ static bool folderReplaceable(const char* source, const char* landed) {
             !joinPath(landedChild, name))
             continue;
         if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-            if (isFolderAt(landedChild)) replaceable = folderReplaceable(child, landedChild);
+            if (isFolderAt(landedChild)) replaceable = folderReplaceable(child, landedChild, replaced);
         } else {
-            replaceable = !heldByAnotherProgram(landedChild);
+            replaceable = landedFileReplaceable(landedChild, replaced);
         }
     } while (replaceable && FindNextFileA(search, &entry));
     FindClose(search);
     return replaceable;
 }
 
-bool itemFilesReplaceable(const InstallFileItem& item, const char* installDir, bool first) {
+bool itemFilesReplaceable(const InstallFileItem& item, const char* installDir, bool first, bool* replacesFiles) {
+    bool replaced = false;
+    if (replacesFiles == NULL) replacesFiles = &replaced;
+    *replacesFiles = false;
     // Nothing of an earlier installation to replace without its folder.
     if (!isFolderAt(installDir)) return true;
     CopyPlanItem plan;
@@ -89,8 +100,8 @@ bool itemFilesReplaceable(const InstallFileItem& item, const char* installDir, b
     DWORD attributes = GetFileAttributesA(plan.source);
     // A source missing from the disc fails its copy by itself.
     if (attributes == INVALID_FILE_ATTRIBUTES) return true;
-    if (!plan.isFolder) return !heldByAnotherProgram(plan.landed);
-    return !isFolderAt(plan.landed) || folderReplaceable(plan.source, plan.landed);
+    if (!plan.isFolder) return landedFileReplaceable(plan.landed, replacesFiles);
+    return !isFolderAt(plan.landed) || folderReplaceable(plan.source, plan.landed, replacesFiles);
 }
 
 bool discInDrive(int32_t disc) {
@@ -100,11 +111,15 @@ bool discInDrive(int32_t disc) {
            probeDriveFileQuietly(checkPath) != INVALID_FILE_ATTRIBUTES;
 }
 
-int findHeldItem(const InstallType& type, const char* installDir, bool (&checked)[kMaxInstallItems]) {
+int findHeldItem(const InstallType& type, const char* installDir, bool (&checked)[kMaxInstallItems],
+                 bool (*replacesFiles)[kMaxInstallItems]) {
     for (int i = 0; i < kMaxInstallItems && type.items[i].path[0] != '\0'; ++i) {
         if (!discInDrive(type.items[i].disc)) continue;
         checked[i] = true;
-        if (!itemFilesReplaceable(type.items[i], installDir, i == 0)) return i;
+        bool replaced = false;
+        bool replaceable = itemFilesReplaceable(type.items[i], installDir, i == 0, &replaced);
+        if (replacesFiles != NULL) (*replacesFiles)[i] = replaced;
+        if (!replaceable) return i;
     }
     return -1;
 }

@@ -161,6 +161,45 @@ TEST(InstallCopyOverAGameFileHeldAMoment, LetGoDuringTheWaitTheInstallationCompl
     EXPECT_TRUE(readRegistryString(HKEY_CURRENT_USER, kGameKey, "InstPath", instPath));
 }
 
+// The game starts once the copy has begun (the driver stops the setup as
+// it enters the shell copy) and holds a data file of the earlier
+// installation, sharing it for reading: Wine's shell keeps that file and
+// reports success. The file has the disc's size and time and only other
+// bytes, so the check after the copy must read it: the item's copy
+// failure, and no InstPath over a broken data file.
+TEST(InstallCopyOverAGameFileHeldAMoment, AFileTheShellLeftInPlaceIsToldByItsBytes) {
+    ASSERT_TRUE(writeDisc('D', defaultSetupIni()));
+    std::string discData = joinWindowsPath(discFolder('D'), "GAME\\DATA\\DATA.BIN");
+    std::string bytes;
+    ASSERT_TRUE(readFileBytes(discData, bytes));
+    ASSERT_FALSE(bytes.empty());
+    bytes[bytes.size() / 2] ^= 0x55;
+    std::string earlier = joinWindowsPath(defaultInstallDir(), "DATA\\DATA.BIN");
+    ASSERT_TRUE(writeFileBytes(earlier, bytes));
+    WIN32_FILE_ATTRIBUTE_DATA disc = {};
+    ASSERT_TRUE(GetFileAttributesExA(discData.c_str(), GetFileExInfoStandard, &disc));
+    HANDLE stamp = CreateFileA(earlier.c_str(), FILE_WRITE_ATTRIBUTES, 0, NULL, OPEN_EXISTING, 0, NULL);
+    ASSERT_NE(INVALID_HANDLE_VALUE, stamp);
+    ASSERT_TRUE(SetFileTime(stamp, NULL, NULL, &disc.ftLastWriteTime));
+    CloseHandle(stamp);
+
+    SetupStart start;
+    start.arguments = "/a";
+    start.debugged = true;
+    start.pauseAtFunction = "copyWithShell";
+    SetupProcess setup;
+    ASSERT_TRUE(startSetup(setup, start));
+    ASSERT_TRUE(waitForPause(setup)) << "the setup never began the copy";
+    HANDLE game = CreateFileA(earlier.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
+    ASSERT_NE(INVALID_HANDLE_VALUE, game);
+    resumeFromPause(setup);
+    expectErrorBox(setup, "SETUP.INI : InstallFiles0 : \"GAME\" のコピーに失敗しました");
+    expectInterruptedRun(setup);
+    CloseHandle(game);
+    std::string instPath;
+    EXPECT_FALSE(readRegistryString(HKEY_CURRENT_USER, kGameKey, "InstPath", instPath)) << instPath;
+}
+
 // A reinstallation of a game of two discs while it runs: the item of the
 // second disc cannot be looked at before the first copy, only once its
 // disc is in. Its held file then stops it before its copy, and no other

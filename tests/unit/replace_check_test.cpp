@@ -108,6 +108,23 @@ TEST_F(FilesToReplace, AHeldFileStopsTheItemThatWouldReplaceIt) {
     EXPECT_EQ("old", readFile(installed("A.BIN")));
 }
 
+// Which items' copies replace files of the earlier installation: only
+// those copies are read back byte for byte afterwards.
+TEST_F(FilesToReplace, EachItemTellsWhetherItReplacesFiles) {
+    ASSERT_TRUE(DeleteFileA(installed("MOVIE\\OP.MPG").c_str()));
+    bool checked[kMaxInstallItems] = {};
+    bool replaces[kMaxInstallItems] = {};
+    EXPECT_EQ(-1, findHeldItem(g_state.config.installTypes[0], (base_ + "\\game").c_str(), checked, &replaces));
+    EXPECT_TRUE(replaces[0]);
+    EXPECT_FALSE(replaces[1]) << "MOVIE lands in a folder of no files";
+    // Not looked at before its disc is in.
+    EXPECT_FALSE(replaces[2]);
+    bool replacesFiles = false;
+    EXPECT_TRUE(itemFilesReplaceable(g_state.config.installTypes[0].items[2], (base_ + "\\game").c_str(), false,
+                                     &replacesFiles));
+    EXPECT_TRUE(replacesFiles);
+}
+
 // A holder that lets go within the wait, as an antivirus does, stops
 // nothing.
 TEST_F(FilesToReplace, AFileLetGoDuringTheWaitIsReplaceable) {
