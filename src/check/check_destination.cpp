@@ -60,6 +60,14 @@ void checkDestination(CheckRun& run) {
                          "\" holds a backslash: the uninstall key becomes Uninstall\\" + config.GameDir +
                          ", one level deeper than the list of installed programs looks, so the game is missing from "
                          "it and cannot be removed there; the Start-menu folder nests the same way");
+    // The setup makes only the last level of the Start-menu folder, and a
+    // shortcut that cannot be written fails the installation.
+    if (!keyWasReplaced(run, "GameDir") && memberNameOffset(config.GameDir) > 0 &&
+        nameLeavesFolder(config.GameDir) == NULL && config.Shortcuts > 0)
+        fault(run, std::string("GameDir \"") + config.GameDir +
+                       "\" holds a backslash: the setup makes only the last folder of the Start-menu folder "
+                       "Programs\\" + config.GameDir + ", so no shortcut can be written there, and the setup fails "
+                       "its shortcut step (\"ショートカットの登録に失敗しました\") and rolls the installation back");
     char installDir[kPathSize];
     copyText(g_state.installRoot, "C:\\");
     if (!composeInstallDir(installDir)) {

@@ -136,7 +136,8 @@ const Row kRows[] = {
      [](Fixture& f, const std::string&) {
          return writeDisc('D', f.ini.set("GameDir", f.ini.value("GameDir") + "\\Sub"));
      },
-     0, 0, "\\Sub\" holds a backslash: the uninstall key becomes Uninstall\\"},
+     // Its shortcut cannot be written into a Start-menu folder of two levels.
+     1, 1, "\\Sub\" holds a backslash: the uninstall key becomes Uninstall\\"},
     {"a GameExe the installation lacks", "Warned",
      [](Fixture& f, const std::string&) { return writeDisc('D', f.ini.set("GameExe", "BIN\\START.EXE")); }, 0, 0,
      "warning: GameExe \"BIN\\START.EXE\" is not a file that type 0's installation holds there"},
@@ -192,8 +193,11 @@ const Row kRows[] = {
      [](Fixture& f, const std::string&) { return writeDisc('D', f.ini.set("GameExe", "GAME?.EXE")); }, 0, 0,
      "warning: GameExe \"GAME?.EXE\" holds \"?\", which no file name may hold"},
     {"a shortcut name no file may have", "Warned",
-     [](Fixture& f, const std::string&) { return writeDisc('D', f.ini.set("Shortcut0", "GAME.EXE,ゲーム?")); }, 0, 0,
-     "warning: Shortcut0 \"ゲーム?\" holds \"?\", which no file name may hold"},
+     [](Fixture& f, const std::string&) { return writeDisc('D', f.ini.set("Shortcut0", "GAME.EXE,ゲーム?")); }, 1, 1,
+     "FAULT: Shortcut0 \"ゲーム?\" holds \"?\", which no file name may hold"},
+    {"a shortcut name in a folder below the Start-menu folder", "Warned",
+     [](Fixture& f, const std::string&) { return writeDisc('D', f.ini.set("Shortcut0", "GAME.EXE,Tools\\ゲーム")); },
+     1, 1, "FAULT: Shortcut0 \"Tools\\ゲーム\" lies in a folder below the Start-menu folder"},
 
     // The configuration.
     {"no SETUP.INI", "Configuration",
