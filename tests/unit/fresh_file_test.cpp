@@ -241,6 +241,45 @@ TEST_F(FreshFile, AFileHeldOpenIsWaitedForWithinTheBound) {
     }
 }
 
+// The write fails for good at the rename, and a scanner looks at the fresh
+// file just then: its deletion is refused as long as the scanner holds it
+// (Wine refuses a deletion of a held file as Windows does; the refusals
+// come from the seam so that the scanner lets go after a known number of
+// pauses). The fresh file is discarded once let go, by every writer.
+TEST_F(FreshFile, AFreshFileHeldAtItsDiscardGoesOnceLetGo) {
+    struct Writer3 {
+        const char* name;
+        bool (*write)(const std::string& path);
+    } writers[] = {
+        {"from memory", [](const std::string& p) { return fromMemory(p, "new"); }},
+        {"saved by name", [](const std::string& p) { return savedByName(p, "new"); }},
+        {"held open", [](const std::string& p) {
+             HANDLE file = createFileInPlaceOf(p.c_str(), FILE_ATTRIBUTE_NORMAL);
+             if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+             return file != INVALID_HANDLE_VALUE;
+         }},
+    };
+    for (const Writer3& writer : writers) {
+        SCOPED_TRACE(writer.name);
+        writeFile(path("DATA.BIN"), kOldBytes);
+        FileInformationSeam seam;
+        int discardRefusals = 0;
+        seam.onSet = [&](HANDLE file, FILE_INFO_BY_HANDLE_CLASS kind, LPVOID information, DWORD size) {
+            if (kind == FileRenameInfo) return refuse(ERROR_WRITE_PROTECT);
+            if (kind == FileDispositionInfo && discardRefusals < 3) {
+                ++discardRefusals;
+                return refuse(ERROR_SHARING_VIOLATION);
+            }
+            return SetFileInformationByHandle(file, kind, information, size);
+        };
+        EXPECT_FALSE(writer.write(path("DATA.BIN")));
+        EXPECT_EQ(3, discardRefusals);
+        EXPECT_EQ(3u, seam.pauses.size());
+        EXPECT_EQ(kOldBytes, readFile(path("DATA.BIN")));
+        EXPECT_EQ(std::vector<std::string>{"DATA.BIN"}, names());
+    }
+}
+
 // Which refusals are waited out: the three a held file gives, and no other.
 // Another program's handle refuses the rename as a read-only attribute
 // does; the attribute taken in case it was that goes back on the file the
