@@ -50,7 +50,12 @@ void removeLeftoverPlayTask(const GUID& instanceId) {
     char folder[kPathSize];
     if (!composePlayTaskFolder(NULL, instanceId, folder)) return;
     char link[kPathSize];
-    if (copyText(link, folder) && joinPath(link, "Play.lnk")) discard(link, false);
+    // With the fresh file that a run ended before its rename left beside
+    // it, which would keep the folders.
+    if (copyText(link, folder) && joinPath(link, "Play.lnk")) {
+        discard(link, false);
+        removeFreshFilesLeftBeside(link);
+    }
     // The folder ends in "PlayTasks\0\": without its last backslash it
     // names the folder 0.
     folder[strlen(folder) - 1] = '\0';

@@ -486,4 +486,38 @@ TEST_F(FreshFile, TakingReadOnlyFromAFileOfNoOtherAttributeSetsTheNormalOne) {
     EXPECT_EQ(std::vector<std::string>{"DATA.BIN"}, names());
 }
 
+// What runs ended between a write and its rename left beside the name goes
+// with the next write of it, by each writer; a name of another form, a
+// fresh name of another file, a fresh file a writer still holds, and the
+// file a link planted at a fresh name leads to all stay.
+TEST_F(FreshFile, AWriteRemovesTheFreshFilesEndedRunsLeftBesideItsName) {
+    for (const Writer& writer : kWriters) {
+        SCOPED_TRACE(writer.name);
+        const std::string folder = std::string("w-") + (writer.write == fromMemory ? "memory" : "saved");
+        ASSERT_TRUE(CreateDirectoryA(path(folder).c_str(), NULL));
+        auto in = [&](const std::string& name) { return path(folder + "\\" + name); };
+        writeFile(in("DATA.BIN"), kOldBytes);
+        for (const char* left : {"DATA.BIN.00000108.0", "DATA.BIN.00000108.1", "DATA.BIN.0000abcd.63"})
+            writeFile(in(left), "new, whole, not renamed");
+        for (const char* other : {"DATA.BIN.00000108.00", "DATA.BIN.bak", "DATA.BIN.0000108.0", "OTHER.BIN.00000108.0"})
+            writeFile(in(other), "another file");
+        writeFile(path("VICTIM.TXT"), "the victim's bytes");
+        ASSERT_TRUE(plantSymbolicLink(in("DATA.BIN.00000109.0"), path("VICTIM.TXT")));
+        writeFile(in("DATA.BIN.0000beef.0"), "another writer's, still at work");
+        HANDLE heldByWriter = CreateFileA(in("DATA.BIN.0000beef.0").c_str(), GENERIC_WRITE | DELETE, 0, NULL,
+                                          OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, NULL);
+        ASSERT_NE(INVALID_HANDLE_VALUE, heldByWriter);
+
+        EXPECT_TRUE(writer.write(in("DATA.BIN"), "new"));
+        CloseHandle(heldByWriter);
+        EXPECT_EQ("new", readFile(in("DATA.BIN")));
+        EXPECT_EQ("the victim's bytes", readFile(path("VICTIM.TXT")));
+        std::vector<std::string> left = names(folder);
+        left.erase(std::remove(left.begin(), left.end(), "DATA.BIN.00000109.0"), left.end());
+        EXPECT_EQ((std::vector<std::string>{"DATA.BIN", "DATA.BIN.00000108.00", "DATA.BIN.0000108.0",
+                                            "DATA.BIN.0000beef.0", "DATA.BIN.bak", "OTHER.BIN.00000108.0"}),
+                  left);
+    }
+}
+
 }  // namespace
