@@ -62,6 +62,9 @@ struct SetupStart {
     // (the value's name), before the call does anything.
     std::string killAtCall;
     std::string killAtCallText;
+    // Or, when not -1, with this number as the second argument
+    // (SetFileInformationByHandle asked for FileRenameInfo).
+    int killAtCallNumber = -1;
 };
 enum : int { kEndedAtKillPoint = 77 };
 
