@@ -141,6 +141,13 @@ void removeMadeItems();
 // is none.
 bool recordGameInstanceId();
 bool readLeftoverGameInstanceId(GUID* instanceId);
+// The id the game's key holds, an installation's or a leftover's.
+bool readKeptGameInstanceId(GUID* instanceId);
+// A registration that a run ended between Game Explorer's AddGame and the
+// keeping of its id left: no record names it. Every registration of this
+// installation (its game definition binary in installDir, registered for
+// installDir) whose id is not kept goes, with whatever Play task it has.
+void removeUnkeptRegistrations();
 // The Play task of an instance, made by an earlier run: Play.lnk when it
 // reads as a shell link, then its folders when they are empty.
 void removeLeftoverPlayTask(const GUID& instanceId);

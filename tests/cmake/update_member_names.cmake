@@ -2,7 +2,7 @@
 # archive in code page 932, ソ and 表 (whose second byte is 0x5C) included,
 # and given back by list and extract; a name of more than 14 bytes in code
 # page 932, one it cannot write, or one it writes as another name (the yen
-# sign becomes a backslash), is refused by the build's check and by
+# sign becomes a backslash, the overline a tilde), is refused by the build's check and by
 # zr4tool pack, naming the file. extract refuses members whose names would
 # leave its folder (patched into an archive, since pack makes none).
 # cmake -DZR4TOOL=... -DSOURCE_DIR=... -DWORK_DIR=... -P update_member_names.cmake
@@ -49,7 +49,10 @@ endif()
 # Refused names: the build's check at configure time and zr4tool pack.
 foreach(case "ソ表表表表表.TX|takes 15 bytes in code page 932" "한국.TXT|cannot be written in code page 932"
              "ABCDEFGHIJK.TXT|takes 15 bytes in code page 932"
-             "¥A.TXT|does not come back from code page 932 as it is")
+             "¥A.TXT|does not come back from code page 932 as it is"
+             # The overline becomes a tilde, which no backslash check sees:
+             # only the way back does.
+             "A‾.TXT|does not come back from code page 932 as it is")
   string(REPLACE "|" ";" case "${case}")
   list(GET case 0 name)
   list(GET case 1 expected)

@@ -299,12 +299,14 @@ TEST_F(CreateFileInPlaceOf, TakesTheReadOnlyAttributeOnlyFromAPlainFileOfOneName
     SetFileAttributesA(path("VICTIM.TXT").c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
+// A fresh name that a writer at work holds (one a run ended before its
+// rename left goes first: FreshFile.AWriteRemovesTheFreshFilesEndedRunsLeftBesideItsName).
 TEST_F(CreateFileInPlaceOf, PassesOverFreshNamesThatAreTaken) {
     char first[MAX_PATH];
     HANDLE taken = createFreshFileBeside(path("D.INI").c_str(), first, sizeof first, GENERIC_WRITE, 0);
     ASSERT_NE(INVALID_HANDLE_VALUE, taken);
-    CloseHandle(taken);
     ASSERT_TRUE(writeThrough(createFileInPlaceOf(path("D.INI").c_str(), FILE_ATTRIBUTE_NORMAL), "new"));
+    CloseHandle(taken);
     EXPECT_EQ("new", readFile(path("D.INI")));
     EXPECT_EQ("", readFile(first));
 }

@@ -26,6 +26,7 @@ struct DebugSession {
     int hits = 0;
     DWORD callSlotRva = 0;  // 0: none
     std::string callText;
+    int callNumber = -1;  // not -1: the second argument is this number, not a text
     BYTE* imageBase = nullptr;
     DWORD imageSize = 0;
     BYTE* killAddress = nullptr;
@@ -96,6 +97,7 @@ bool isTheCallLookedFor(DebugSession& session, DWORD threadId) {
         return false;
     BYTE* caller = (BYTE*)(ULONG_PTR)stack[0];
     if (caller < session.imageBase || caller >= session.imageBase + session.imageSize) return false;
+    if (session.callNumber != -1) return stack[2] == (DWORD)session.callNumber;
     std::string text(session.callText.size() + 1, '\0');
     return readMemory(session.info.hProcess, (const void*)(ULONG_PTR)stack[2], &text[0], text.size()) &&
            text == session.callText + '\0';
@@ -259,6 +261,7 @@ bool startDebugged(SetupProcess& setup, const SetupStart& start, const std::stri
     session->pauseInstead = !start.pauseAtFunction.empty();
     session->paused = CreateEventA(NULL, TRUE, FALSE, NULL);
     session->resumed = CreateEventA(NULL, TRUE, FALSE, NULL);
+    session->callNumber = start.killAtCallNumber;
     InitializeCriticalSection(&session->lock);
     session->exe = exe;
     session->commandLine = commandLine;

@@ -66,6 +66,9 @@ struct SetupStart {
     // the moment its thread first enters this function of its own, and lets
     // it go on at resumeFromPause. Empty: never.
     std::string pauseAtFunction;
+    // Or, when not -1, with this number as the second argument
+    // (SetFileInformationByHandle asked for FileRenameInfo).
+    int killAtCallNumber = -1;
 };
 enum : int { kEndedAtKillPoint = 77 };
 
