@@ -29,6 +29,9 @@ std::string folderNameFault(const char* key, const char* name) {
     }
     if (check.problem == kFolderNameLeaves)
         return start + "has a part that is empty, \".\" or \"..\", which leaves the destination's folder" + refusal;
+    if (check.problem == kFolderNameTrailing)
+        return start + "has a part that ends in a dot or a blank: Windows drops it from the folder's name, while the "
+                       "registry keys keep it, so the records would not name the installation" + refusal;
     if (check.problem == kFolderNameDevice)
         return start + "is the device name " + check.device + " (also with an extension, in any case), which no "
                        "folder may be named" + refusal;

@@ -78,6 +78,60 @@ std::wstring wideOf(const std::string& text) {
     return wide;
 }
 
+// A file that the Windows calls cannot make (a name ending in a dot, a
+// device's name, a character no name may hold, a second name differing only
+// in case), as a disc made elsewhere may bring it: made by /usr/bin/touch,
+// which Wine starts by its path. Wine does not wait for a unix program: the
+// file is there once the folder lists one entry more.
+int entriesOf(const std::string& folder) {
+    WIN32_FIND_DATAW entry;
+    HANDLE search = FindFirstFileW((wideOf(folder) + L"\\*").c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE) return -1;
+    int count = 0;
+    do ++count;
+    while (FindNextFileW(search, &entry));
+    FindClose(search);
+    return count;
+}
+
+// A unix program on the path of a Windows file, started by its path, as
+// Wine starts it.
+bool startUnixProgram(const std::string& program, const std::string& path, const std::string& name) {
+    typedef char*(CDECL * UnixNameProc)(LPCWSTR);
+    UnixNameProc unixName = (UnixNameProc)(void*)GetProcAddress(GetModuleHandleA("kernel32.dll"),
+                                                                   "wine_get_unix_file_name");
+    char* unixPath = unixName != NULL ? unixName(wideOf(path).c_str()) : NULL;
+    if (unixPath == NULL) return false;
+    std::string command = program + " \"" + std::string(unixPath) + (name.empty() ? "" : "/" + name) + "\"";
+    HeapFree(GetProcessHeap(), 0, unixPath);
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    std::vector<char> line(command.begin(), command.end());
+    line.push_back('\0');
+    if (!CreateProcessA(NULL, line.data(), NULL, NULL, FALSE, 0, NULL, NULL, &startup, &process)) return false;
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return true;
+}
+
+bool touchUnixFile(const std::string& folder, const std::string& name) {
+    int before = entriesOf(folder);
+    return before >= 0 && startUnixProgram("/usr/bin/touch", folder, name) &&
+           waitUntil([&] { return entriesOf(folder) > before; });
+}
+
+// A file whose name code page 932 cannot hold as it is, made through the
+// wide call, as a disc mastered from a Mac or a Korean system brings it.
+bool writeWideFile(const std::string& folder, const std::wstring& name) {
+    HANDLE file = CreateFileW((wideOf(folder) + L"\\" + name).c_str(), GENERIC_WRITE, 0, NULL, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, NULL);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    bool whole = WriteFile(file, "text", 4, &written, NULL) && written == 4;
+    return CloseHandle(file) && whole;
+}
+
 // Writes the disc for a sound SETUP.INI, then replaces it with the bytes given.
 bool writeWithText(Fixture& fixture, const std::string& text) {
     return writeDisc('D', fixture.ini) && writeFileBytes(discPath("SETUP.INI"), text);
@@ -263,6 +317,13 @@ const Row kRows[] = {
     {"a CompanyName with a control character", "Destination",
      [](Fixture& f, const std::string&) { return writeDisc('D', f.ini.set("CompanyName", "Mar\x1Flow")); }, 1, 1,
      "FAULT: CompanyName \"Mar\x1Flow\" holds a control character"},
+    {"a GameDir ending in a dot", "Destination",
+     [](Fixture& f, const std::string&) { return writeDisc('D', f.ini.set("GameDir", f.ini.value("GameDir") + ".")); },
+     1, 1, "\" has a part that ends in a dot or a blank: Windows drops it from the folder's name"},
+    // The profile reader drops blanks around a value, but not inside quotes.
+    {"a CompanyName ending in a blank", "Destination",
+     [](Fixture& f, const std::string&) { return writeDisc('D', f.ini.set("CompanyName", "\"Marlow \"")); }, 1, 1,
+     "FAULT: CompanyName \"Marlow \" has a part that ends in a dot or a blank"},
     {"a size no drive holds", "Destination",
      [](Fixture& f, const std::string&) {
          return writeDisc('D', f.ini.set("InstallSelects", "2")
@@ -351,6 +412,44 @@ const Row kRows[] = {
      1, 1, "would land below the default destination at C:\\Program Files (x86)\\Maker\\",
      "a 32-bit setup on 64-bit Windows installs below C:\\Program Files (x86), where the path does not fit; this "
      "test bed's 32-bit prefix gives C:\\Program Files, 6 bytes shorter, where it does"},
+
+    // Names in a folder item that the setup's check of its copy refuses.
+    {"a name ending in a dot or a blank in a folder item", "Files",
+     [](Fixture& f, const std::string&) {
+         return writeDisc('D', f.ini) && touchUnixFile(discPath("GAME"), "READ.ME.") &&
+                touchUnixFile(discPath("GAME"), "NOTE ");
+     },
+     1, 2, "FAULT: InstallFiles0: \"GAME\" brings \"D:\\GAME\\READ.ME.\" ends in a dot or a blank"},
+    {"a device name in a folder item", "Files",
+     [](Fixture& f, const std::string&) {
+         return writeDisc('D', f.ini) && touchUnixFile(discPath("GAME"), "AUX.DAT") &&
+                touchUnixFile(discPath("GAME"), "con.txt");
+     },
+     1, 2, "brings \"D:\\GAME\\AUX.DAT\" is the device name AUX"},
+    {"a character no file name may hold in a folder item", "Files",
+     [](Fixture& f, const std::string&) {
+         return writeDisc('D', f.ini) && touchUnixFile(discPath("GAME"), "a:b.txt") &&
+                touchUnixFile(discPath("GAME"), "why?.txt");
+     },
+     1, 2, "which no file name may hold: no such file can be made at the destination"},
+    {"names code page 932 cannot write in a folder item", "Files",
+     [](Fixture& f, const std::string&) {
+         return writeDisc('D', f.ini) && writeWideFile(discPath("GAME"), L"caf\u00E9.txt") &&
+                writeWideFile(discPath("GAME"), L"\uD55C\uAE00.txt");
+     },
+     1, 2, ", as the setup reads the name in code page 932, is no file on the disc"},
+    {"a wave dash written as U+301C in a folder item", "Files",
+     [](Fixture& f, const std::string&) {
+         return writeDisc('D', f.ini) && writeWideFile(discPath("GAME"), L"\u301C.txt");
+     },
+     1, 1, "brings \"D:\\GAME\\?.txt\" holds \"?\" as the setup reads the name"},
+    // The disc's folder holds README.TXT already.
+    {"two names that differ only in case in a folder item", "Files",
+     [](Fixture& f, const std::string&) { return writeDisc('D', f.ini) && touchUnixFile(discPath("GAME"), "readme.txt"); },
+     1, 1, "differ only in case: Windows keeps one file of both names"},
+    {"a folder with a file too long for a path two levels down", "Files",
+     [](Fixture& f, const std::string&) { return writeLongItem(f, "MOVIE", "SUB\\" + std::string(226, 'L') + ".BIN"); },
+     1, 1, "FAULT: InstallFiles0: \"MOVIE\" brings C:\\Program Files (x86)\\Maker\\"},
 
     // The banners.
     {"a missing banner", "Banners",
@@ -611,7 +710,11 @@ void runGroup(const char* group) {
         // What a row of long paths left is reached through drive D:, where
         // its paths are short enough.
         removeTree("D:\\*");
-        ASSERT_TRUE(removeTree(discFolder('D')) && CreateDirectoryA(discFolder('D').c_str(), NULL));
+        // Names the Windows calls cannot delete go the way they came.
+        if (!removeTree(discFolder('D')))
+            ASSERT_TRUE(startUnixProgram("/bin/rm -rf", discFolder('D'), "") &&
+                        waitUntil([] { return !folderExists(discFolder('D')); }));
+        ASSERT_TRUE(CreateDirectoryA(discFolder('D').c_str(), NULL));
         Fixture fixture;
         fixture.ini = defaultSetupIni().set("GameDir", "Row" + std::to_string(index));
         ASSERT_TRUE(row.prepare(fixture, name));
