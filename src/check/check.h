@@ -34,7 +34,7 @@ struct CheckRun {
     // could go on: whatever they held is not checked any further.
     std::vector<std::string> replacedKeys;
     // Keys that a lone lead byte at the end of the line before joined to
-    // that line's value, with the key of that value.
+    // that line, with what that line is ("the value of GameExe").
     std::vector<std::pair<std::string, std::string>> swallowedKeys;
 };
 
@@ -141,6 +141,10 @@ struct LoneLeadByte {
     unsigned char byte;
     enum Before { kComma, kLineBreak, kLineBreakPair, kEndOfFile } before;
     std::string nextKey;  // the key of the next line, for kLineBreak
+    // A comment or a section line ends in a lone lead byte as well; only
+    // before a bare line feed does that matter (kLineBreak), and key is
+    // then empty.
+    enum Place { kValue, kComment, kSection } place = kValue;
 };
 std::vector<LoneLeadByte> loneLeadBytes(const std::string& bytes);
 

@@ -56,9 +56,11 @@ void checkDestination(CheckRun& run) {
         fault(run, problem);
         namesFit = false;
     }
-    if (!namesFit) return;
+    // A replaced value stands in for a key that did not load: the folder
+    // it names is not known, nor whether the path fits.
+    if (!namesFit || keyWasReplaced(run, "CompanyName") || keyWasReplaced(run, "GameDir")) return;
     // A GameDir of two names nests the records; one that climbs out is refused above.
-    if (!keyWasReplaced(run, "GameDir") && memberNameOffset(config.GameDir) > 0 && nameLeavesFolder(config.GameDir) == NULL)
+    if (memberNameOffset(config.GameDir) > 0 && nameLeavesFolder(config.GameDir) == NULL)
         warning(run, std::string("GameDir \"") + config.GameDir +
                          "\" holds a backslash: the uninstall key becomes Uninstall\\" + config.GameDir +
                          ", one level deeper than the list of installed programs looks, so the game is missing from "

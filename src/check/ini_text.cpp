@@ -52,6 +52,22 @@ std::vector<LoneLeadByte> loneLeadBytes(const std::string& bytes) {
         size_t next = end;
         if (next < bytes.size()) next += bytes.compare(next, 2, "\r\n") == 0 ? 2 : 1;
         std::string key = keyOfLine(text);
+        std::string opening = trimmed(text).substr(0, 1);
+        if (key.empty() && (opening == ";" || opening == "[") && end < bytes.size() && bytes[end] == '\n') {
+            // The profile reader skips a comment or takes a section's name
+            // up to its bracket, but a lead byte last on the line takes the
+            // bare line feed all the same, and the next line with it.
+            size_t i = 0;
+            while (i + 1 < text.size()) i += IsDBCSLeadByte((unsigned char)text[i]) ? 2 : 1;
+            if (i + 1 == text.size() && IsDBCSLeadByte((unsigned char)text[i])) {
+                size_t after = bytes.find_first_of("\r\n", next);
+                LoneLeadByte lone = {line, "", (unsigned char)text[i], LoneLeadByte::kLineBreak,
+                                     keyOfLine(bytes.substr(next, after == std::string::npos ? std::string::npos
+                                                                                             : after - next))};
+                lone.place = opening == ";" ? LoneLeadByte::kComment : LoneLeadByte::kSection;
+                found.push_back(lone);
+            }
+        }
         if (!key.empty()) {
             size_t i = text.find('=') + 1;
             while (i < text.size()) {

@@ -295,6 +295,29 @@ const Row kRows[] = {
      },
      1, 1, "UninstExe キーが存在しません and ends (a consequence of the lone lead byte that ends the value of GameExe"},
 
+    {"a lone lead byte at the end of a comment line", "Configuration",
+     [](Fixture& f, const std::string&) {
+         std::string text = f.ini.text();
+         text.insert(text.find("GameExe=GAME.EXE\r\n"), "; \x83\x5C\x83\n");
+         return writeWithText(f, text);
+     },
+     1, 1, "GameExe キーが存在しません and ends (a consequence of the lone lead byte that ends the comment on line"},
+    {"a lone lead byte at the end of the section line", "Configuration",
+     [](Fixture& f, const std::string&) {
+         std::string text = f.ini.text();
+         text.replace(text.find("[SETUP]\r\n"), 9, "[SETUP]\x83\n");
+         return writeWithText(f, text);
+     },
+     1, 1, "キーが存在しません and ends (a consequence of the lone lead byte that ends the section line on line 1"},
+    // A missing name is the loader's fault alone: the checker does not go on
+    // to measure a path of the value it put in its place.
+    {"no CompanyName", "Configuration",
+     [](Fixture& f, const std::string&) { return writeDisc('D', f.ini.remove("CompanyName")); }, 1, 1,
+     "CompanyName キーが存在しません and ends"},
+    {"no GameDir", "Configuration",
+     [](Fixture& f, const std::string&) { return writeDisc('D', f.ini.remove("GameDir")); }, 1, 1,
+     "GameDir キーが存在しません and ends"},
+
     // The destination.
     {"a CompanyName of 300 bytes", "Destination",
      [](Fixture& f, const std::string&) { return writeDisc('D', f.ini.set("CompanyName", std::string(300, 'M'))); }, 1,
@@ -711,9 +734,10 @@ void runGroup(const char* group) {
         // its paths are short enough.
         removeTree("D:\\*");
         // Names the Windows calls cannot delete go the way they came.
-        if (!removeTree(discFolder('D')))
+        if (!removeTree(discFolder('D'))) {
             ASSERT_TRUE(startUnixProgram("/bin/rm -rf", discFolder('D'), "") &&
                         waitUntil([] { return !folderExists(discFolder('D')); }));
+        }
         ASSERT_TRUE(CreateDirectoryA(discFolder('D').c_str(), NULL));
         Fixture fixture;
         fixture.ini = defaultSetupIni().set("GameDir", "Row" + std::to_string(index));
