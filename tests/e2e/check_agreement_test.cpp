@@ -210,6 +210,18 @@ const Row kRows[] = {
     {"DefaultSelect outside the types", "Warned",
      [](Fixture& f, const std::string&) { return writeDisc('D', f.ini.set("DefaultSelect", "7")); }, 0, 0,
      "warning: DefaultSelect=7 names no installation type (0 to 0): the wizard preselects type 0"},
+    {"DefaultSelect equal to the number of types", "Warned",
+     [](Fixture& f, const std::string&) { return writeDisc('D', f.ini.set("DefaultSelect", "1")); }, 0, 0,
+     "warning: DefaultSelect=1 names no installation type (0 to 0): the wizard preselects type 0"},
+    {"a type of several discs without InstallSize", "Warned",
+     [](Fixture& f, const std::string& name) {
+         f.ini.set("InstallFiles0", "GAME,2:DATA2\\B.BIN").set("DiskCheckFile2", "DISC2.TAG");
+         f.discs.push_back({2, furtherDisc(name, 2, {{"DISC2.TAG", 2}, {"DATA2\\B.BIN", 300}})});
+         return writeDisc('D', defaultSetupIni().set("GameDir", f.ini.value("GameDir"))) &&
+                writeFileBytes(discPath("SETUP.INI"), f.ini.text());
+     },
+     0, 0, "warning: type 0 lies on several discs and has no InstallSize0: the wizard shows its size as 0 and the "
+     "free space is never short for it"},
     {"a check file of a disc no item uses", "Warned",
      [](Fixture& f, const std::string&) { return writeDisc('D', f.ini.set("DiskCheckFile1", "DISC1.TAG")); }, 0, 0,
      "warning: DiskCheckFile1 \"DISC1.TAG\" names a check file of disc 1, but no item lies on that disc"},
