@@ -225,18 +225,24 @@ const Row kRows[] = {
     {"a check file of a disc no item uses", "Warned",
      [](Fixture& f, const std::string&) { return writeDisc('D', f.ini.set("DiskCheckFile1", "DISC1.TAG")); }, 0, 0,
      "warning: DiskCheckFile1 \"DISC1.TAG\" names a check file of disc 1, but no item lies on that disc"},
-    // The page has room for 390 x 412 pixels (its dialog units on the test
-    // display): one banner is too wide, the other too tall for it.
+    // The page has room for 406 x 412 pixels (its dialog units on the test
+    // display): one banner is too wide, the other too tall for it, the
+    // third just fits.
     {"a banner wider than its place", "Warned",
      [](Fixture& f, const std::string&) {
          return writeBitmap(discPath("WIDE.BMP"), 420, 300, 0x808080) && writeDisc('D', f.ini.set("SetupBmp", "WIDE.BMP"));
      },
-     0, 0, "warning: \"WIDE.BMP\" is 420 x 300 pixels, larger than its place on the page (390 x 412)"},
+     0, 0, "warning: \"WIDE.BMP\" is 420 x 300 pixels, larger than its place on the page (406 x 412)"},
+    {"a banner that fits its place", "Banners",
+     [](Fixture& f, const std::string&) {
+         return writeBitmap(discPath("FITS.BMP"), 400, 380, 0x808080) && writeDisc('D', f.ini.set("SetupBmp", "FITS.BMP"));
+     },
+     0, 0, "0 fault(s), 0 warning(s)"},
     {"a banner taller than its place", "Warned",
      [](Fixture& f, const std::string&) {
          return writeBitmap(discPath("TALL.BMP"), 300, 420, 0x808080) && writeDisc('D', f.ini.set("SetupBmp", "TALL.BMP"));
      },
-     0, 0, "warning: \"TALL.BMP\" is 300 x 420 pixels, larger than its place on the page (390 x 412)"},
+     0, 0, "warning: \"TALL.BMP\" is 300 x 420 pixels, larger than its place on the page (406 x 412)"},
     {"a game definition for another title", "Warned",
      [](Fixture& f, const std::string&) {
          f.edition = LATIN_TITLE_EDITION_PATH;
