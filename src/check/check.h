@@ -148,6 +148,23 @@ struct LoneLeadByte {
 };
 std::vector<LoneLeadByte> loneLeadBytes(const std::string& bytes);
 
+// The key lines of an INI file as the profile reader meets them: each
+// with its section (empty above the first), its key and value with the
+// blanks around them dropped. Comments, blank lines and section lines are
+// not given.
+struct IniLine {
+    int line;  // from 1
+    std::string section;
+    std::string key;
+    std::string value;
+};
+std::vector<IniLine> iniKeyLines(const std::string& bytes);
+
+// Lines of SETUP.INI that the setup never reads (above [SETUP], in another
+// section, given a second time, numbered past their count, or no key of
+// its own), and values that hold what the disc means as a comment.
+void checkUnreadKeys(CheckRun& run);
+
 // The file's bytes: its encoding and lone lead bytes. With recordSwallowed
 // the keys a lone lead byte makes the loader miss go into swallowedKeys.
 void checkIniBytes(CheckRun& run, const std::string& path, const char* fileName, bool recordSwallowed);

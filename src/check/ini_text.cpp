@@ -101,3 +101,25 @@ std::vector<LoneLeadByte> loneLeadBytes(const std::string& bytes) {
     }
     return found;
 }
+
+std::vector<IniLine> iniKeyLines(const std::string& bytes) {
+    std::vector<IniLine> lines;
+    std::string section;
+    size_t start = 0;
+    for (int line = 1; start < bytes.size(); ++line) {
+        size_t end = bytes.find_first_of("\r\n", start);
+        if (end == std::string::npos) end = bytes.size();
+        std::string text = trimmed(bytes.substr(start, end - start));
+        start = end;
+        if (start < bytes.size()) start += bytes.compare(start, 2, "\r\n") == 0 ? 2 : 1;
+        if (!text.empty() && text[0] == '[') {
+            size_t close = text.find(']');
+            section = trimmed(text.substr(1, close == std::string::npos ? std::string::npos : close - 1));
+            continue;
+        }
+        std::string key = keyOfLine(text);
+        if (key.empty()) continue;
+        lines.push_back({line, section, key, trimmed(text.substr(text.find('=') + 1))});
+    }
+    return lines;
+}

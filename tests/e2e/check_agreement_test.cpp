@@ -222,6 +222,33 @@ const Row kRows[] = {
      },
      0, 0, "warning: type 0 lies on several discs and has no InstallSize0: the wizard shows its size as 0 and the "
      "free space is never short for it"},
+    // Lines the setup never reads.
+    {"a key above [SETUP]", "Warned",
+     [](Fixture& f, const std::string&) { return writeWithText(f, "GameClass=SonataMainWindow\r\n" + f.ini.text()); },
+     0, 0, "warning: line 1: GameClass=SonataMainWindow stands above [SETUP]: the setup never reads it"},
+    {"a key in another section", "Warned",
+     [](Fixture& f, const std::string&) { return writeWithText(f, f.ini.text() + "[OPTIONS]\r\nDefaultSelect=1\r\n"); },
+     0, 0, "DefaultSelect=1 stands in the section [OPTIONS]: the setup reads [SETUP] only"},
+    {"a key given twice", "Warned",
+     [](Fixture& f, const std::string&) { return writeWithText(f, f.ini.text() + "GameExe=OTHER.EXE\r\n"); }, 0, 0,
+     "GameExe=OTHER.EXE gives GameExe a second time: the profile reader takes the first, \"GAME.EXE\""},
+    {"three shortcuts with Shortcuts=1", "Warned",
+     [](Fixture& f, const std::string&) {
+         return writeDisc('D', f.ini.set("Shortcut1", "GAME.EXE,二").set("Shortcut2", "GAME.EXE,三"));
+     },
+     0, 0, "Shortcut2=GAME.EXE,三 is past Shortcuts: the setup never makes that shortcut"},
+    {"two types with InstallSelects=1", "Warned",
+     [](Fixture& f, const std::string&) {
+         return writeDisc('D', f.ini.set("InstallTitle1", "フル").set("InstallFiles1", "GAME"));
+     },
+     0, 0, "InstallFiles1=GAME is past InstallSelects: the wizard never offers that type"},
+    {"a key the setup does not know", "Warned",
+     [](Fixture& f, const std::string&) { return writeDisc('D', f.ini.set("InstalSize0", "1000")); }, 0, 0,
+     "InstalSize0=1000 is no key the setup reads: its value is never used"},
+    {"a value with a comment after it", "Warned",
+     [](Fixture& f, const std::string&) { return writeDisc('D', f.ini.set("CompanyName", "Marlow ; maker")); }, 0, 0,
+     "the profile reader keeps \"; maker\" as part of the value, not as a comment: the setup takes all of \"Marlow "
+     "; maker\""},
     {"a check file of a disc no item uses", "Warned",
      [](Fixture& f, const std::string&) { return writeDisc('D', f.ini.set("DiskCheckFile1", "DISC1.TAG")); }, 0, 0,
      "warning: DiskCheckFile1 \"DISC1.TAG\" names a check file of disc 1, but no item lies on that disc"},

@@ -1,0 +1,118 @@
+#include "check/check.h"
+
+#include "common/common.h"
+#include "config/config.h"
+#include "config/setup_keys.h"
+#include "wizard/wizard.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+namespace {
+
+// How many of a numbered key the loader asks for, as far as it read the
+// file: KEY0 up to KEY(n-1).
+int numbersRead(SetupKeyId id) {
+    switch (id) {
+    case kKeyInstallTitle:
+    case kKeyInstallFiles:
+    case kKeyInstallSize: return loadedTypeCount();
+    case kKeyShortcut:
+        return g_state.config.Shortcuts < 0 ? 0 : g_state.config.Shortcuts < kMaxShortcuts ? g_state.config.Shortcuts
+                                                                                             : kMaxShortcuts;
+    default: return kSetupKeys[id].numbered;
+    }
+}
+
+// What the player misses of a numbered key past its count.
+const char* pastCount(SetupKeyId id) {
+    if (id == kKeyShortcut) return "past Shortcuts: the setup never makes that shortcut";
+    return "past InstallSelects: the wizard never offers that type, and the setup never copies it";
+}
+
+// The key of the table that `key` is with a number past what the loader
+// asks for, or kNoSetupKey.
+SetupKeyId numberedPastCount(const std::string& key) {
+    for (int id = 0; id < kSetupKeyCount; ++id) {
+        const SetupKey& entry = kSetupKeys[id];
+        if (entry.numbered == 0) continue;
+        size_t length = strlen(entry.name);
+        if (key.size() <= length || lstrcmpiA(key.substr(0, length).c_str(), entry.name) != 0) continue;
+        std::string number = key.substr(length);
+        if (number.find_first_not_of("0123456789") != std::string::npos) continue;
+        // Only the form the loader writes, without leading zeros.
+        if (number.size() > 1 && number[0] == '0') continue;
+        int n = number.size() > 3 ? 1000 : atoi(number.c_str());
+        if (n >= numbersRead((SetupKeyId)id)) return (SetupKeyId)id;
+    }
+    return kNoSetupKey;
+}
+
+// Whether the loader asks for this key, as far as it read the file.
+bool keyIsRead(const std::string& key) {
+    for (int id = 0; id < kSetupKeyCount; ++id) {
+        int count = kSetupKeys[id].numbered > 0 ? numbersRead((SetupKeyId)id) : 1;
+        for (int i = 0; i < count; ++i) {
+            char name[kKeyNameSize];
+            setupKeyName((SetupKeyId)id, i, name);
+            if (lstrcmpiA(name, key.c_str()) == 0) return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+void checkUnreadKeys(CheckRun& run) {
+    section("Lines of SETUP.INI the setup never reads");
+    int before = run.warnings;
+    std::string discIni = run.discRoot + "SETUP.INI";
+    DWORD size = 0;
+    char* image = (char*)readWholeFile(discIni.c_str(), &size);
+    if (image == NULL) return;
+    std::string bytes(image, size);
+    GlobalFree(image);
+    // A file the profile reader decodes otherwise has its own warning.
+    if (textEncodingProblem(bytes) != NULL) {
+        say("  not looked at: the file is not code page 932 text");
+        return;
+    }
+    std::vector<IniLine> lines = iniKeyLines(bytes);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const IniLine& line = lines[i];
+        std::string where = "line " + std::to_string(line.line) + ": " + line.key + "=" + line.value;
+        if (line.section.empty()) {
+            warning(run, where + " stands above [SETUP]: the setup never reads it");
+            continue;
+        }
+        if (lstrcmpiA(line.section.c_str(), "SETUP") != 0) {
+            warning(run, where + " stands in the section [" + line.section + "]: the setup reads [SETUP] only");
+            continue;
+        }
+        const IniLine* first = NULL;
+        for (size_t k = 0; k < i && first == NULL; ++k)
+            if (lstrcmpiA(lines[k].section.c_str(), "SETUP") == 0 && lstrcmpiA(lines[k].key.c_str(), line.key.c_str()) == 0)
+                first = &lines[k];
+        if (first != NULL) {
+            warning(run, where + " gives " + line.key + " a second time: the profile reader takes the first, \"" +
+                             first->value + "\" (line " + std::to_string(first->line) + "), and never this one");
+            continue;
+        }
+        if (keyIsRead(line.key)) {
+            // The profile reader knows no comment after a value.
+            size_t comment = line.value.find(';');
+            if (comment != std::string::npos && comment > 0 &&
+                (line.value[comment - 1] == ' ' || line.value[comment - 1] == '\t'))
+                warning(run, where + ": the profile reader keeps \"" + line.value.substr(comment) +
+                                 "\" as part of the value, not as a comment: the setup takes all of \"" + line.value +
+                                 "\"");
+            continue;
+        }
+        SetupKeyId past = numberedPastCount(line.key);
+        if (past != kNoSetupKey)
+            warning(run, where + " is " + pastCount(past));
+        else
+            warning(run, where + " is no key the setup reads: its value is never used");
+    }
+    if (run.warnings == before) say("  none");
+}
