@@ -164,6 +164,8 @@ std::vector<IniLine> iniKeyLines(const std::string& bytes);
 // section, given a second time, numbered past their count, or no key of
 // its own), and values that hold what the disc means as a comment.
 void checkUnreadKeys(CheckRun& run);
+// The DirectX step against the disc's directx folder and dsetup.dll.
+void checkDirectX(CheckRun& run);
 
 // The file's bytes: its encoding and lone lead bytes. With recordSwallowed
 // the keys a lone lead byte makes the loader miss go into swallowedKeys.

@@ -156,6 +156,7 @@ int main() {
         checkGameDefinition(run);
         checkInstalledNames(run);
         checkBanners(run);
+        checkDirectX(run);
         checkUpdateArchive(run);
         checkDiscSetup(run);
         checkNames(run);

@@ -249,6 +249,15 @@ const Row kRows[] = {
      [](Fixture& f, const std::string&) { return writeDisc('D', f.ini.set("CompanyName", "Marlow ; maker")); }, 0, 0,
      "the profile reader keeps \"; maker\" as part of the value, not as a comment: the setup takes all of \"Marlow "
      "; maker\""},
+    {"InstallDirectX without dsetup.dll", "Warned",
+     [](Fixture& f, const std::string&) { return writeDisc('D', f.ini.set("InstallDirectX", "3")); }, 0, 0,
+     "warning: InstallDirectX offers the DirectX step, but the disc has no directx folder and no dsetup.dll beside "
+     "SETUP.EXE"},
+    {"a directx folder without InstallDirectX", "Warned",
+     [](Fixture& f, const std::string&) {
+         return writeDisc('D', f.ini) && makeFolderWithFiles(discPath("directx"), {{"DXSETUP.INF", 10}});
+     },
+     0, 0, "warning: the disc carries a directx folder, but SETUP.INI has no InstallDirectX"},
     {"a check file of a disc no item uses", "Warned",
      [](Fixture& f, const std::string&) { return writeDisc('D', f.ini.set("DiskCheckFile1", "DISC1.TAG")); }, 0, 0,
      "warning: DiskCheckFile1 \"DISC1.TAG\" names a check file of disc 1, but no item lies on that disc"},
