@@ -164,6 +164,10 @@ std::vector<IniLine> iniKeyLines(const std::string& bytes);
 // section, given a second time, numbered past their count, or no key of
 // its own), and values that hold what the disc means as a comment.
 void checkUnreadKeys(CheckRun& run);
+// Shortcuts that overwrite one another, hold a folder or do not fit,
+// an ExecApp program on a drive, a given size far from the measured one,
+// a disc that carries another's check file.
+void checkPlayerHarms(CheckRun& run);
 // The DirectX step against the disc's directx folder and dsetup.dll.
 void checkDirectX(CheckRun& run);
 

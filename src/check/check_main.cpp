@@ -157,6 +157,7 @@ int main() {
         checkInstalledNames(run);
         checkBanners(run);
         checkDirectX(run);
+        checkPlayerHarms(run);
         checkUpdateArchive(run);
         checkDiscSetup(run);
         checkNames(run);

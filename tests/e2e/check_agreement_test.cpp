@@ -258,6 +258,29 @@ const Row kRows[] = {
          return writeDisc('D', f.ini) && makeFolderWithFiles(discPath("directx"), {{"DXSETUP.INF", 10}});
      },
      0, 0, "warning: the disc carries a directx folder, but SETUP.INI has no InstallDirectX"},
+    // What the player gets otherwise than the disc means.
+    {"two shortcuts of one name", "Warned",
+     [](Fixture& f, const std::string&) {
+         return writeDisc('D', f.ini.set("Shortcuts", "2").set("Shortcut1", "README.TXT,ゲーム"));
+     },
+     0, 0, "warning: Shortcut1 has the name \"ゲーム\" of Shortcut0: the setup writes it over that shortcut"},
+    {"a shortcut name holding a folder", "Warned",
+     [](Fixture& f, const std::string&) { return writeDisc('D', f.ini.set("Shortcut0", "GAME.EXE,遊ぶ\\ゲーム")); }, 0,
+     0, "warning: Shortcut0 \"遊ぶ\\ゲーム\" holds a folder: the setup makes no folder inside the Start-menu folder"},
+    // The installation folder's paths fit below the default destination;
+    // the shortcut's below the Start-menu folder do not.
+    {"a GameDir so long that no shortcut fits", "Warned",
+     [](Fixture& f, const std::string&) {
+         return writeDisc('D', f.ini.set("GameDir", f.ini.value("GameDir") + std::string(190, 'G')));
+     },
+     0, 0, "no shortcut fits a path of the setup's 260-byte buffers with GameDir"},
+    {"an ExecApp program on a drive", "Warned",
+     [](Fixture& f, const std::string&) { return writeDisc('D', f.ini.set("ExecApp", "Q:\\VIEWER.EXE,README.TXT")); },
+     0, 0, "warning: ExecApp \"Q:\\VIEWER.EXE,README.TXT\" begins with a drive letter: the setup takes \"Q:\" for a "
+     "disc prefix, as in an item list, and starts \"\\VIEWER.EXE\" instead"},
+    {"an InstallSize far from what its items measure", "Warned",
+     [](Fixture& f, const std::string&) { return writeDisc('D', f.ini.set("InstallSize0", "1000")); }, 0, 0,
+     "warning: InstallSize0=1000 is far from what type 0's items measure"},
     {"a check file of a disc no item uses", "Warned",
      [](Fixture& f, const std::string&) { return writeDisc('D', f.ini.set("DiskCheckFile1", "DISC1.TAG")); }, 0, 0,
      "warning: DiskCheckFile1 \"DISC1.TAG\" names a check file of disc 1, but no item lies on that disc"},
@@ -428,6 +451,15 @@ const Row kRows[] = {
                 writeFileBytes(discPath("SETUP.INI"), f.ini.text());
      },
      1, 1, "FAULT: disc 2: its check file DiskCheckFile2 \"DISC2.TAG\" is missing"},
+    {"disc 2's check file also on disc 0", "Files",
+     [](Fixture& f, const std::string& name) {
+         f.ini.set("InstallFiles0", "GAME,2:DATA2\\B.BIN").set("DiskCheckFile2", "DISC2.TAG");
+         f.discs.push_back({2, furtherDisc(name, 2, {{"DISC2.TAG", 2}, {"DATA2\\B.BIN", 300}})});
+         return writeDisc('D', defaultSetupIni().set("GameDir", f.ini.value("GameDir"))) &&
+                writeFileBytes(discPath("SETUP.INI"), f.ini.text()) && writeFileBytes(discPath("DISC2.TAG"), "2");
+     },
+     1, 1, "warning: disc 0 carries the check file DiskCheckFile2 \"DISC2.TAG\" of disc 2: with disc 0 in the drive, "
+     "the setup takes it for disc 2 without asking"},
     {"an item missing from a further disc", "Files",
      [](Fixture& f, const std::string& name) {
          f.ini.set("InstallFiles0", "GAME,2:DATA2\\B.BIN").set("DiskCheckFile2", "DISC2.TAG");
