@@ -164,6 +164,9 @@ std::vector<IniLine> iniKeyLines(const std::string& bytes);
 // section, given a second time, numbered past their count, or no key of
 // its own), and values that hold what the disc means as a comment.
 void checkUnreadKeys(CheckRun& run);
+// The same of the edition's UPDATE.INI, and the archive's members that no
+// item the setup reads names.
+void checkUnreadUpdateLines(CheckRun& run);
 // Shortcuts that overwrite one another, hold a folder or do not fit,
 // an ExecApp program on a drive, a given size far from the measured one,
 // a disc that carries another's check file.

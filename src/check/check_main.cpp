@@ -159,6 +159,7 @@ int main() {
         checkDirectX(run);
         checkPlayerHarms(run);
         checkUpdateArchive(run);
+        checkUnreadUpdateLines(run);
         checkDiscSetup(run);
         checkNames(run);
     }

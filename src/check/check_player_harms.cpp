@@ -103,7 +103,9 @@ void checkGivenSizes(CheckRun& run) {
         formatTypeLabel(type, measuredLabel);
         type.size = given[t];
         formatTypeLabel(type, givenLabel);
-        if (!measured || items == 0 || (given[t] >= items / 2 && given[t] / 2 <= items)) continue;
+        // Far: ten times less or more. Some room beyond the files (for
+        // saved games, say) is the engineer's to give.
+        if (!measured || items == 0 || (given[t] >= items / 10 && given[t] / 10 <= items)) continue;
         warning(run, "InstallSize" + std::to_string(t) + "=" + std::to_string(given[t]) +
                          " is far from what type " + std::to_string(t) + "'s items measure, " + std::to_string(items) +
                          " bytes: the wizard shows \"" + givenLabel + "\" in place of \"" + measuredLabel +

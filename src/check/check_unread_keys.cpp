@@ -1,8 +1,12 @@
 #include "check/check.h"
 
+#include "archive/archive_format.h"
+#include "archive/archive_reader.h"
+
 #include "common/common.h"
 #include "config/config.h"
 #include "config/setup_keys.h"
+#include "install/embedded_update.h"
 #include "wizard/wizard.h"
 
 #include <stdlib.h>
@@ -113,6 +117,106 @@ void checkUnreadKeys(CheckRun& run) {
             warning(run, where + " is " + pastCount(past));
         else
             warning(run, where + " is no key the setup reads: its value is never used");
+    }
+    if (run.warnings == before) say("  none");
+}
+
+// UPDATE.INI as collectUpdateItems reads it: UpdateFile00 upwards in
+// [UPDATE], up to the first that is missing and at most kMaxUpdateItems of
+// them, each with its type prefix; and OverwriteOnly. Other sections are
+// the edition's own notes (the sample names its game in [SETUP]).
+void checkUnreadUpdateLines(CheckRun& run) {
+    if (g_state.updateArchive == NULL) return;
+    section("Lines of UPDATE.INI and members of the update archive the setup never reads");
+    int before = run.warnings;
+    char path[kPathSize];
+    DWORD length = GetTempPathA(sizeof path, path);
+    if (length == 0 || length >= sizeof path || !joinPath(path, "CHECKUPD.INI") ||
+        !extractArchiveMember("UPDATE.INI", path)) {
+        takeErrorBoxes();
+        return;
+    }
+    DWORD size = 0;
+    char* image = (char*)readWholeFile(path, &size);
+    DeleteFileA(path);
+    if (image == NULL) return;
+    std::string bytes(image, size);
+    GlobalFree(image);
+    if (textEncodingProblem(bytes) != NULL) return;
+
+    std::vector<IniLine> lines = iniKeyLines(bytes);
+    // The numbers collectUpdateItems reads: up to the first missing one.
+    std::vector<bool> present(kMaxUpdateItems, false);
+    for (const IniLine& line : lines) {
+        if (lstrcmpiA(line.section.c_str(), "UPDATE") != 0 || line.value.empty()) continue;
+        for (int i = 0; i < kMaxUpdateItems; ++i) {
+            char key[16];
+            wsprintfA(key, "UpdateFile%02i", i);
+            if (lstrcmpiA(key, line.key.c_str()) == 0) present[i] = true;
+        }
+    }
+    int read = 0;
+    while (read < kMaxUpdateItems && present[read]) ++read;
+    std::vector<std::string> named;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const IniLine& line = lines[i];
+        std::string where = "UPDATE.INI line " + std::to_string(line.line) + ": " + line.key + "=" + line.value;
+        if (line.section.empty()) {
+            warning(run, where + " stands above [UPDATE]: the setup never reads it");
+            continue;
+        }
+        if (lstrcmpiA(line.section.c_str(), "UPDATE") != 0) continue;
+        bool twice = false;
+        for (size_t k = 0; k < i && !twice; ++k)
+            twice = lstrcmpiA(lines[k].section.c_str(), "UPDATE") == 0 && lstrcmpiA(lines[k].key.c_str(), line.key.c_str()) == 0;
+        if (twice) {
+            warning(run, where + " gives " + line.key + " a second time: the profile reader takes the first, and "
+                                 "never this one");
+            continue;
+        }
+        if (lstrcmpiA(line.key.c_str(), "OverwriteOnly") == 0) continue;
+        int number = -1;
+        for (int n = 0; n < 100 && number < 0; ++n) {
+            char key[16];
+            wsprintfA(key, "UpdateFile%02i", n);
+            if (lstrcmpiA(key, line.key.c_str()) == 0) number = n;
+        }
+        if (number < 0) {
+            warning(run, where + " is no key the setup reads: its value is never used");
+            continue;
+        }
+        if (number >= kMaxUpdateItems) {
+            warning(run, where + " is past UpdateFile" + std::to_string(kMaxUpdateItems - 1) +
+                             ": the setup reads " + std::to_string(kMaxUpdateItems) +
+                             " corrected files at most, and never writes this one");
+            continue;
+        }
+        if (number >= read) {
+            warning(run, where + " comes after a gap (no UpdateFile" + (read < 10 ? "0" : "") + std::to_string(read) +
+                             "): the setup stops at the first missing number and never writes this one");
+            continue;
+        }
+        std::string item = line.value;
+        if (item.size() > 1 && item[1] == ',') {
+            int type = item[0] - '0';
+            if (type < 0 || type >= loadedTypeCount())
+                warning(run, where + " is for type " + item.substr(0, 1) + ", which the wizard never offers (types 0 "
+                                     "to " + std::to_string(loadedTypeCount() - 1) + "): the setup never writes it");
+            item = item.substr(2);
+        }
+        named.push_back(item.substr(memberNameOffset(item.c_str())));
+    }
+    // Members that no item read names: the archive carries them for nothing.
+    ArchiveHeader header = loadArchiveHeader(g_state.updateArchive);
+    for (uint32_t i = 0; i < header.entryCount; ++i) {
+        const char* field = (const char*)g_state.updateEntries + kArchiveEntrySize * i;
+        if (memchr(field, '\0', kArchiveNameFieldSize) == NULL) continue;
+        std::string member = field;
+        bool listed = lstrcmpiA(member.c_str(), "UPDATE.INI") == 0;
+        for (const std::string& name : named) listed = listed || lstrcmpiA(name.c_str(), member.c_str()) == 0;
+        if (!listed)
+            warning(run, "the update archive holds \"" + member + "\", which no UpdateFile the setup reads names: "
+                         "it is never written");
     }
     if (run.warnings == before) say("  none");
 }

@@ -626,6 +626,12 @@ const Row kRows[] = {
          return writeDisc('D', f.ini);
      },
      1, 1, "FAULT: type 0: an UpdateFile value is too long for a path"},
+    {"update lines and members the setup never reads", "Update",
+     [](Fixture& f, const std::string&) {
+         f.edition = UNREAD_UPDATE_EDITION_PATH;
+         return writeDisc('D', f.ini);
+     },
+     0, 0, "warning: UPDATE.INI line 8: UpdateFile03=GAP.TXT comes after a gap (no UpdateFile02)"},
     {"a corrected file that is a folder of the installation", "Update",
      [](Fixture& f, const std::string&) {
          f.edition = FOLDER_TARGET_EDITION_PATH;
