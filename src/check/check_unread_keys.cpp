@@ -65,6 +65,38 @@ bool keyIsRead(const std::string& key) {
     return false;
 }
 
+// The items of a list value after those the loader takes: after a blank
+// item (two commas, or a comma and blanks), where its list ends, or past
+// the most it takes.
+void checkListTail(CheckRun& run, SetupKeyId id, int number, int most, const char* lost) {
+    char key[kKeyNameSize];
+    setupKeyName(id, number, key);
+    if (keyWasReplaced(run, key)) return;
+    std::vector<char> value(kSetupKeys[id].size);
+    if (!readIniString("SETUP", key, value.data(), value.size(), g_state.setupIniPath)) return;
+    int32_t discBefore = g_state.currentDiscNumber;
+    ListCursor cursor = {value.data(), false};
+    char item[kPathSize];
+    int taken = 0;
+    while (taken < most && readListItem(item, &cursor)) ++taken;
+    std::string dropped;
+    int count = 0;
+    // Further items, each separator after the stop stepped over as the
+    // loader never does.
+    for (;;) {
+        if (readListItem(item, &cursor)) {
+            dropped += std::string(count++ == 0 ? "\"" : ", \"") + item + "\"";
+            continue;
+        }
+        if (*cursor.position == '\0' || cursor.itemTooLong) break;
+        ++cursor.position;
+    }
+    g_state.currentDiscNumber = discBefore;
+    if (count == 0) return;
+    warning(run, std::string(key) + " holds " + dropped + (taken == most ? " past the " : " after a blank item, past its ") +
+                     std::to_string(taken) + " item(s) the setup takes: " + lost);
+}
+
 }  // namespace
 
 void checkUnreadKeys(CheckRun& run) {
@@ -118,6 +150,13 @@ void checkUnreadKeys(CheckRun& run) {
         else
             warning(run, where + " is no key the setup reads: its value is never used");
     }
+    checkListTail(run, kKeySetupBmp, 0, kMaxSetupBmps, "the wizard never shows them");
+    checkListTail(run, kKeyAdditionalUninstallFiles, 0, kMaxAdditionalUninstallFiles,
+                  "the uninstaller is never told to remove them");
+    for (int j = 0; j < numbersRead(kKeyShortcut); ++j)
+        checkListTail(run, kKeyShortcut, j, 3, "a shortcut is its target, its name and its icon, and the rest is "
+                                               "never used");
+    checkListTail(run, kKeyExecApp, 0, 2, "the follow-up program is handed only the first argument");
     if (run.warnings == before) say("  none");
 }
 

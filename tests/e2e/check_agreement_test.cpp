@@ -245,6 +245,15 @@ const Row kRows[] = {
     {"a key the setup does not know", "Warned",
      [](Fixture& f, const std::string&) { return writeDisc('D', f.ini.set("InstalSize0", "1000")); }, 0, 0,
      "InstalSize0=1000 is no key the setup reads: its value is never used"},
+    {"list items the setup never takes", "Warned",
+     [](Fixture& f, const std::string&) {
+         return writeDisc('D', f.ini.set("SetupBmp", "BANNER.BMP,,SECOND.BMP")
+                                   .set("AdditionalUninstallFiles", "SAVE.DAT, ,CONFIG.DAT")
+                                   .set("Shortcut0", "GAME.EXE,ゲーム,GAME.EXE,-window")
+                                   .set("ExecApp", "NOVIEWER.EXE,README.TXT,MANUAL.TXT"));
+     },
+     0, 0, "warning: SetupBmp holds \"SECOND.BMP\" after a blank item, past its 1 item(s) the setup takes: the wizard "
+     "never shows them"},
     {"a value with a comment after it", "Warned",
      [](Fixture& f, const std::string&) { return writeDisc('D', f.ini.set("CompanyName", "Marlow ; maker")); }, 0, 0,
      "the profile reader keeps \"; maker\" as part of the value, not as a comment: the setup takes all of \"Marlow "
