@@ -96,6 +96,26 @@ TEST(LoneLeadBytes, FindsALeadByteWithoutItsTrailByteAndWhatFollowsIt) {
     EXPECT_EQ(LoneLeadByte::kEndOfFile, found[4].before);
 }
 
+// Key lines with their sections as the profile reader meets them: blanks
+// around keys and values dropped, comments and blank lines skipped, a key
+// above the first section in none.
+TEST(IniKeyLines, GivesEachKeyLineWithItsSection) {
+    std::vector<IniLine> lines =
+        iniKeyLines("Stray=1\n; note=no key\r\n\r\n [SETUP] \r\n CompanyName = Marlow ; maker \r\nGameDir=\n[OPTIONS]\nA=b");
+    ASSERT_EQ(4u, lines.size());
+    EXPECT_EQ(1, lines[0].line);
+    EXPECT_EQ("", lines[0].section);
+    EXPECT_EQ("Stray", lines[0].key);
+    EXPECT_EQ(5, lines[1].line);
+    EXPECT_EQ("SETUP", lines[1].section);
+    EXPECT_EQ("CompanyName", lines[1].key);
+    EXPECT_EQ("Marlow ; maker", lines[1].value);
+    EXPECT_EQ("GameDir", lines[2].key);
+    EXPECT_EQ("", lines[2].value);
+    EXPECT_EQ("OPTIONS", lines[3].section);
+    EXPECT_EQ(8, lines[3].line);
+}
+
 // A section line or a comment that ends in a lone lead byte matters only
 // before a bare line feed; a lead byte with its trail byte is no lone one.
 TEST(LoneLeadBytes, ASectionLineOrACommentSwallowsTheNextLineOnlyBeforeABareLineFeed) {
