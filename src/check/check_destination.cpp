@@ -29,6 +29,9 @@ std::string folderNameFault(const char* key, const char* name) {
     }
     if (check.problem == kFolderNameLeaves)
         return start + "has a part that is empty, \".\" or \"..\", which leaves the destination's folder" + refusal;
+    if (check.problem == kFolderNameTrailing)
+        return start + "has a part that ends in a dot or a blank: Windows drops it from the folder's name, while the "
+                       "registry keys keep it, so the records would not name the installation" + refusal;
     if (check.problem == kFolderNameDevice)
         return start + "is the device name " + check.device + " (also with an extension, in any case), which no "
                        "folder may be named" + refusal;
@@ -53,9 +56,11 @@ void checkDestination(CheckRun& run) {
         fault(run, problem);
         namesFit = false;
     }
-    if (!namesFit) return;
+    // A replaced value stands in for a key that did not load: the folder
+    // it names is not known, nor whether the path fits.
+    if (!namesFit || keyWasReplaced(run, "CompanyName") || keyWasReplaced(run, "GameDir")) return;
     // A GameDir of two names nests the records; one that climbs out is refused above.
-    if (!keyWasReplaced(run, "GameDir") && memberNameOffset(config.GameDir) > 0 && nameLeavesFolder(config.GameDir) == NULL)
+    if (memberNameOffset(config.GameDir) > 0 && nameLeavesFolder(config.GameDir) == NULL)
         warning(run, std::string("GameDir \"") + config.GameDir +
                          "\" holds a backslash: the uninstall key becomes Uninstall\\" + config.GameDir +
                          ", one level deeper than the list of installed programs looks, so the game is missing from "

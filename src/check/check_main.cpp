@@ -168,12 +168,16 @@ int main() {
         checkIniBytes(run, discIni, "SETUP.INI", true);
         if (run.warnings == before) say("  code page 932 text; no value ends in half a character");
         checkConfiguration(run);
+        checkUnreadKeys(run);
         checkDestination(run);
         checkInstallFiles(run);
         checkGameDefinition(run);
         checkInstalledNames(run);
         checkBanners(run);
+        checkDirectX(run);
+        checkPlayerHarms(run);
         checkUpdateArchive(run);
+        checkUnreadUpdateLines(run);
         checkDiscSetup(run);
         checkNames(run);
     }

@@ -77,6 +77,11 @@ static bool landedAsFolder(const char* landed) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+bool standsAsEntry(const char* path, const WIN32_FIND_DATAA& entry) {
+    if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return landedAsFolder(path);
+    return landedAsFile(path, sizeOf(entry.nFileSizeHigh, entry.nFileSizeLow), entry.ftLastWriteTime);
+}
+
 static BOOL nextEntry(HANDLE search, WIN32_FIND_DATAA* entry) {
     if (g_state.findNextFile != NULL) return g_state.findNextFile(search, entry);
     return FindNextFileA(search, entry);
@@ -104,13 +109,14 @@ static bool walkFolder(const char* folder, const char* landed, const ByteCompari
             break;
         }
         const char* landedPath = landed != NULL ? landedChild : NULL;
+        whole = landedPath == NULL || standsAsEntry(landedPath, entry);
         if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-            whole = (landedPath == NULL || landedAsFolder(landedPath)) && walkFolder(child, landedPath, compare, tally);
+            whole = whole && walkFolder(child, landedPath, compare, tally);
         } else {
             uint64_t size = sizeOf(entry.nFileSizeHigh, entry.nFileSizeLow);
             tally->bytes += size;
             ++tally->files;
-            whole = landedPath == NULL || landedAsFileOf(child, landedPath, size, entry.ftLastWriteTime, compare);
+            whole = whole && (landedPath == NULL || compare == NULL || sameBytes(child, landedPath, size, *compare));
         }
     } while (whole && nextEntry(search, &entry));
     if (whole && GetLastError() != ERROR_NO_MORE_FILES) whole = false;

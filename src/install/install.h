@@ -73,6 +73,11 @@ bool measureCopySource(const char* source, bool isFolder, CopyTally* measured);
 // time and count cannot tell it from the new one.
 bool copyArrivedWhole(const char* source, bool isFolder, const char* landed, const CopyTally& measured,
                       bool replacedFiles = false);
+// Whether path holds what a folder walk found as entry: a folder, or a file
+// of its size and last-write time. The check of the copy asks this of each
+// name joined below landed; a name that the system code page cannot write,
+// or that it gives back as other characters, holds nothing there.
+bool standsAsEntry(const char* path, const struct _WIN32_FIND_DATAA& entry);
 
 bool queryFreeSpace(const char* root, uint64_t* freeAvailable, uint64_t* totalBytes, uint64_t* totalFree);
 

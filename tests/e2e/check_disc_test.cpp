@@ -7,6 +7,7 @@
 #include "steps.h"
 
 #include <gtest/gtest.h>
+#include <stdio.h>
 #include <string.h>
 
 #include <functional>
@@ -582,6 +583,43 @@ TEST(CheckDisc, AnUpdateIniOfAnotherEncodingIsToldToBeSavedInCodePage932) {
         CheckResult check = runChecker("--setup \"" + windowsPathOf(c.edition) + "\" D:\\");
         EXPECT_NE(std::string::npos, check.output.find(c.report)) << check.output;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A control's place in the wizard's client area, in pixels.
+RECT placeOnPage(HWND wizard, int id) {
+    RECT rect = {};
+    GetWindowRect(GetDlgItem(wizard, id), &rect);
+    MapWindowPoints(NULL, wizard, (POINT*)&rect, 2);
+    return rect;
+}
+
+// The room the checker gives a banner is the page as the wizard draws it:
+// from the banner's corner to the text column on its right, and down to
+// the page's lower edge less the margin the banner keeps at the top.
+TEST(CheckDisc, TheBannerRoomIsThePageAsTheWizardDrawsIt) {
+    ASSERT_TRUE(writeDisc('D', defaultSetupIni()));
+    CheckResult check = runChecker("D:\\");
+    int width = 0, height = 0;
+    size_t at = check.output.find("the page has room for ");
+    ASSERT_NE(std::string::npos, at) << check.output;
+    ASSERT_EQ(2, sscanf(check.output.c_str() + at, "the page has room for %d x %d", &width, &height)) << check.output;
+
+    SetupProcess setup;
+    ASSERT_TRUE(startSetup(setup, ""));
+    HWND wizard = waitForWizard(setup);
+    ASSERT_NE(nullptr, wizard);
+    RECT page = {}, banner = placeOnPage(wizard, IDC_BANNER), text = placeOnPage(wizard, IDC_INFO);
+    GetClientRect(wizard, &page);
+    EXPECT_EQ(text.left - banner.left, width);
+    EXPECT_EQ(page.bottom - 2 * banner.top, height);
+    pressButton(wizard, IDCANCEL);
+    MessageBoxInfo box;
+    if (waitForMessageBox(setup, box)) answerMessageBox(box, IDOK);
+    waitForExit(setup);
 }
 
 }  // namespace
