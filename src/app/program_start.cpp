@@ -17,13 +17,24 @@ bool launchInstalledGame() {
     RegCloseKey(key);
     if (status != ERROR_SUCCESS) return false;
 
+    // A game whose program is gone (its folder deleted by the player, the
+    // program quarantined) is not installed: starting it would start
+    // nothing, and every later run would end as if it had. The wizard then
+    // installs it again over the old records.
+    char gameFile[kPathSize];
+    if (!copyText(gameFile, gamePath) || !joinPath(gameFile, g_state.config.GameExe)) return false;
+    char found[kPathSize];
+    if (!findProgramFile(gameFile, found)) return false;
+
     // The installation folder usually lies under Program Files: the quotes
     // keep Windows from trying C:\Program.exe and the like first. No
     // separate application name, which would lose the default extension
-    // of a GameExe such as "SONATA".
+    // of a GameExe such as "SONATA". The game starts in its own folder, as
+    // from its shortcut, not in the setup's (the disc's root when the setup
+    // runs from the disc), where a game that opens its files by relative
+    // names would find none.
     char commandLine[kPathSize + 2];
-    if (joinPath(gamePath, g_state.config.GameExe) && formatText(commandLine, "\"%s\"", gamePath))
-        startForPlayer(commandLine);
+    if (formatText(commandLine, "\"%s\"", gameFile)) startForPlayer(commandLine, gamePath);
     return true;
 }
 
@@ -46,6 +57,6 @@ void startFollowUpProgram() {
     // set for this start alone.
     bool setHere = GetEnvironmentVariableA(kNoCurrentFolderSearch, NULL, 0) == 0 &&
                    SetEnvironmentVariableA(kNoCurrentFolderSearch, "1");
-    startForPlayer(commandLine);
+    startForPlayer(commandLine, NULL);
     if (setHere) SetEnvironmentVariableA(kNoCurrentFolderSearch, NULL);
 }

@@ -66,7 +66,7 @@ bool findProgramFile(const char* program, char (&found)[kPathSize]) {
     return length > 0 && length < sizeof folder && searchFile(folder, program, found);
 }
 
-static void startDirectly(char* commandLine) {
+static void startDirectly(char* commandLine, const char* workingFolder) {
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESHOWWINDOW;
@@ -75,8 +75,8 @@ static void startDirectly(char* commandLine) {
     CreateProcessAProc create = g_state.createProcess != NULL ? g_state.createProcess : CreateProcessA;
     // The default error mode: the program is the player's, not part of
     // the setup's quiet look at its drives.
-    if (create(NULL, commandLine, NULL, NULL, FALSE, NORMAL_PRIORITY_CLASS | CREATE_DEFAULT_ERROR_MODE, NULL, NULL,
-               &startup, &process)) {
+    if (create(NULL, commandLine, NULL, NULL, FALSE, NORMAL_PRIORITY_CLASS | CREATE_DEFAULT_ERROR_MODE, NULL,
+               workingFolder, &startup, &process)) {
         CloseHandle(process.hThread);
         CloseHandle(process.hProcess);
     }
@@ -85,7 +85,7 @@ static void startDirectly(char* commandLine) {
 // The shell is handed a program that is there: it would show a box of its
 // own for one that is not, where the setup reports no failed start, and
 // it would look for a bare name in the working folder first.
-static bool startOnDesktop(const char* commandLine) {
+static bool startOnDesktop(const char* commandLine, const char* workingFolder) {
     bool elevated = g_state.runsElevated != NULL ? g_state.runsElevated() : tokenIsElevated();
     if (!elevated) return false;
     char program[kPathSize];
@@ -93,15 +93,19 @@ static bool startOnDesktop(const char* commandLine) {
     char folder[kPathSize];
     const char* arguments;
     if (!splitCommandLine(commandLine, program, &arguments) || !findProgramFile(program, file)) return false;
-    DWORD length = GetCurrentDirectoryA(sizeof folder, folder);
-    if (length == 0 || length >= sizeof folder) return false;
+    if (workingFolder != NULL) {
+        if (!copyText(folder, workingFolder)) return false;
+    } else {
+        DWORD length = GetCurrentDirectoryA(sizeof folder, folder);
+        if (length == 0 || length >= sizeof folder) return false;
+    }
     DesktopShellStartProc start =
         g_state.startThroughDesktopShell != NULL ? g_state.startThroughDesktopShell : shellExecuteOnDesktop;
     return SUCCEEDED(start(file, arguments, folder));
 }
 
-void startForPlayer(char* commandLine) {
-    if (!startOnDesktop(commandLine)) startDirectly(commandLine);
+void startForPlayer(char* commandLine, const char* workingFolder) {
+    if (!startOnDesktop(commandLine, workingFolder)) startDirectly(commandLine, workingFolder);
 }
 
 bool tokenIsElevated() {

@@ -10,13 +10,14 @@
 
 #include "config/setup_state.h"
 
-// Starts the command line shown normally (SW_SHOW), in the setup's working
-// folder, without waiting for it; whether it started is not examined.
+// Starts the command line shown normally (SW_SHOW), in workingFolder (NULL:
+// the setup's own working folder), without waiting for it; whether it
+// started is not examined.
 // Elevated, the desktop shell starts the program with the player's rights;
 // where it cannot (not elevated, no desktop shell, any COM failure, a
 // program that cannot be found beforehand), CreateProcessA starts the
 // command line itself, with the default error mode.
-void startForPlayer(char* commandLine);
+void startForPlayer(char* commandLine, const char* workingFolder);
 
 // Splits a command line as the system does: the program is the text within
 // the leading double quotes, or else up to the first blank or tab; the

@@ -36,7 +36,7 @@ void openFolderWindow(const char* folder) {
     if (!joinPath(commandLine, "explorer.exe ") || !appendText(commandLine, "\"") || !appendText(commandLine, folder) ||
         !appendText(commandLine, "\""))
         return;
-    startForPlayer(commandLine);
+    startForPlayer(commandLine, NULL);
 }
 
 // Shortcuts go into the user's Start menu and Game Explorer's task folders,
