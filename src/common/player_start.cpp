@@ -56,13 +56,25 @@ static bool ownFolder(char (&folder)[kPathSize]) {
     return true;
 }
 
+// The system folder that this 32-bit program sees, by a name that means the
+// same folder to a 64-bit program. On 64-bit Windows the setup's
+// C:\Windows\System32 is redirected to the 32-bit system folder (SysWOW64),
+// while the 64-bit desktop shell takes that name for its own, other folder;
+// GetSystemWow64DirectoryA names the 32-bit one itself, and fails on 32-bit
+// Windows, where there is only the one.
+static bool systemFolder(char (&folder)[kPathSize]) {
+    UINT length = GetSystemWow64DirectoryA(folder, sizeof folder);
+    if (length > 0 && length < sizeof folder) return true;
+    length = GetSystemDirectoryA(folder, sizeof folder);
+    return length > 0 && length < sizeof folder;
+}
+
 bool findProgramFile(const char* program, char (&found)[kPathSize]) {
     if (hasFolderPart(program)) return searchFile(NULL, program, found);
     char folder[kPathSize];
     if (ownFolder(folder) && searchFile(folder, program, found)) return true;
-    UINT length = GetSystemDirectoryA(folder, sizeof folder);
-    if (length > 0 && length < sizeof folder && searchFile(folder, program, found)) return true;
-    length = GetWindowsDirectoryA(folder, sizeof folder);
+    if (systemFolder(folder) && searchFile(folder, program, found)) return true;
+    UINT length = GetWindowsDirectoryA(folder, sizeof folder);
     return length > 0 && length < sizeof folder && searchFile(folder, program, found);
 }
 

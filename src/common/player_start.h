@@ -29,7 +29,10 @@ bool splitCommandLine(const char* commandLine, char (&program)[kPathSize], const
 // in the folders that CreateProcessA searches for a bare name before PATH
 // (the setup's own folder, the system folder, the Windows folder) but
 // never in the working folder; ".EXE" is added to a name without
-// extension. False when it is not found there.
+// extension. On 64-bit Windows a program of the system folder is named by
+// the 32-bit system folder's own path (SysWOW64), which a 64-bit program
+// such as the desktop shell reads as the same folder. False when it is not
+// found there.
 bool findProgramFile(const char* program, char (&found)[kPathSize]);
 
 // The process token's elevation (TokenElevation).

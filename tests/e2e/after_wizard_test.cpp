@@ -476,6 +476,37 @@ TEST(FollowUpProgram, ByABareNameIsNotTakenFromTheWorkingFolder) {
     EXPECT_FALSE(fileExists(planted + ".ran")) << "the program in the working folder was started";
 }
 
+// A program that only the setup's system folder holds. On 64-bit Windows
+// that is the 32-bit one (the setup's System32 is redirected there), which
+// the 64-bit desktop shell does not know by the name C:\windows\system32:
+// the shell must be handed the folder's own path.
+TEST(FollowUpProgram, InTheSetupsSystemFolderAloneIsStartedFromThere) {
+    // Put there through this 32-bit program's own view of the folder.
+    std::string tool = joinWindowsPath(systemFolder(), "only_here_tool.exe");
+    ASSERT_TRUE(installMarker(tool));
+    DirectXRun run;
+    run.tick = false;
+    SetupProcess setup;
+    ASSERT_TRUE(finishWizard(setup, run, discFor(run).set("ExecApp", "only_here_tool.exe,README.TXT")));
+    expectQuietEnd(setup);
+    ASSERT_TRUE(waitForFile(tool + ".ran")) << "the program found in the system folder was not started";
+    MarkerRun ran = markerRun(tool);
+    ASSERT_TRUE(ran.ran);
+    std::string argument = "\"" + joinWindowsPath(defaultInstallDir(), "README.TXT") + "\"";
+    if (startedBySetup(ran, setup)) {
+        EXPECT_EQ("only_here_tool.exe " + argument, ran.commandLine);
+    } else {
+        // The name of the folder for both sides: the 32-bit system folder's
+        // own on 64-bit Windows, the system folder on 32-bit Windows.
+        char folder[MAX_PATH] = {};
+        UINT length = GetSystemWow64DirectoryA(folder, sizeof folder);
+        std::string shared = length > 0 && length < sizeof folder ? folder : systemFolder();
+        EXPECT_EQ(0, lstrcmpiA(shellCommandLine(joinWindowsPath(shared, "only_here_tool.exe"), argument).c_str(),
+                               ran.commandLine.c_str()))
+            << ran.commandLine;
+    }
+}
+
 TEST(FollowUpProgram, IsNeverStartedAfterCancel) {
     ASSERT_TRUE(installMarker(kFollowUp));
     ASSERT_TRUE(writeDisc('D', defaultSetupIni().set("ExecApp", followUpSetting())));
