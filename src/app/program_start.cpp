@@ -2,6 +2,7 @@
 
 #include "common/common.h"
 #include "common/player_start.h"
+#include "common/texts.h"
 #include "config/config.h"
 
 #include <stdio.h>
@@ -49,6 +50,14 @@ void startFollowUpProgram() {
     char target[kPathSize];
     if (!composeInstallDir(target) || !joinPath(target, config.execAppArgument)) return;
     if (!formatText(commandLine, "%s \"%s\"", config.execAppCommand, target)) return;
+    // The program may lie beside the setup on the main disc, or in the
+    // working folder there, which the search takes first.
+    if (!mainDiscBackFor(true)) {
+        char text[kMessageSize];
+        if (formatText(text, kFollowUpSkippedFormat, config.GameTitle, config.execAppCommand))
+            MessageBoxA(NULL, text, g_state.setupCaption, MB_ICONWARNING);
+        return;
+    }
     // A bare name such as notepad.exe would be looked for in the working
     // folder before the system's folders, and the setup runs with
     // administrator rights from wherever the player started it, a download
