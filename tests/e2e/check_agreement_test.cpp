@@ -863,9 +863,10 @@ void runGroup(const char* group) {
         bool installed = exitCode == 1 && installedCompletely(fixture, files, &why);
         // A destination the checker faults is refused on its page, before
         // anything is copied.
-        if (strcmp(row.group, "Destination") == 0 && row.checkerExit != 0)
+        if (strcmp(row.group, "Destination") == 0 && row.checkerExit != 0) {
             EXPECT_NE(boxes.end(), std::find(boxes.begin(), boxes.end(), "the wizard stopped on its page with a message"))
                 << joined(boxes);
+        }
         if (row.byRule != nullptr) {
             EXPECT_TRUE(installed) << "by rule (" << row.byRule << "), yet Wine does not install either: " << why
                                    << "; its boxes:\n" << joined(boxes);

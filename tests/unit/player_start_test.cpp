@@ -364,7 +364,9 @@ TEST(FindProgramFile, FindsTheSystemsProgramNeverOneInTheWorkingFolder) {
         SCOPED_TRACE(c.program);
         char found[kPathSize] = {};
         ASSERT_EQ(c.found, findProgramFile(c.program.c_str(), found));
-        if (c.found) EXPECT_EQ(0, lstrcmpiA(c.file.c_str(), found)) << found;
+        if (c.found) {
+            EXPECT_EQ(0, lstrcmpiA(c.file.c_str(), found)) << found;
+        }
     }
     DeleteFileA(planted.c_str());
     DeleteFileA(beside.c_str());

@@ -235,7 +235,9 @@ TEST_F(StartMenuShortcuts, AShortcutThatCannotBeWrittenFailsTheStep) {
         addShortcut(c.target, c.name, "");
         addShortcut("Game.exe", "Play Game", "");
         EXPECT_FALSE(createStartMenuShortcuts(NULL));
-        if (c.leftOut[0] != '\0') EXPECT_FALSE(exists(startMenu_ + "\\" + c.leftOut));
+        if (c.leftOut[0] != '\0') {
+            EXPECT_FALSE(exists(startMenu_ + "\\" + c.leftOut));
+        }
         EXPECT_FALSE(exists(startMenu_ + "\\Play Game.lnk")) << "written after the failure";
     }
 }
