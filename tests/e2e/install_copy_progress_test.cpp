@@ -80,7 +80,7 @@ bool readBar(HWND wizard, DWORD_PTR* position, DWORD_PTR* top = nullptr) {
 // While BIG is being copied: the window answers at once, paints what was
 // invalidated and follows a move; Back, Next, Cancel, Esc and the close
 // command change nothing.
-void expectAnsweringAndInert(HWND wizard) {
+void expectAnsweringAndInert(HWND wizard, DWORD processId) {
     DWORD_PTR answer = 0;
     EXPECT_TRUE(SendMessageTimeoutA(wizard, WM_NULL, 0, 0, SMTO_NORMAL, kAnswerBoundMs, &answer))
         << "the wizard does not answer during the copy";
@@ -106,10 +106,13 @@ void expectAnsweringAndInert(HWND wizard) {
         << "the wizard does not move during the copy";
 
     EXPECT_FALSE(controlEnabled(wizard, IDOK));
-    for (int id : {IDOK, IDC_BACK, IDCANCEL}) pressButton(wizard, id);
+    // The hidden 参照 too: the step runs while the wizard still counts the
+    // destination page as its own.
+    for (int id : {IDOK, IDC_BACK, IDCANCEL, IDC_BROWSE}) pressButton(wizard, id);
     pressKey(wizard, VK_ESCAPE);
     sendCloseCommand(wizard);
     EXPECT_TRUE(settleDialog(wizard));
+    EXPECT_EQ(std::vector<HWND>{wizard}, topLevelWindows(processId));
 }
 
 struct BarSample {
@@ -129,7 +132,7 @@ TEST(InstallCopyProgress, PageNamesEachItemAndItsBarGrowsToFullWhileTheWindowAns
     std::vector<BarSample> samples;
     bool checkedDuringBig = false;
     bool stillCopyingAfterTheChecks = false;
-    ASSERT_TRUE(waitUntil(
+    bool finished = waitUntil(
         [&] {
             std::string text;
             if (!readPageText(wizard, &text)) {
@@ -149,15 +152,15 @@ TEST(InstallCopyProgress, PageNamesEachItemAndItsBarGrowsToFullWhileTheWindowAns
                     EXPECT_TRUE(controlVisible(wizard, IDC_COPY_PROGRESS));
                     EXPECT_FALSE(controlVisible(wizard, IDC_DEST_EDIT));
                     EXPECT_FALSE(controlVisible(wizard, IDC_BROWSE));
-                    expectAnsweringAndInert(wizard);
+                    expectAnsweringAndInert(wizard, setup.id);
                     // Else the checks above did not fall into the copy.
                     stillCopyingAfterTheChecks = controlText(wizard, IDC_INFO) == copyingText("BIG");
                 }
             }
             return false;
         },
-        2 * kEventTimeoutMs))
-        << "the installation did not finish; last text: " << controlText(wizard, IDC_INFO);
+        2 * kEventTimeoutMs);
+    ASSERT_TRUE(finished) << "the installation did not finish; last text: " << controlText(wizard, IDC_INFO);
     EXPECT_TRUE(checkedDuringBig) << "BIG was never named on the page";
     EXPECT_TRUE(stillCopyingAfterTheChecks);
 
