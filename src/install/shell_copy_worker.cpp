@@ -6,11 +6,13 @@
 
 #include <objbase.h>
 
-// How often the bar is brought up to date at the least; a walk of the
+// How often the bar is brought up to date at the most. A walk of the
 // destination that takes long is repeated only after kWalkShare times its
-// own duration, so that the count never takes much from the copy.
-static const DWORD kProgressPollMs = 250;
-static const DWORD kWalkShare = 4;
+// own duration: under Wine every folder it opens is a request to the one
+// wineserver that also serves each file the copy opens, so a frequent walk
+// of a tree of many folders slows the copy.
+static const DWORD kProgressPollMs = 400;
+static const DWORD kWalkShare = 20;
 
 struct ShellCopyJob {
     HWND owner;
