@@ -9,7 +9,6 @@
 #include "resource_ids.h"
 #include "wizard/wizard.h"
 
-#include <commctrl.h>
 #include <string.h>
 
 enum { kExitStopped = 0, kExitDone = 1 };
@@ -83,8 +82,7 @@ int runSetup(HINSTANCE instance, const char* arguments) {
 
     // The installing page's progress bar is a common control: its window
     // class must be registered before the dialog is made of the template.
-    INITCOMMONCONTROLSEX commonControls = {sizeof commonControls, ICC_PROGRESS_CLASS};
-    InitCommonControlsEx(&commonControls);
+    registerProgressBarClass();
     INT_PTR result = DialogBoxParamA(instance, MAKEINTRESOURCEA(IDD_WIZARD), NULL, wizardDialogProc, 0);
     g_state.mainWindow = NULL;
 
