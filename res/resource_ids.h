@@ -16,3 +16,5 @@
 #define IDC_TYPE2 1007
 #define IDC_DIRECTX 1008
 #define IDC_DEST_PREVIEW 1009
+// The installing page's bar: how much of the type has been copied.
+#define IDC_COPY_PROGRESS 1010

@@ -83,5 +83,8 @@ HMODULE loadLibraryAt(const char* path);
 HMODULE loadSystemLibrary(const char* name);
 // The system timer's millisecond count (timeGetTime).
 DWORD readSystemTimer();
+// Registers the progress bar's window class from the system folder's
+// comctl32.dll, kept loaded for the dialog; false when it cannot.
+bool registerProgressBarClass();
 
 int runSetup(HINSTANCE instance, const char* arguments);

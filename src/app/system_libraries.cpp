@@ -3,8 +3,11 @@
 #include "common/common.h"
 #include "config/setup_state.h"
 
+#include <commctrl.h>
+
 typedef BOOL(WINAPI* SetDefaultDllDirectoriesProc)(DWORD);
 typedef DWORD(WINAPI* TimeGetTimeProc)();
+typedef BOOL(WINAPI* InitCommonControlsExProc)(const INITCOMMONCONTROLSEX*);
 
 void restrictLibrarySearch() {
     // The setup runs with administrator rights from wherever it was started,
@@ -45,4 +48,15 @@ DWORD readSystemTimer() {
     DWORD milliseconds = timeGetTimeProc != NULL ? timeGetTimeProc() : GetTickCount();
     if (winmm != NULL) FreeLibrary(winmm);
     return milliseconds;
+}
+
+bool registerProgressBarClass() {
+    // comctl32.dll is not one of the known DLLs either (the system keeps
+    // several versions of it side by side), so it is not imported: a copy
+    // lying next to the setup would be taken instead.
+    HMODULE comctl32 = loadSystemLibrary("comctl32.dll");
+    InitCommonControlsExProc initCommonControlsEx =
+        comctl32 != NULL ? (InitCommonControlsExProc)(void*)GetProcAddress(comctl32, "InitCommonControlsEx") : NULL;
+    INITCOMMONCONTROLSEX classes = {sizeof classes, ICC_PROGRESS_CLASS};
+    return initCommonControlsEx != NULL && initCommonControlsEx(&classes);
 }

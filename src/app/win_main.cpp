@@ -80,6 +80,9 @@ int runSetup(HINSTANCE instance, const char* arguments) {
     g_state.gameExplorerAvailable = false;
     if (probeGameExplorer()) g_state.gameExplorerAvailable = true;
 
+    // The installing page's progress bar is a common control: its window
+    // class must be registered before the dialog is made of the template.
+    registerProgressBarClass();
     INT_PTR result = DialogBoxParamA(instance, MAKEINTRESOURCEA(IDD_WIZARD), NULL, wizardDialogProc, 0);
     g_state.mainWindow = NULL;
 

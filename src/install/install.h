@@ -14,6 +14,14 @@ void runInstallStep(HWND dialog);
 // One shell copy with the program's flags: 0 success, 1 error, 2 aborted.
 // source and destination are path lists of one entry (double-NUL ended).
 int copyWithShell(HWND owner, const char* source, const char* destination, bool isFolder);
+// copyWithShell on a worker thread, with the same result, while the
+// wizard's thread answers its messages (the page is repainted and can be
+// moved) and moves the page's bar to what stands at landed (the plan's
+// landing of the item) as part of progress. The shell's own windows keep
+// the wizard as their owner.
+struct CopyProgress;
+int copyWithShellAnswering(HWND dialog, const char* source, const char* destination, bool isFolder,
+                           const char* landed, const CopyProgress& progress);
 // SHFileOperationA, or the stand-in a test put into shellFileOperation.
 int runShellFileOperation(SHFILEOPSTRUCTA* operation);
 // The two path lists of one item's copy, each double-NUL terminated: the

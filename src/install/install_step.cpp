@@ -5,6 +5,7 @@
 #include "common/texts.h"
 #include "config/config.h"
 #include "install/copy_plan.h"
+#include "install/copy_progress.h"
 #include "install/embedded_update.h"
 #include "resource_ids.h"
 #include "wizard/wizard.h"
@@ -109,9 +110,13 @@ enum CopyOutcome { kCopyDone, kCopyFailed, kCopyStopped };
 // replace are looked at now.
 // replacesFiles: the look before found files of an earlier installation
 // where the item lands; set here for an item looked at now.
+// progress: where the type's copy stands, brought on past the item when
+// its copy is done.
 static CopyOutcome copyItem(HWND dialog, const InstallFileItem& item, const char* installDir, bool first,
-                            bool checkHeld, bool replacesFiles) {
+                            bool checkHeld, bool replacesFiles, CopyProgress* progress) {
     setInfoText("%s をコピーしています", item.path);
+    // The page shows the item before anything of it is counted or copied.
+    RedrawWindow(dialog, NULL, NULL, RDW_UPDATENOW | RDW_ALLCHILDREN);
     bool pathFits;
     if (!waitForDisc(item.disc, &pathFits)) return kCopyStopped;
     if (checkHeld && !itemFilesReplaceable(item, installDir, first, &replacesFiles)) {
@@ -128,7 +133,8 @@ static CopyOutcome copyItem(HWND dialog, const InstallFileItem& item, const char
     // to the shell, which fails it without a box of its own.
     CopyTally measured;
     bool counted = measureCopySource(plan.source, plan.isFolder, &measured);
-    switch (copyWithShell(dialog, plan.shellSource, plan.destination, plan.isFolder)) {
+    progress->itemSize = counted ? measured.bytes : 0;
+    switch (copyWithShellAnswering(dialog, plan.shellSource, plan.destination, plan.isFolder, plan.landed, *progress)) {
     case 0: break;
     case 2: return kCopyStopped;
     default: return kCopyFailed;
@@ -137,6 +143,10 @@ static CopyOutcome copyItem(HWND dialog, const InstallFileItem& item, const char
         g_state.autoAdvance = false;
         return kCopyFailed;
     }
+    progress->copiedBefore += progress->itemSize;
+    progress->itemIndex += 1;
+    progress->itemSize = 0;
+    setCopyProgress(dialog, copyProgressPosition(*progress, 0));
     return kCopyDone;
 }
 
@@ -152,6 +162,7 @@ static void showFinishPage(HWND dialog) {
     EnableWindow(GetDlgItem(dialog, IDC_BACK), FALSE);
     EnableWindow(GetDlgItem(dialog, IDCANCEL), FALSE);
     setCursorShape(IDC_ARROW);
+    showCopyProgress(dialog, false);
     SetForegroundWindow(dialog);
 }
 
@@ -198,11 +209,16 @@ void runInstallStep(HWND dialog) {
             return;
         }
     }
+    CopyProgress progress = {type != NULL ? type->size : 0, 0, 0, 0, 0};
+    while (type != NULL && progress.itemCount < kMaxInstallItems && type->items[progress.itemCount].path[0] != '\0')
+        progress.itemCount += 1;
+    showCopyProgress(dialog, true);
     for (int i = 0; type != NULL && i < kMaxInstallItems && type->items[i].path[0] != '\0'; ++i) {
         if (heldItem >= 0) i = heldItem;
         const InstallFileItem& item = type->items[i];
         CopyOutcome outcome =
-            heldItem >= 0 ? kCopyFailed : copyItem(dialog, item, installDir, i == 0, !checked[i], replacesFiles[i]);
+            heldItem >= 0 ? kCopyFailed
+                          : copyItem(dialog, item, installDir, i == 0, !checked[i], replacesFiles[i], &progress);
         // A failed or aborted copy may have created the folder as well.
         if (!installDirExisted && isFolderPath(installDir)) g_state.installDirCreatedByCopy = true;
         if (!companyFolderNoted && isFolderPath(companyFolder)) companyFolderNoted = recordMadeItem(companyFolder);

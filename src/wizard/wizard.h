@@ -22,6 +22,10 @@ extern const int32_t typeRadioIds[kMaxInstallTypes];
 bool showWelcomePage(HWND dialog);
 void showTypePage(HWND dialog);
 void showDestinationPage(HWND dialog);
+// The installing page's progress bar: shown at 0 when the copy starts,
+// hidden on the finish page; position in 0..kCopyProgressRange.
+void showCopyProgress(HWND dialog, bool show);
+void setCopyProgress(HWND dialog, uint32_t position);
 // The folder browser; does nothing unless the destination page is shown.
 void browseForInstallRoot(HWND dialog);
 

@@ -65,6 +65,9 @@ static void updateDestinationPreview(HWND dialog) {
 }
 
 static void handleCommand(HWND dialog, int id) {
+    // The install step answers the wizard's messages while the shell copies:
+    // no command of the wizard may act in the middle of a step.
+    if (g_state.busy) return;
     switch (id) {
     case IDOK: stepWizard(dialog, false); break;
     case IDC_BACK: stepWizard(dialog, true); break;

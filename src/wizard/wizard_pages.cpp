@@ -1,9 +1,11 @@
 #include "wizard/wizard.h"
 
 #include "common/common.h"
+#include "install/copy_progress.h"
 #include "install/install.h"
 #include "resource_ids.h"
 
+#include <commctrl.h>
 #include <shlobj.h>
 
 const int32_t typeRadioIds[kMaxInstallTypes] = {IDC_TYPE0, IDC_TYPE1, IDC_TYPE2};
@@ -162,6 +164,18 @@ void showDestinationPage(HWND dialog) {
     SetWindowTextA(edit, g_state.installRoot);
     SendMessageA(edit, EM_SETSEL, 0, kSelectionEnd);
     SendMessageA(dialog, WM_NEXTDLGCTL, (WPARAM)edit, TRUE);
+}
+
+void showCopyProgress(HWND dialog, bool show) {
+    if (show) {
+        SendDlgItemMessageA(dialog, IDC_COPY_PROGRESS, PBM_SETRANGE32, 0, kCopyProgressRange);
+        SendDlgItemMessageA(dialog, IDC_COPY_PROGRESS, PBM_SETPOS, 0, 0);
+    }
+    showControl(dialog, IDC_COPY_PROGRESS, show);
+}
+
+void setCopyProgress(HWND dialog, uint32_t position) {
+    SendDlgItemMessageA(dialog, IDC_COPY_PROGRESS, PBM_SETPOS, position, 0);
 }
 
 void browseForInstallRoot(HWND dialog) {

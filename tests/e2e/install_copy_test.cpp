@@ -2,6 +2,8 @@
 // copy that fails, as the user sees it and as the disk shows it afterwards.
 #include "install_helpers.h"
 
+#include <commctrl.h>
+
 using namespace e2e;
 using namespace install_test;
 
@@ -79,6 +81,18 @@ TEST(InstallCopy, AsksForTheSecondDiscUntilItIsInTheDrive) {
 
     MessageBoxInfo box;
     ASSERT_NO_FATAL_FAILURE(expectDiscPrompt(setup, box));
+    // The wizard owns the prompt, while the copy is kept from its thread.
+    HWND wizard = findWizard(setup.id);
+    ASSERT_NE(nullptr, wizard);
+    EXPECT_EQ(wizard, GetWindow(box.window, GW_OWNER));
+    // A type of two discs is not measured: the bar moves by items, and
+    // the first of two has been copied.
+    DWORD_PTR position = 0, top = 0;
+    HWND bar = GetDlgItem(wizard, IDC_COPY_PROGRESS);
+    EXPECT_TRUE(controlVisible(wizard, IDC_COPY_PROGRESS));
+    EXPECT_TRUE(SendMessageTimeoutA(bar, PBM_GETPOS, 0, 0, SMTO_NORMAL, kEventTimeoutMs, &position));
+    EXPECT_TRUE(SendMessageTimeoutA(bar, PBM_GETRANGE, FALSE, 0, SMTO_NORMAL, kEventTimeoutMs, &top));
+    EXPECT_EQ(top / 2, position);
     // OK with the first disc still in the drive: the same question again.
     answerMessageBox(box, IDOK);
     ASSERT_NO_FATAL_FAILURE(expectDiscPrompt(setup, box));

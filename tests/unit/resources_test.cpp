@@ -88,7 +88,7 @@ TEST_F(SetupResources, WizardDialogTemplateIsExact) {
     EXPECT_EQ(0x90C808C0u, r.dword());
     EXPECT_EQ(0u, r.dword());  // extended style
     WORD count = r.word();
-    EXPECT_EQ(12, count);
+    EXPECT_EQ(13, count);
     EXPECT_EQ(0, r.coordinate());
     EXPECT_EQ(0, r.coordinate());
     EXPECT_EQ(394, r.coordinate());
@@ -112,6 +112,9 @@ TEST_F(SetupResources, WizardDialogTemplateIsExact) {
         {IDC_TYPE1, "BUTTON", 0x40002009, 220, 103, 160, 18, "Select1"},
         {IDC_TYPE2, "BUTTON", 0x40002009, 220, 128, 160, 18, "Select2"},
         {IDC_DIRECTX, "BUTTON", 0x40002003, 220, 114, 160, 18, "Check1"},
+        // The resource compiler writes class names in capitals; window
+        // classes are found without regard to case.
+        {IDC_COPY_PROGRESS, "MSCTLS_PROGRESS32", 0x40000000, 217, 90, 156, 12, ""},
     };
     ASSERT_EQ(sizeof controls / sizeof controls[0], count);
     for (const ExpectedControl& expected : controls) {

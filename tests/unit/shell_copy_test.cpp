@@ -1,5 +1,6 @@
 #include "common/common.h"
 #include "config/setup_state.h"
+#include "install/copy_progress.h"
 #include "install/install.h"
 #include "message_box_catcher.h"
 #include "shell_operation_recorder.h"
@@ -146,6 +147,58 @@ INSTANTIATE_TEST_SUITE_P(Cases, CopyWithShellCall, ::testing::Values(
     ShellCallCase{"AbortedWithSuccess", true, 0, true, kFolderCopyFlags, 2},
     ShellCallCase{"AbortedWithError", false, 0x4C7, true, kFileCopyFlags, 2}),
     [](const ::testing::TestParamInfo<ShellCallCase>& info) { return std::string(info.param.name); });
+
+// The same call from the install step, made on a worker thread while the
+// wizard's thread answers: on Windows the shell's progress window and boxes
+// keep the wizard as their owner and the same flags (Wine shows none of
+// them, so the seam shows what the shell is given), the shell finds COM set
+// up as it needs, and the wizard answers what the shell sends it.
+struct WorkerCall {
+    DWORD threadId;
+    HRESULT apartment;  // CoInitializeEx for a single-threaded apartment, asked again
+    bool ownerAnswered;
+};
+
+WorkerCall& workerCall() {
+    static WorkerCall call;
+    return call;
+}
+
+int WINAPI observeWorkerCall(LPSHFILEOPSTRUCTA operation) {
+    WorkerCall& call = workerCall();
+    call.threadId = GetCurrentThreadId();
+    call.apartment = CoInitializeEx(NULL, COINIT_APARTMENTTHREADED);
+    if (SUCCEEDED(call.apartment)) CoUninitialize();
+    DWORD_PTR answer = 0;
+    call.ownerAnswered = SendMessageTimeoutA(operation->hwnd, WM_NULL, 0, 0, SMTO_NORMAL, 30000, &answer) != 0;
+    return ShellOperationRecorder::record(operation);
+}
+
+TEST_P(CopyWithShellCall, MadeOnAWorkerWhileTheWizardAnswersWithTheSameFlagsOwnerAndOutcome) {
+    const ShellCallCase& c = GetParam();
+    resetSetupState();
+    g_state.autoAdvance = true;
+    ShellOperationRecorder shell;
+    shell.result = c.shellResult;
+    shell.abort = c.aborted;
+    g_state.shellFileOperation = observeWorkerCall;
+    workerCall() = {};
+    WizardStandIn wizard("");
+    std::string from = oneEntryList("D:\GAME"), to = oneEntryList("C:\Program Files\Maker\Game");
+    CopyProgress progress = {};
+    EXPECT_EQ(c.outcome, copyWithShellAnswering(wizard.window, from.c_str(), to.c_str(), c.folder,
+                                                "C:\Program Files\Maker\Game", progress));
+    ASSERT_EQ(1u, shell.calls.size());
+    EXPECT_EQ((UINT)FO_COPY, shell.calls[0].function);
+    EXPECT_EQ(c.flags, shell.calls[0].flags);
+    EXPECT_EQ(wizard.window, shell.calls[0].owner);
+    EXPECT_EQ(from, shell.calls[0].from);
+    EXPECT_EQ(to, shell.calls[0].to);
+    EXPECT_EQ(c.outcome == 0, g_state.autoAdvance);
+    EXPECT_NE(GetCurrentThreadId(), workerCall().threadId);
+    EXPECT_EQ(S_FALSE, workerCall().apartment) << "no single-threaded apartment on the worker";
+    EXPECT_TRUE(workerCall().ownerAnswered);
+}
 
 // The lists one item's copy hands to the shell, built in buffers whose
 // bytes are not zero beforehand, as a stack buffer's need not be.
