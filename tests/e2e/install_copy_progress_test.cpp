@@ -177,9 +177,10 @@ TEST(InstallCopyProgress, PageNamesEachItemAndItsBarGrowsToFullWhileTheWindowAns
     EXPECT_GT(top, 0u);
     DWORD_PTR bigStart = top, bigEnd = 0;
     for (size_t i = 0; i < samples.size(); ++i) {
-        if (i > 0)
+        if (i > 0) {
             EXPECT_LE(samples[i - 1].position, samples[i].position)
                 << samples[i - 1].text << " then " << samples[i].text;
+        }
         EXPECT_LT(samples[i].position, top) << "full before the copy ended: " << samples[i].text;
         if (samples[i].text == copyingText("BIG")) {
             bigStart = std::min(bigStart, samples[i].position);

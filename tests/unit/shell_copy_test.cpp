@@ -184,10 +184,10 @@ TEST_P(CopyWithShellCall, MadeOnAWorkerWhileTheWizardAnswersWithTheSameFlagsOwne
     g_state.shellFileOperation = observeWorkerCall;
     workerCall() = {};
     WizardStandIn wizard("");
-    std::string from = oneEntryList("D:\GAME"), to = oneEntryList("C:\Program Files\Maker\Game");
+    std::string from = oneEntryList("D:\\GAME"), to = oneEntryList("C:\\Program Files\\Maker\\Game");
     CopyProgress progress = {};
     EXPECT_EQ(c.outcome, copyWithShellAnswering(wizard.window, from.c_str(), to.c_str(), c.folder,
-                                                "C:\Program Files\Maker\Game", progress));
+                                                "C:\\Program Files\\Maker\\Game", progress));
     ASSERT_EQ(1u, shell.calls.size());
     EXPECT_EQ((UINT)FO_COPY, shell.calls[0].function);
     EXPECT_EQ(c.flags, shell.calls[0].flags);
