@@ -8,7 +8,7 @@
 // its meaning and the counts of what it listed.
 //
 //   sample_watch.exe [--setup EXE] (--shots FOLDER | --interactive) [--timeout SECONDS]
-//                    [--main-disc FOLDER] [--disc N=FOLDER...] [--type N] [--listing FILE]
+//                    [--main-disc FOLDER] [--disc N=FOLDER...] [--type N] [--directx] [--listing FILE]
 //                    [-- SETUP ARGUMENTS]
 //   sample_watch.exe --report      (only the report, after a run by hand)
 // EXE is the edition to run (default: the build's SETUP.EXE). FOLDER is the
@@ -16,6 +16,9 @@
 // --interactive the user answers the setup and the watcher only changes
 // discs. With --type the watcher walks the wizard as a player would
 // (Next, type N on the type page, Finish), for a setup run without /a.
+// With --directx it walks the wizard too (keeping the preselected type
+// unless --type is given) and ticks the DirectX box where it is offered,
+// which /a never does.
 // The listing goes to FILE (UTF-8) when it is given. Exit code 0 when the setup installed completely, 1 when it did
 // not, 2 when it could not be started or for a wrong command line.
 //
@@ -392,16 +395,31 @@ struct RunOptions {
     DWORD timeoutMs = 180000;
     bool interactive = false;
     int type = -1;  // >= 0: the watcher walks the wizard and chooses this type
+    bool tickDirectX = false;  // the watcher walks the wizard and ticks the DirectX box
 };
 
-// One step of a walk through the wizard as a player makes it: the type
-// asked for on the type page, then Next (Finish on the finish page). Next
-// is pressed once for each state of the screen; choosing the type is
-// looked at again until it has taken.
+// One step of a walk through the wizard as a player makes it: the DirectX
+// box ticked where it is shown (tickDirectX), the type asked for on the
+// type page (type < 0: the one preselected), then Next (Finish on the
+// finish page). Next is pressed once for each state of the screen; a tick
+// and the choice of the type are looked at again until they have taken.
 enum WalkStep { kStepTaken, kStepAgain, kNoSuchType };
-WalkStep walkWizard(HWND wizard, int type) {
+bool ticked(HWND control, bool* known) {
+    DWORD_PTR checked = 0;
+    *known = SendMessageTimeoutA(control, BM_GETCHECK, 0, 0, SMTO_ABORTIFHUNG, 1000, &checked) != 0;
+    return checked == BST_CHECKED;
+}
+WalkStep walkWizard(HWND wizard, int type, bool tickDirectX) {
     if (!controlEnabled(wizard, IDOK)) return kStepTaken;  // the installing page works by itself
-    if (pageName(wizard) == "type") {
+    HWND directX = GetDlgItem(wizard, IDC_DIRECTX);
+    if (tickDirectX && directX != NULL && IsWindowVisible(directX) && IsWindowEnabled(directX)) {
+        bool known = false;
+        if (!ticked(directX, &known)) {
+            if (known) PostMessageA(directX, BM_CLICK, 0, 0);
+            return kStepAgain;
+        }
+    }
+    if (type >= 0 && pageName(wizard) == "type") {
         HWND choice = GetDlgItem(wizard, IDC_TYPE0 + type);
         if (choice == NULL || !IsWindowVisible(choice)) {
             // The page shows its choices one after another: only once the
@@ -410,10 +428,9 @@ WalkStep walkWizard(HWND wizard, int type) {
             HWND first = GetDlgItem(wizard, IDC_TYPE0);
             return first != NULL && IsWindowVisible(first) ? kNoSuchType : kStepAgain;
         }
-        DWORD_PTR checked = 0;
-        if (!SendMessageTimeoutA(choice, BM_GETCHECK, 0, 0, SMTO_ABORTIFHUNG, 1000, &checked)) return kStepAgain;
-        if (checked != BST_CHECKED) {
-            PostMessageA(choice, BM_CLICK, 0, 0);
+        bool known = false;
+        if (!ticked(choice, &known)) {
+            if (known) PostMessageA(choice, BM_CLICK, 0, 0);
             return kStepAgain;
         }
     }
@@ -507,8 +524,9 @@ int watchRun(const RunOptions& options, DiscSet& discs) {
             }
             continue;
         }
-        if (wizard != NULL && options.type >= 0 && outcome.reason.empty() && state != walkedState) {
-            WalkStep step = walkWizard(wizard, options.type);
+        bool walking = options.type >= 0 || options.tickDirectX;
+        if (wizard != NULL && walking && outcome.reason.empty() && state != walkedState) {
+            WalkStep step = walkWizard(wizard, options.type, options.tickDirectX);
             if (step != kStepAgain) walkedState = state;
             if (step == kNoSuchType) {
                 outcome.cannotGoOn("the type page offers no type " + std::to_string(options.type));
@@ -712,7 +730,7 @@ std::vector<std::string> arguments() {
 
 int usage() {
     say("usage: sample_watch [--setup EXE] (--shots FOLDER | --interactive) [--timeout SECONDS] [--main-disc FOLDER]\n"
-        "                    [--disc N=FOLDER...] [--type N] [--listing FILE] [-- SETUP ARGUMENTS]\n"
+        "                    [--disc N=FOLDER...] [--type N] [--directx] [--listing FILE] [-- SETUP ARGUMENTS]\n"
         "       sample_watch --report");
     return 2;
 }
@@ -740,6 +758,8 @@ int main() {
         } else if (option == "--type" && value && args[i + 1].size() == 1 && args[i + 1][0] >= '0' &&
                    args[i + 1][0] <= '2') {
             options.type = args[++i][0] - '0';
+        } else if (option == "--directx") {
+            options.tickDirectX = true;
         } else if (option == "--listing" && value) {
             listingPath = args[++i];
         } else if (option == "--interactive") {

@@ -1,0 +1,90 @@
+# Sourced by check-disc.sh: the check's trial. Every installation type is
+# installed by the disc's own SETUP.EXE in a throwaway prefix, as the
+# trial (try-disc.sh) installs one, with the DirectX box ticked and a
+# stand-in for the DirectX setup library; then CHECKARRIVAL.EXE compares
+# what arrived with the setup's copy plan. Expects the trial's parts
+# (trial-prefix.sh, trial-watch.sh), $build, $scratch, the array
+# disc_folders (main and the further discs by number) and $trial_timeout.
+
+# A box that the setup shows on a sound disc: a prompt for the next disc
+# of the set, the stand-in's "DirectX Setup Succeeded". Any other is the
+# setup telling the player that something is wrong.
+expected_box() {
+  [[ $1 == "box ["*"] ("*") DirectX Setup Succeeded : "* ]] || [[ $1 =~ ディスク\ [0-9]+\ を入れて下さい$ ]]
+}
+
+# Tries every type of the disc in disc_folders[main]; adds the faults
+# found to trial_faults and prints one paragraph per type.
+trial_faults=0
+try_every_type() {
+  local main=${disc_folders[main]} arrival=$build/src/CHECKARRIVAL.EXE
+  local watcher=$build/tests/sample_watch.exe standin=$build/src/standin/dsetup.dll
+  local disc_setup types number
+  disc_setup=$(ls -- "$main" | grep -ix setup.exe | head -n1)
+  local disc_options=() arrival_discs=()
+  for number in "${!disc_folders[@]}"; do
+    [ "$number" = main ] && continue
+    disc_options+=(--disc "$number=$(windows_path "${disc_folders[$number]}")")
+    arrival_discs+=(--disc "$number=$(windows_path "${disc_folders[$number]}")")
+  done
+  # The corrected files as the disc's SETUP.EXE carries them.
+  local update_options=()
+  if "$build/host/zr4tool" extract "$main/$disc_setup" "$scratch/update" >"$scratch/update.log" 2>&1; then
+    update_options=(--update "$(windows_path "$scratch/update")")
+  fi
+
+  # One prefix for the whole check, renewed for every type and removed at
+  # its end: each is about as large as the build's template.
+  trial_prefix=$build/wine/check-disc-$$
+  local prefix=$trial_prefix
+  wine_environment "$prefix"
+  trap 'wineserver -k >/dev/null 2>&1 || true; stop_xvfb; rm -rf "$trial_prefix" "$scratch"' EXIT
+  start_xvfb "$scratch"
+  renew_trial_prefix "$prefix" "$template" "$main"
+  types=$(wine "$arrival" --count-types --main "$(windows_path "$main")" | tr -d '\r')
+  if ! [[ $types =~ ^[0-9]+$ ]] || [ "$types" -eq 0 ]; then
+    echo "  no installation type to try"
+    return
+  fi
+  local type began log result line box
+  for ((type = 0; type < types; ++type)); do
+    began=$SECONDS
+    log=$scratch/type$type.log
+    [ "$type" -eq 0 ] || renew_trial_prefix "$prefix" "$template" "$main"
+    # Where the setup looks for it by its bare name, after its own folder
+    # (the disc, which must not carry one).
+    cp "$standin" "$prefix/drive_c/windows/system32/dsetup.dll"
+    trial_summary=()
+    run_watcher "$scratch/watch$type.log" "$prefix" timeout -k 10 $((trial_timeout + 120)) \
+      wine "$watcher" --setup "D:\\$disc_setup" --main-disc "$(windows_path "$main")" "${disc_options[@]}" \
+      --type "$type" --directx --shots "$(windows_path "$scratch/shots$type")" --timeout "$trial_timeout" >"$log"
+    result=$watch_result
+    local faults_before=$trial_faults
+    echo "  type $type (InstallFiles$type), installed in $((SECONDS - began)) s:"
+    for line in "${trial_summary[@]}"; do
+      case $line in
+        "result: the installation is complete" | *" file(s) in the installation folder "*) ;;
+        "exit code 1: "*) ;;
+        *) echo "  fault: type $type: $line"; trial_faults=$((trial_faults + 1)) ;;
+      esac
+    done
+    while IFS= read -r box; do
+      expected_box "$box" && continue
+      echo "  fault: type $type: the setup showed the $box"
+      trial_faults=$((trial_faults + 1))
+    done < <(grep '^box \[' "$log" || true)
+    if [ "$result" -eq 0 ] && [ $trial_faults -eq $faults_before ]; then
+      set +e
+      wine "$arrival" --type "$type" --main "$(windows_path "$main")" "${arrival_discs[@]}" "${update_options[@]}" \
+        --directx-log 'C:\windows\system32\dsetup.dll.log' --directx-root 'D:\directx' | tr -d '\r' >"$log.compared"
+      local compared=${PIPESTATUS[0]}
+      set -e
+      cat "$log.compared"
+      [ "$compared" -eq 0 ] || trial_faults=$((trial_faults + $(grep -c '^  fault: ' "$log.compared" || echo 1)))
+    elif [ $trial_faults -eq $faults_before ]; then
+      echo "  fault: type $type: the setup did not install it (the trial's log: $log)"
+      trial_faults=$((trial_faults + 1))
+    fi
+    wineserver -k >/dev/null 2>&1 || true
+  done
+}

@@ -1,0 +1,148 @@
+#include "arrival/arrival.h"
+
+#include "common/common.h"
+#include "config/config.h"
+#include "install/install.h"
+
+#include <objbase.h>
+#include <shlobj.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+bool fileStands(const std::string& path) {
+    DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::wstring wideOf(const std::string& text) {
+    int count = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, NULL, 0);
+    std::wstring wide(count > 0 ? count : 1, L'\0');
+    MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, &wide[0], count);
+    return wide;
+}
+
+// The file a shortcut points at, or empty when it cannot be read.
+std::string linkTarget(const std::string& link) {
+    IShellLinkA* shellLink = NULL;
+    if (FAILED(CoCreateInstance(CLSID_ShellLink, NULL, CLSCTX_INPROC_SERVER, IID_IShellLinkA, (void**)&shellLink)))
+        return "";
+    std::string target;
+    IPersistFile* file = NULL;
+    if (SUCCEEDED(shellLink->QueryInterface(IID_IPersistFile, (void**)&file))) {
+        char path[MAX_PATH] = {};
+        if (SUCCEEDED(file->Load(wideOf(link).c_str(), STGM_READ)) &&
+            SUCCEEDED(shellLink->GetPath(path, sizeof path, NULL, 0)))
+            target = path;
+        file->Release();
+    }
+    shellLink->Release();
+    return target;
+}
+
+}  // namespace
+
+// The game's key: InstPath names the installation folder and InstMode the
+// type; the Game Explorer id is there wherever Game Explorer took the game.
+void compareRecords(ArrivalRun& run) {
+    const SetupConfig& config = g_state.config;
+    std::string subkey = std::string("Software\\") + config.CompanyName + "\\" + config.GameDir;
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, subkey.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) {
+        difference(run, "the records: HKCU\\" + subkey + " was not written");
+        return;
+    }
+    char path[MAX_PATH + 1] = {};
+    DWORD size = MAX_PATH;
+    if (RegQueryValueExA(key, "InstPath", NULL, NULL, (BYTE*)path, &size) != ERROR_SUCCESS)
+        difference(run, "the records: InstPath was not written");
+    else if (lstrcmpiA(path, run.installDir) != 0)
+        difference(run, std::string("the records: InstPath is \"") + path + "\", the installation folder " +
+                            run.installDir);
+    BYTE mode[4] = {};
+    size = sizeof mode;
+    if (RegQueryValueExA(key, "InstMode", NULL, NULL, mode, &size) != ERROR_SUCCESS || size != sizeof mode ||
+        (mode[0] | mode[1] << 8 | mode[2] << 16 | (DWORD)mode[3] << 24) != (DWORD)run.type)
+        difference(run, "the records: InstMode does not name the type " + std::to_string(run.type));
+    if (RegQueryValueExA(key, "GUIDGameExplorerInstall", NULL, NULL, NULL, NULL) != ERROR_SUCCESS)
+        difference(run, "the records: GUIDGameExplorerInstall was not written (Game Explorer did not take the game)");
+    RegCloseKey(key);
+    ++run.compared;
+}
+
+// Every shortcut of the configuration stands in the Start-menu folder; a
+// link points at its target in the installation, and that target arrived.
+void compareShortcuts(ArrivalRun& run) {
+    const SetupConfig& config = g_state.config;
+    if (!readProgramsFolder()) {
+        difference(run, "the shortcuts: the Start-menu folder of this machine is not known");
+        return;
+    }
+    std::string folder = std::string(g_state.programsFolder) + "\\" + config.GameDir;
+    CoInitialize(NULL);
+    for (int j = 0; j < config.Shortcuts && j < kMaxShortcuts; ++j) {
+        const ShortcutSpec& shortcut = config.shortcutSpecs[j];
+        std::string key = "Shortcut" + std::to_string(j) + " \"" + shortcut.name + "\"";
+        std::string link = folder + "\\" + shortcut.name;
+        ++run.compared;
+        if (bytesEqual(shortcut.target, "http://", 7)) {
+            if (!fileStands(link + ".url")) difference(run, key + ": the web shortcut " + link + ".url did not arrive");
+            continue;
+        }
+        link += ".lnk";
+        if (!fileStands(link)) {
+            difference(run, key + ": " + link + " did not arrive");
+            continue;
+        }
+        std::string expected = std::string(run.installDir) + "\\" + shortcut.target;
+        std::string target = linkTarget(link);
+        if (lstrcmpiA(target.c_str(), expected.c_str()) != 0)
+            difference(run, key + ": it points at \"" + target + "\", not at " + expected);
+        else if (!fileStands(expected))
+            difference(run, key + ": its target " + shortcut.target + " is not in the installation");
+    }
+    CoUninitialize();
+}
+
+// With the DirectX box ticked, the setup calls the DirectX setup once,
+// with the directx folder beside its own program and the flags that
+// InstallDirectX gives; without InstallDirectX it offers no box and calls
+// nothing.
+void compareDirectXCall(ArrivalRun& run) {
+    if (run.directXLog.empty()) return;
+    std::ifstream log(run.directXLog, std::ios::binary);
+    std::stringstream text;
+    if (log) text << log.rdbuf();
+    std::string record = text.str();
+    uint32_t flags = g_state.config.directXFlags;
+    ++run.compared;
+    if (flags == 0) {
+        if (!record.empty()) difference(run, "InstallDirectX: none is set, yet the DirectX setup was called");
+        return;
+    }
+    char expected[64];
+    formatText(expected, "flags=%lX\r\n", (unsigned long)flags);
+    std::string root = "root=" + run.directXRoot + "\r\n";
+    if (record.empty())
+        difference(run, "InstallDirectX: the box was ticked, yet the DirectX setup was never called");
+    else if (record.find(root) == std::string::npos)
+        difference(run, "InstallDirectX: the DirectX setup was given another folder than " + run.directXRoot + " (" +
+                            record.substr(0, record.find("\r\nflags")) + ")");
+    else if (record.find(expected) == std::string::npos)
+        difference(run, "InstallDirectX: the DirectX setup was given other flags than " +
+                            std::string(expected).substr(6, std::string(expected).size() - 8));
+}
+
+// The follow-up program is started on a file of the installation: that
+// file arrived.
+void compareFollowUpProgram(ArrivalRun& run) {
+    const SetupConfig& config = g_state.config;
+    if (config.execAppCommand[0] == '\0') return;
+    ++run.compared;
+    std::string file = std::string(run.installDir) + "\\" + config.execAppArgument;
+    if (!fileStands(file))
+        difference(run, std::string("ExecApp: the follow-up program ") + config.execAppCommand + " is started on " +
+                            file + ", which is not in the installation");
+}
