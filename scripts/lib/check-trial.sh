@@ -13,6 +13,17 @@ expected_box() {
   [[ $1 == "box ["*"] ("*") DirectX Setup Succeeded : "* ]] || [[ $1 =~ ディスク\ [0-9]+\ を入れて下さい$ ]]
 }
 
+# What SETUP.INI on the disc MAIN gives as the size of type TYPE.
+size_given() {
+  local size
+  size=$(LC_ALL=C sed -n "s/^InstallSize$2=//p" "$1"/[Ss][Ee][Tt][Uu][Pp].[Ii][Nn][Ii] | head -n1 | LC_ALL=C tr -d '\r')
+  if [ -n "$size" ]; then
+    echo "$size bytes, which the free-space check of the destination asks for"
+  else
+    echo "none: the free-space check asks for what the type's items measure"
+  fi
+}
+
 # Tries every type of the disc in disc_folders[main]; adds the faults
 # found to trial_faults and prints one paragraph per type.
 trial_faults=0
@@ -60,18 +71,30 @@ try_every_type() {
       --type "$type" --directx --shots "$(windows_path "$scratch/shots$type")" --timeout "$trial_timeout" >"$log"
     result=$watch_result
     local faults_before=$trial_faults
-    echo "  type $type (InstallFiles$type), installed in $((SECONDS - began)) s:"
-    for line in "${trial_summary[@]}"; do
-      case $line in
-        "result: the installation is complete" | *" file(s) in the installation folder "*) ;;
-        "exit code 1: "*) ;;
-        *) echo "  fault: type $type: $line"; trial_faults=$((trial_faults + 1)) ;;
-      esac
-    done
+    echo "  type $type (InstallFiles$type), tried in $((SECONDS - began)) s:"
+    # A run that did not end complete is one fault, with what the setup
+    # said and how it ended; on a complete run every box of its own is one.
+    if [ "$result" -ne 0 ]; then
+      trial_faults=$((trial_faults + 1))
+      for line in "${trial_summary[@]}"; do
+        case $line in
+          "result: "*)
+            echo "  fault: type $type: ${line#result: }"
+            # The free-space check asks for the type's size.
+            [[ $line != *ディスク容量が足りません* ]] || echo "    InstallSize$type: $(size_given "$main" "$type")" ;;
+          *" file(s) in the installation folder "*) ;;
+          *) echo "    $line" ;;
+        esac
+      done
+    fi
     while IFS= read -r box; do
       expected_box "$box" && continue
-      echo "  fault: type $type: the setup showed the $box"
-      trial_faults=$((trial_faults + 1))
+      if [ "$result" -ne 0 ]; then
+        echo "    the setup showed the $box"
+      else
+        echo "  fault: type $type: the setup showed the $box"
+        trial_faults=$((trial_faults + 1))
+      fi
     done < <(grep '^box \[' "$log" || true)
     if [ "$result" -eq 0 ] && [ $trial_faults -eq $faults_before ]; then
       set +e
@@ -80,10 +103,11 @@ try_every_type() {
       local compared=${PIPESTATUS[0]}
       set -e
       cat "$log.compared"
-      [ "$compared" -eq 0 ] || trial_faults=$((trial_faults + $(grep -c '^  fault: ' "$log.compared" || echo 1)))
-    elif [ $trial_faults -eq $faults_before ]; then
-      echo "  fault: type $type: the setup did not install it (the trial's log: $log)"
-      trial_faults=$((trial_faults + 1))
+      if [ "$compared" -ne 0 ]; then
+        local differences
+        differences=$(grep -c '^  fault: ' "$log.compared" || true)
+        trial_faults=$((trial_faults + (differences > 0 ? differences : 1)))
+      fi
     fi
     wineserver -k >/dev/null 2>&1 || true
   done
