@@ -70,7 +70,6 @@ try_every_type() {
       wine "$watcher" --setup "D:\\$disc_setup" --main-disc "$(windows_path "$main")" "${disc_options[@]}" \
       --type "$type" --directx --shots "$(windows_path "$scratch/shots$type")" --timeout "$trial_timeout" >"$log"
     result=$watch_result
-    local faults_before=$trial_faults
     echo "  type $type (InstallFiles$type), tried in $((SECONDS - began)) s:"
     # A run that did not end complete is one fault, with what the setup
     # said and how it ended; on a complete run every box of its own is one.
@@ -96,7 +95,7 @@ try_every_type() {
         trial_faults=$((trial_faults + 1))
       fi
     done < <(grep '^box \[' "$log" || true)
-    if [ "$result" -eq 0 ] && [ $trial_faults -eq $faults_before ]; then
+    if [ "$result" -eq 0 ]; then
       set +e
       wine "$arrival" --type "$type" --main "$(windows_path "$main")" "${arrival_discs[@]}" "${update_options[@]}" \
         --directx-log 'C:\windows\system32\dsetup.dll.log' --directx-root 'D:\directx' | tr -d '\r' >"$log.compared"
