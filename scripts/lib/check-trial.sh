@@ -98,7 +98,8 @@ try_every_type() {
     if [ "$result" -eq 0 ]; then
       set +e
       wine "$arrival" --type "$type" --main "$(windows_path "$main")" "${arrival_discs[@]}" "${update_options[@]}" \
-        --directx-log 'C:\windows\system32\dsetup.dll.log' --directx-root 'D:\directx' | tr -d '\r' >"$log.compared"
+        --directx-log 'C:\windows\system32\dsetup.dll.log' --directx-root 'D:\directx' --started "$(windows_path "$log")" |
+        tr -d '\r' >"$log.compared"
       local compared=${PIPESTATUS[0]}
       set -e
       cat "$log.compared"

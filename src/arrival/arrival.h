@@ -20,6 +20,7 @@ struct ArrivalRun {
     std::string updateFolder;              // the extracted update archive; empty: none
     std::string directXLog;                // the stand-in library's record
     std::string directXRoot;               // the root path the setup must hand it
+    std::string startedLog;                // the watcher's record of the programs started; empty: none
     char installDir[MAX_PATH] = {};
     // The installation's relative paths that corrected files write,
     // lower-cased: compared against the archive, not the disc.

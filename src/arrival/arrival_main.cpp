@@ -41,7 +41,7 @@ void collectBox(const char* caption, const char* text) { boxes.push_back(std::st
 
 int usage() {
     say("usage: CHECKARRIVAL --type N --main DISC [--disc N=DISC...] [--update FOLDER]\n"
-        "                    [--directx-log FILE --directx-root PATH]\n"
+        "                    [--directx-log FILE --directx-root PATH] [--started FILE]\n"
         "       CHECKARRIVAL --count-types --main DISC");
     return 2;
 }
@@ -95,6 +95,8 @@ int main() {
             run.updateFolder = withBackslash(args[++i]);
         } else if (arg == "--directx-log" && value) {
             run.directXLog = args[++i];
+        } else if (arg == "--started" && value) {
+            run.startedLog = args[++i];
         } else if (arg == "--directx-root" && value) {
             run.directXRoot = args[++i];
         } else {

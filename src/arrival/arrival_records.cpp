@@ -24,6 +24,17 @@ std::wstring wideOf(const std::string& text) {
     return wide;
 }
 
+// A UTF-8 text (the watcher's record) in the system code page.
+std::string fromUtf8(const std::string& text) {
+    int count = MultiByteToWideChar(CP_UTF8, 0, text.data(), (int)text.size(), NULL, 0);
+    std::wstring wide(count, L'\0');
+    if (count > 0) MultiByteToWideChar(CP_UTF8, 0, text.data(), (int)text.size(), &wide[0], count);
+    int bytes = WideCharToMultiByte(CP_ACP, 0, wide.data(), count, NULL, 0, NULL, NULL);
+    std::string narrow(bytes, '\0');
+    if (bytes > 0) WideCharToMultiByte(CP_ACP, 0, wide.data(), count, &narrow[0], bytes, NULL, NULL);
+    return narrow;
+}
+
 // The file a shortcut points at, or empty when it cannot be read.
 std::string linkTarget(const std::string& link) {
     IShellLinkA* shellLink = NULL;
@@ -135,8 +146,26 @@ void compareDirectXCall(ArrivalRun& run) {
                             std::string(expected).substr(6, std::string(expected).size() - 8));
 }
 
+// The program file that a command line starts, lower-cased: the system
+// splits the command at its first blank, or takes it whole in quotes, and
+// adds .exe to a name without an extension.
+std::string startedProgram(const char* command) {
+    std::string program = command;
+    if (!program.empty() && program[0] == '"') {
+        size_t end = program.find('"', 1);
+        program = program.substr(1, end == std::string::npos ? std::string::npos : end - 1);
+    } else {
+        program = program.substr(0, program.find(' '));
+    }
+    size_t slash = program.find_last_of("\\/");
+    if (slash != std::string::npos) program = program.substr(slash + 1);
+    if (program.find('.') == std::string::npos) program += ".exe";
+    return lowered(program);
+}
+
 // The follow-up program is started on a file of the installation: that
-// file arrived.
+// file arrived, and the program ran (the watcher notes every program that
+// ran in the prefix beside the setup; the follow-up program outlives it).
 void compareFollowUpProgram(ArrivalRun& run) {
     const SetupConfig& config = g_state.config;
     if (config.execAppCommand[0] == '\0') return;
@@ -145,4 +174,16 @@ void compareFollowUpProgram(ArrivalRun& run) {
     if (!fileStands(file))
         difference(run, std::string("ExecApp: the follow-up program ") + config.execAppCommand + " is started on " +
                             file + ", which is not in the installation");
+    if (run.startedLog.empty()) return;
+    std::ifstream log(run.startedLog, std::ios::binary);
+    std::string line, program = startedProgram(config.execAppCommand);
+    const std::string kStarted = "program started: ";
+    while (std::getline(log, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.compare(0, kStarted.size(), kStarted) == 0 && lowered(fromUtf8(line.substr(kStarted.size()))) == program)
+            return;
+    }
+    std::string shown = config.execAppCommand;
+    if (lowered(shown) != program) shown += " (" + program + ")";
+    difference(run, "ExecApp: the follow-up program " + shown + " never ran");
 }

@@ -27,11 +27,13 @@
 #include "resource_ids.h"
 
 #include <shlobj.h>
+#include <tlhelp32.h>
 
 #include <stdio.h>
 #include <string.h>
 
 #include <map>
+#include <set>
 
 using namespace e2e;
 
@@ -398,6 +400,29 @@ struct RunOptions {
     bool tickDirectX = false;  // the watcher walks the wizard and ticks the DirectX box
 };
 
+// The file names of the programs running in the prefix, lower-cased.
+std::set<std::string> runningPrograms() {
+    std::set<std::string> names;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return names;
+    PROCESSENTRY32 entry = {};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry)) {
+        std::string name = entry.szExeFile;
+        if (!name.empty()) CharLowerBuffA(&name[0], (DWORD)name.size());
+        names.insert(name);
+    }
+    CloseHandle(snapshot);
+    return names;
+}
+
+// Adds to `started` the programs running now that did not run before the
+// setup: the follow-up program is started by the setup and outlives it.
+void noteStarted(const std::set<std::string>& before, std::set<std::string>& started) {
+    for (const std::string& name : runningPrograms())
+        if (before.count(name) == 0) started.insert(name);
+}
+
 // One step of a walk through the wizard as a player makes it: the DirectX
 // box ticked where it is shown (tickDirectX), the type asked for on the
 // type page (type < 0: the one preselected), then Next (Finish on the
@@ -446,6 +471,8 @@ int watchRun(const RunOptions& options, DiscSet& discs) {
         watch.shotsFolder = options.shotsFolder;
         makeFolders(options.shotsFolder);
     }
+    const std::set<std::string> runningBefore = runningPrograms();
+    std::set<std::string> started;
     SetupProcess setup;
     SetupStart start;
     start.program = options.program;
@@ -466,6 +493,7 @@ int watchRun(const RunOptions& options, DiscSet& discs) {
     // back and end by itself; it usually takes a second.
     const DWORD kWaitingMs = 20000, kEndAfterStopMs = 60000;
     while (isRunning(setup)) {
+        noteStarted(runningBefore, started);
         DWORD now = GetTickCount();
         if (!options.interactive && now - began > options.timeoutMs) {
             outcome.cannotGoOn("the setup did not end within " + std::to_string(options.timeoutMs / 1000) + " s");
@@ -560,6 +588,8 @@ int watchRun(const RunOptions& options, DiscSet& discs) {
         Sleep(2000);
         watch.shoot("after-exit");
     }
+    noteStarted(runningBefore, started);
+    for (const std::string& name : started) say("program started: " + name);
     // The prefix is fresh: no installed game and no other copy of the
     // setup, so exit code 1 means a finished wizard.
     bool complete = !outcome.endedByTrial && outcome.reason.empty() && code == 1;
