@@ -97,8 +97,8 @@ echo "Trial (every type installed by the disc's own SETUP.EXE in a throwaway pre
 try_every_type
 echo
 if [ $trial_faults -eq 0 ]; then
-  echo "the trial: 0 fault(s): the setup installs this disc completely in every type"
+  echo "the trial: 0 fault(s), $trial_warnings warning(s): the setup installs this disc completely in every type"
   exit 0
 fi
-echo "the trial: $trial_faults fault(s): the setup would not install this disc completely"
+echo "the trial: $trial_faults fault(s), $trial_warnings warning(s): the setup would not install this disc completely"
 exit 1

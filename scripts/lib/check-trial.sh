@@ -25,8 +25,9 @@ size_given() {
 }
 
 # Tries every type of the disc in disc_folders[main]; adds the faults
-# found to trial_faults and prints one paragraph per type.
+# and warnings found to trial_faults and trial_warnings and prints one paragraph per type.
 trial_faults=0
+trial_warnings=0
 try_every_type() {
   local main=${disc_folders[main]} arrival=$build/src/CHECKARRIVAL.EXE
   local watcher=$build/tests/sample_watch.exe standin=$build/src/standin/dsetup.dll
@@ -103,6 +104,7 @@ try_every_type() {
       local compared=${PIPESTATUS[0]}
       set -e
       cat "$log.compared"
+      trial_warnings=$((trial_warnings + $(grep -c '^  warning: ' "$log.compared" || true)))
       if [ "$compared" -ne 0 ]; then
         local differences
         differences=$(grep -c '^  fault: ' "$log.compared" || true)

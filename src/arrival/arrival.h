@@ -28,12 +28,15 @@ struct ArrivalRun {
     // The relative paths the copy put in place, lower-cased.
     std::vector<std::string> copiedPaths;
     int differences = 0;
+    int warnings = 0;
     int compared = 0;
 };
 
 void say(const std::string& text);
 // A difference between what arrived and what the setup's code says.
 void difference(ArrivalRun& run, const std::string& text);
+// What the setup installs as its code says, but not as the disc lists it.
+void arrivalWarning(ArrivalRun& run, const std::string& text);
 
 std::string lowered(const std::string& text);
 

@@ -6,6 +6,7 @@
 #include "install/embedded_update.h"
 
 #include <algorithm>
+#include <map>
 
 namespace {
 
@@ -58,26 +59,34 @@ std::string byteDifference(const std::string& expected, const std::string& arriv
     return why;
 }
 
-struct ItemWalk {
-    ArrivalRun* run;
-    std::string key;   // InstallFilesN and the item, for the report
+// One file the copy puts in place: where it comes from, and which item.
+struct PlannedFile {
+    std::string source;
+    std::string relative;  // below installDir, as the copy names it
+    std::string key;       // InstallFilesN and the item, for the report
 };
 
-// One file of the copy: its source on the disc and where it must stand
-// below installDir. A file that a corrected file replaces is compared with
-// the archive's member instead.
-void compareFile(ItemWalk& walk, const std::string& source, const std::string& relative) {
-    ArrivalRun& run = *walk.run;
-    run.copiedPaths.push_back(lowered(relative));
-    if (contains(run.correctedPaths, relative)) return;
-    ++run.compared;
-    std::string why = byteDifference(source, std::string(run.installDir) + "\\" + relative);
-    if (!why.empty()) difference(run, walk.key + ": " + relative + ": " + why);
+// The files of the type's copy by their lower-cased place below
+// installDir. Items are copied in their order, so where two give the same
+// place the later one's file is the one that stays.
+struct CopiedFiles {
+    ArrivalRun* run;
+    std::map<std::string, PlannedFile> files;
+    std::string key;  // of the item being walked
+};
+
+void planFile(CopiedFiles& copied, const std::string& source, const std::string& relative) {
+    std::string place = lowered(relative);
+    auto earlier = copied.files.find(place);
+    if (earlier != copied.files.end() && earlier->second.key != copied.key)
+        arrivalWarning(*copied.run, copied.key + ": " + relative + " replaces the file that " + earlier->second.key +
+                                        " put there (" + earlier->second.source + ")");
+    copied.files[place] = {source, relative, copied.key};
 }
 
 // The files below the folder `source`, which the copy puts below
 // `landedRelative` (empty: installDir itself), every level down.
-void compareFolder(ItemWalk& walk, const std::string& source, const std::string& landedRelative) {
+void planFolder(CopiedFiles& copied, const std::string& source, const std::string& landedRelative) {
     WIN32_FIND_DATAA found;
     HANDLE listing = FindFirstFileA((source + "\\*").c_str(), &found);
     if (listing == INVALID_HANDLE_VALUE) return;
@@ -86,9 +95,9 @@ void compareFolder(ItemWalk& walk, const std::string& source, const std::string&
         if (name == "." || name == "..") continue;
         std::string relative = landedRelative.empty() ? name : landedRelative + "\\" + name;
         if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-            compareFolder(walk, source + "\\" + name, relative);
+            planFolder(copied, source + "\\" + name, relative);
         else
-            compareFile(walk, source + "\\" + name, relative);
+            planFile(copied, source + "\\" + name, relative);
     } while (FindNextFileA(listing, &found));
     FindClose(listing);
 }
@@ -105,32 +114,41 @@ std::string discOf(const ArrivalRun& run, int number) {
 // first item.
 void compareCopiedItems(ArrivalRun& run) {
     const InstallType& type = g_state.config.installTypes[run.type];
+    CopiedFiles copied = {&run, {}, ""};
     for (int i = 0; i < kMaxInstallItems && type.items[i].path[0] != '\0'; ++i) {
         const InstallFileItem& item = type.items[i];
-        ItemWalk walk = {&run, "InstallFiles" + std::to_string(run.type) + " item " + item.path};
+        copied.key = "InstallFiles" + std::to_string(run.type) + " item " + item.path;
         std::string root = discOf(run, item.disc);
         CopyPlanItem plan;
         CopyPlanOutcome outcome = planItemCopy(item, i == 0, root.c_str(), run.installDir, i > 0, &plan);
         if (outcome != kCopyPlanned) {
-            difference(run, walk.key + ": the copy plan has no place for it");
+            difference(run, copied.key + ": the copy plan has no place for it");
             continue;
         }
         if (GetFileAttributesA(plan.source) == INVALID_FILE_ATTRIBUTES) {
-            difference(run, walk.key + ": it is not on its disc " + root);
+            difference(run, copied.key + ": it is not on its disc " + root);
             continue;
         }
-        if (plan.isFolder) {
-            int before = run.compared + run.differences;
-            compareFolder(walk, plan.source, plan.landedRelative);
-            if (run.compared + run.differences == before) {
-                // An empty folder: the copy still makes it.
-                DWORD attributes = GetFileAttributesA(plan.landed);
-                if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
-                    difference(run, walk.key + ": the folder " + plan.landed + " did not arrive");
-            }
-        } else {
-            compareFile(walk, plan.source, plan.landedRelative);
+        if (!plan.isFolder) {
+            planFile(copied, plan.source, plan.landedRelative);
+            continue;
         }
+        planFolder(copied, plan.source, plan.landedRelative);
+        // A folder arrives as a folder, also an empty one.
+        ++run.compared;
+        DWORD attributes = GetFileAttributesA(plan.landed);
+        if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+            difference(run, copied.key + ": the folder " + plan.landed + " did not arrive");
+    }
+    // A file that a corrected file replaces is compared with the archive's
+    // member instead.
+    for (const auto& entry : copied.files) {
+        const PlannedFile& file = entry.second;
+        run.copiedPaths.push_back(entry.first);
+        if (contains(run.correctedPaths, file.relative)) continue;
+        ++run.compared;
+        std::string why = byteDifference(file.source, std::string(run.installDir) + "\\" + file.relative);
+        if (!why.empty()) difference(run, file.key + ": " + file.relative + ": " + why);
     }
 }
 

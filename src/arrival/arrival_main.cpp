@@ -65,6 +65,11 @@ void difference(ArrivalRun& run, const std::string& text) {
     say("  fault: type " + std::to_string(run.type) + ": " + text);
 }
 
+void arrivalWarning(ArrivalRun& run, const std::string& text) {
+    ++run.warnings;
+    say("  warning: type " + std::to_string(run.type) + ": " + text);
+}
+
 std::string lowered(const std::string& text) {
     std::string result = text;
     // CharLowerBuffA steps over double-byte characters, whose trail bytes
@@ -134,6 +139,7 @@ int main() {
     compareDirectXCall(run);
     compareFollowUpProgram(run);
     say("  type " + std::to_string(run.type) + ": " + std::to_string(run.compared) + " item(s) compared with " +
-        run.installDir + ", " + std::to_string(run.differences) + " difference(s)");
+        run.installDir + ", " + std::to_string(run.differences) + " difference(s)" +
+        (run.warnings > 0 ? ", " + std::to_string(run.warnings) + " warning(s)" : ""));
     return run.differences == 0 ? 0 : 1;
 }
