@@ -409,7 +409,8 @@ std::set<std::string> runningPrograms() {
     entry.dwSize = sizeof entry;
     for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry)) {
         std::string name = entry.szExeFile;
-        if (!name.empty()) CharLowerBuffA(&name[0], (DWORD)name.size());
+        if (name.empty()) continue;  // a process Wine gives no image name
+        CharLowerBuffA(&name[0], (DWORD)name.size());
         names.insert(name);
     }
     CloseHandle(snapshot);
