@@ -69,7 +69,7 @@ try_every_type() {
     trial_summary=()
     run_watcher "$scratch/watch$type.log" "$prefix" timeout -k 10 $((trial_timeout + 120)) \
       wine "$watcher" --setup "D:\\$disc_setup" --main-disc "$(windows_path "$main")" "${disc_options[@]}" \
-      --type "$type" --directx --shots "$(windows_path "$scratch/shots$type")" --timeout "$trial_timeout" >"$log"
+      --type "$type" --directx --no-shots --timeout "$trial_timeout" >"$log"
     result=$watch_result
     echo "  type $type (InstallFiles$type), tried in $((SECONDS - began)) s:"
     # A run that did not end complete is one fault, with what the setup

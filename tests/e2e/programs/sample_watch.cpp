@@ -7,14 +7,16 @@
 // with a summary: lines "summary: ..." with the result, the exit code with
 // its meaning and the counts of what it listed.
 //
-//   sample_watch.exe [--setup EXE] (--shots FOLDER | --interactive) [--timeout SECONDS]
+//   sample_watch.exe [--setup EXE] (--shots FOLDER | --no-shots | --interactive) [--timeout SECONDS]
 //                    [--main-disc FOLDER] [--disc N=FOLDER...] [--type N] [--directx] [--listing FILE]
 //                    [-- SETUP ARGUMENTS]
 //   sample_watch.exe --report      (only the report, after a run by hand)
 // EXE is the edition to run (default: the build's SETUP.EXE). FOLDER is the
 // main disc, in drive D: at the start; N=FOLDER is disc N of the set. With
 // --interactive the user answers the setup and the watcher only changes
-// discs. With --type the watcher walks the wizard as a player would
+// discs; --no-shots watches as without it but takes no pictures (the
+// disc checker's trial, which needs none and would wait for a covered
+// window to be raised). With --type the watcher walks the wizard as a player would
 // (Next, type N on the type page, Finish), for a setup run without /a.
 // With --directx it walks the wizard too (keeping the preselected type
 // unless --type is given) and ticks the DirectX box where it is offered,
@@ -468,7 +470,7 @@ WalkStep walkWizard(HWND wizard, int type, bool tickDirectX) {
 // could not be started.
 int watchRun(const RunOptions& options, DiscSet& discs) {
     Watch watch;
-    if (!options.interactive) {
+    if (!options.interactive && !options.shotsFolder.empty()) {
         watch.shotsFolder = options.shotsFolder;
         makeFolders(options.shotsFolder);
     }
@@ -760,8 +762,9 @@ std::vector<std::string> arguments() {
 }
 
 int usage() {
-    say("usage: sample_watch [--setup EXE] (--shots FOLDER | --interactive) [--timeout SECONDS] [--main-disc FOLDER]\n"
-        "                    [--disc N=FOLDER...] [--type N] [--directx] [--listing FILE] [-- SETUP ARGUMENTS]\n"
+    say("usage: sample_watch [--setup EXE] (--shots FOLDER | --no-shots | --interactive) [--timeout SECONDS]\n"
+        "                    [--main-disc FOLDER] [--disc N=FOLDER...] [--type N] [--directx] [--listing FILE]\n"
+        "                    [-- SETUP ARGUMENTS]\n"
         "       sample_watch --report");
     return 2;
 }
@@ -769,7 +772,7 @@ int usage() {
 int main() {
     RunOptions options;
     DiscSet discs;
-    bool reportOnly = false;
+    bool reportOnly = false, noShots = false;
     std::vector<std::string> args = arguments();
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& option = args[i];
@@ -789,6 +792,8 @@ int main() {
         } else if (option == "--type" && value && args[i + 1].size() == 1 && args[i + 1][0] >= '0' &&
                    args[i + 1][0] <= '2') {
             options.type = args[++i][0] - '0';
+        } else if (option == "--no-shots") {
+            noShots = true;
         } else if (option == "--directx") {
             options.tickDirectX = true;
         } else if (option == "--listing" && value) {
@@ -806,7 +811,7 @@ int main() {
     if (!discs.mainFolder.empty()) discs.mainFolder = joinWindowsPath(discs.mainFolder, "");
     int result = 0;
     if (!reportOnly) {
-        if (options.shotsFolder.empty() && !options.interactive) return usage();
+        if (options.shotsFolder.empty() && !options.interactive && !noShots) return usage();
         result = watchRun(options, discs);
         if (result == 2) return result;
     }
