@@ -51,6 +51,8 @@ try_every_type() {
   local prefix=$trial_prefix
   wine_environment "$prefix"
   trap 'wineserver -k >/dev/null 2>&1 || true; stop_xvfb; rm -rf "$trial_prefix" "$scratch"' EXIT
+  # An interrupted check still ends its programs and removes its prefix.
+  trap 'exit 130' INT TERM
   start_xvfb "$scratch"
   renew_trial_prefix "$prefix" "$template" "$main"
   types=$(wine "$arrival" --count-types --main "$(windows_path "$main")" | tr -d '\r')
