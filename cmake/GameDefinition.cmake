@@ -57,6 +57,21 @@ function(add_game_definition)
     message(FATAL_ERROR "The game definition's fields are not UTF-8 text")
   endif()
 
+  # The setup holds the title in code page 932, where some characters are
+  # written as another's bytes (〜 U+301C, as a Mac types it, as ～
+  # U+FF5E): the document names the game with the characters the setup
+  # holds, which are what Game Explorer and the disc checker get back.
+  file(WRITE ${folder}/title.utf8 "${GDF_TITLE}")
+  execute_process(COMMAND iconv -f UTF-8 -t CP932 ${folder}/title.utf8 OUTPUT_FILE ${folder}/title.cp932
+                  RESULT_VARIABLE unwritable ERROR_QUIET)
+  if(NOT unwritable)
+    execute_process(COMMAND iconv -f CP932 -t UTF-8 ${folder}/title.cp932 OUTPUT_VARIABLE held
+                    RESULT_VARIABLE unreadable ERROR_QUIET)
+    if(NOT unreadable)
+      set(GDF_TITLE "${held}")
+    endif()
+  endif()
+
   if("${GDF_ID}" STREQUAL "")
     string(UUID GDF_ID NAMESPACE ${GAME_DEFINITION_ID_NAMESPACE} NAME "${GDF_TITLE}" TYPE SHA1 UPPER)
   endif()

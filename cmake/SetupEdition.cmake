@@ -52,22 +52,24 @@ function(check_edition_title_fits title scratch)
   endif()
 endfunction()
 
-# Fails the configuration when a file of the update folder has a name the
-# archive cannot hold: the setup compares member names in code page 932,
-# and a member's name field keeps 14 bytes of it. The names are taken as
-# UTF-8, as they stand on this machine. scratch is a folder for the
-# conversion's files.
+# Fails the configuration when files of the update folder have names the
+# archive cannot hold, naming every such file at once: the setup compares
+# member names in code page 932, and a member's name field keeps 14 bytes
+# of it. The names are taken as UTF-8, as they stand on this machine.
+# scratch is a folder for the conversion's files.
 set(UPDATE_MEMBER_NAME_LIMIT 14)
 function(check_update_member_names folder scratch)
   file(MAKE_DIRECTORY ${scratch})
   file(GLOB names RELATIVE ${folder} LIST_DIRECTORIES false ${folder}/*)
+  set(refused "")
   foreach(name ${names})
     file(WRITE ${scratch}/name.utf8 "${name}")
     execute_process(COMMAND iconv -f UTF-8 -t CP932 ${scratch}/name.utf8
                     OUTPUT_FILE ${scratch}/name.cp932 RESULT_VARIABLE failed ERROR_QUIET)
     if(failed)
-      message(FATAL_ERROR "The corrected file ${folder}/${name}: its name cannot be written in code page 932, "
-                          "in which the setup looks for it; rename it")
+      string(APPEND refused "\n  The corrected file ${folder}/${name}: its name cannot be written in code page 932, "
+                            "in which the setup looks for it; rename it")
+      continue()
     endif()
     # A few characters (the yen sign, the overline) are written as a near
     # one (a backslash, a tilde), so that the setup would look for another
@@ -75,15 +77,19 @@ function(check_update_member_names folder scratch)
     execute_process(COMMAND iconv -f CP932 -t UTF-8 ${scratch}/name.cp932
                     OUTPUT_VARIABLE back RESULT_VARIABLE failed ERROR_QUIET)
     if(failed OR NOT back STREQUAL name)
-      message(FATAL_ERROR "The corrected file ${folder}/${name}: its name does not come back from code page 932 "
-                          "as it is (the yen sign and the overline become a backslash and a tilde there); rename it")
+      string(APPEND refused "\n  The corrected file ${folder}/${name}: its name does not come back from code page 932 "
+                            "as it is (the yen sign and the overline become a backslash and a tilde there); rename it")
+      continue()
     endif()
     file(SIZE ${scratch}/name.cp932 bytes)
     if(bytes GREATER UPDATE_MEMBER_NAME_LIMIT)
-      message(FATAL_ERROR "The corrected file ${folder}/${name}: its name takes ${bytes} bytes in code page 932; "
-                          "an archive member's name holds at most ${UPDATE_MEMBER_NAME_LIMIT}")
+      string(APPEND refused "\n  The corrected file ${folder}/${name}: its name takes ${bytes} bytes in code page 932; "
+                            "an archive member's name holds at most ${UPDATE_MEMBER_NAME_LIMIT}")
     endif()
   endforeach()
+  if(refused)
+    message(FATAL_ERROR "The update folder ${folder} has names the update archive cannot hold:${refused}")
+  endif()
 endfunction()
 
 # Writes the source that defines kExpectedGameTitle (UTF-8 here, code page

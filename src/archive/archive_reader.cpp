@@ -118,6 +118,14 @@ static bool enoughFreeSpace(const char* destination, uint32_t needed) {
     return false;
 }
 
+bool archiveHoldsMember(const char* name) {
+    size_t blockSize = g_state.updateArchive != NULL ? GlobalSize(g_state.updateArchive) : 0;
+    ArchiveMember member;
+    return blockSize >= kArchiveHeaderSize &&
+           findArchiveMember(g_state.updateArchive, blockSize, g_state.updateResourceSize, name,
+                             namesEqualIgnoringCase, &member) == MemberLookup::found;
+}
+
 bool extractArchiveMember(const char* name, const char* destination) {
     // The directory block's own size bounds the walk; a block that did not
     // come from openArchive has none and holds no member.

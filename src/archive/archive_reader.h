@@ -29,6 +29,10 @@ uint8_t* openArchive(const void* source, uint32_t size);
 // (a damaged member, a destination that is a folder, a failed write).
 bool extractArchiveMember(const char* name, const char* destination);
 
+// True when the open archive in g_state holds an intact member named
+// name (found as extractArchiveMember finds it). Shows no message.
+bool archiveHoldsMember(const char* name);
+
 // Creates or replaces path with size bytes from data; when time is not
 // null, stamps it as the creation, last-access and last-write time. Written
 // whole under a fresh name and then renamed over path (writeFileInPlaceOf):

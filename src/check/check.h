@@ -34,7 +34,7 @@ struct CheckRun {
     // could go on: whatever they held is not checked any further.
     std::vector<std::string> replacedKeys;
     // Keys that a lone lead byte at the end of the line before joined to
-    // that line's value, with the key of that value.
+    // that line, with what that line is ("the value of GameExe").
     std::vector<std::pair<std::string, std::string>> swallowedKeys;
 };
 
@@ -59,6 +59,13 @@ void checkBanners(CheckRun& run);
 void checkUpdateArchive(CheckRun& run);
 // The disc's own SETUP.EXE against the edition's build.
 void checkDiscSetup(CheckRun& run);
+// The whole of a program file, read at once; false when it cannot be read
+// or is far larger than any setup.
+bool readProgramFile(const std::string& path, std::string* bytes);
+// A code page 932 text as the report can show it: the text in quotes, or,
+// when it holds bytes that are no character or control characters, its
+// bytes in hex.
+std::string quotedText(const std::string& text);
 // Why the update archive does not give the member that UPDATE.INI names
 // although it holds it under the same name in other bytes, or empty.
 std::string memberNameMismatch(const char* wanted);
@@ -141,8 +148,38 @@ struct LoneLeadByte {
     unsigned char byte;
     enum Before { kComma, kLineBreak, kLineBreakPair, kEndOfFile } before;
     std::string nextKey;  // the key of the next line, for kLineBreak
+    // A comment or a section line ends in a lone lead byte as well; only
+    // before a bare line feed does that matter (kLineBreak), and key is
+    // then empty.
+    enum Place { kValue, kComment, kSection } place = kValue;
 };
 std::vector<LoneLeadByte> loneLeadBytes(const std::string& bytes);
+
+// The key lines of an INI file as the profile reader meets them: each
+// with its section (empty above the first), its key and value with the
+// blanks around them dropped. Comments, blank lines and section lines are
+// not given.
+struct IniLine {
+    int line;  // from 1
+    std::string section;
+    std::string key;
+    std::string value;
+};
+std::vector<IniLine> iniKeyLines(const std::string& bytes);
+
+// Lines of SETUP.INI that the setup never reads (above [SETUP], in another
+// section, given a second time, numbered past their count, or no key of
+// its own), and values that hold what the disc means as a comment.
+void checkUnreadKeys(CheckRun& run);
+// The same of the edition's UPDATE.INI, and the archive's members that no
+// item the setup reads names.
+void checkUnreadUpdateLines(CheckRun& run);
+// Shortcuts that overwrite one another, hold a folder or do not fit,
+// an ExecApp program on a drive, a given size far from the measured one,
+// a disc that carries another's check file.
+void checkPlayerHarms(CheckRun& run);
+// The DirectX step against the disc's directx folder and dsetup.dll.
+void checkDirectX(CheckRun& run);
 
 // The file's bytes: its encoding and lone lead bytes. With recordSwallowed
 // the keys a lone lead byte makes the loader miss go into swallowedKeys.

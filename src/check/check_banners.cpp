@@ -38,8 +38,8 @@ INT_PTR CALLBACK inertDialog(HWND, UINT, WPARAM, LPARAM) {
 
 // The room the wizard's page has for the banner, in pixels: from the
 // corner where the banner control sits to the nearest control on its right
-// and to the bottom of the page, with the margin it keeps from the top and
-// the left kept there too. The wizard's own dialog, from the edition's
+// (the text column; the buttons below it stand further right), and to the
+// bottom of the page less the margin the banner keeps from the top. The wizard's own dialog, from the edition's
 // resources, is made hidden so that its units become pixels as on the
 // player's screen. False when the edition has no such dialog.
 bool bannerPlace(const CheckRun& run, int* width, int* height) {
@@ -74,7 +74,7 @@ bool bannerPlace(const CheckRun& run, int* width, int* height) {
                 MapWindowPoints(NULL, dialog, (POINT*)&other, 2);
                 if (other.left > place.left && other.left < right) right = other.left;
             }
-            *width = (int)(right - 2 * place.left);
+            *width = (int)(right - place.left);
             *height = (int)(page.bottom - 2 * place.top);
             found = *width > 0 && *height > 0;
         }

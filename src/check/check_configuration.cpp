@@ -43,7 +43,7 @@ std::string replacementFor(const ConfigError& error, const char* file) {
 std::string swallowedBy(const CheckRun& run, const std::string& key) {
     for (const auto& swallowed : run.swallowedKeys)
         if (lstrcmpiA(swallowed.first.c_str(), key.c_str()) == 0)
-            return " (a consequence of the lone lead byte that ends the value of " + swallowed.second + ", above)";
+            return " (a consequence of the lone lead byte that ends " + swallowed.second + ", above)";
     return "";
 }
 

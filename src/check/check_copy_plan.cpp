@@ -1,10 +1,12 @@
 #include "check/check.h"
 
 #include "common/common.h"
+#include "common/folder_names.h"
 #include "common/texts.h"
 #include "config/config.h"
 #include "config/setup_keys.h"
 #include "install/embedded_update.h"
+#include "install/install.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -34,28 +36,79 @@ std::string copyFailed(int t, const char* item) {
     return formatText(message, kCopyFailedFormat, t, item) ? std::string(" with \"") + message + "\"" : "";
 }
 
-// The longest path below `landed` that the folder at `source` brings, as
-// the copy check joins them: false at the first that does not fit.
-bool everyPathFits(const char* source, const char* landed, std::string* tooLong) {
+// What a folder item brings that the setup's copy of it cannot carry, in
+// the order a walk meets it.
+struct CopiedNames {
+    std::string tooLong;               // the first path below the destination that does not fit
+    std::vector<std::string> refused;  // names the setup's check of the copy finds wrong, with why
+};
+
+std::string folderNameRule(const char* name) {
+    FolderNameCheck check = checkFolderName(name);
+    switch (check.problem) {
+    case kFolderNameFits: return "";
+    case kFolderNameCharacter: {
+        // Code page 932 gives "?" for a character it cannot write: a name
+        // that holds one cannot be told from a name that holds "?" itself.
+        if (check.character == '?')
+            return "holds \"?\" as the setup reads the name: a character that code page 932 cannot write (such as "
+                   "Hangul, or 〜 written as U+301C), or a \"?\", which no file name may hold: the check of the copy "
+                   "finds no such file";
+        char character[2] = {check.character, '\0'};
+        return "holds " + ((unsigned char)check.character < 0x20 ? std::string("a control character")
+                                                                   : characterText(character)) +
+               ", which no file name may hold: no such file can be made at the destination";
+    }
+    case kFolderNameDevice:
+        return std::string("is the device name ") + check.device +
+               " (also with an extension, in any case): Windows opens the device, not a file";
+    case kFolderNameTrailing:
+        return "ends in a dot or a blank, which Windows drops from a name: the file lands under another name";
+    case kFolderNameLeaves: break;
+    }
+    return "is no name a file may have";
+}
+
+// Every name below the folder at `source`, each level measured as the copy
+// check joins it below `landed`, and judged by the setup's rules: the
+// folder-name rule of the destination, and the copy check's own test
+// that the name, as the system code page gives it, holds the entry found.
+void walkCopiedNames(const char* source, const char* landed, CopiedNames* names) {
     char pattern[kPathSize];
-    if (!copyText(pattern, source) || !joinPath(pattern, "*")) return true;
+    if (!copyText(pattern, source) || !joinPath(pattern, "*")) return;
     WIN32_FIND_DATAA entry;
     HANDLE search = FindFirstFileA(pattern, &entry);
-    if (search == INVALID_HANDLE_VALUE) return true;
-    bool fits = true;
+    if (search == INVALID_HANDLE_VALUE) return;
+    std::vector<std::string> seen;
     do {
         if (lstrcmpA(entry.cFileName, ".") == 0 || lstrcmpA(entry.cFileName, "..") == 0) continue;
         char child[kPathSize], landedChild[kPathSize];
         if (!copyText(landedChild, landed) || !joinPath(landedChild, entry.cFileName)) {
-            *tooLong = std::string(landed) + "\\" + entry.cFileName;
-            fits = false;
-        } else if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && copyText(child, source) &&
-                   joinPath(child, entry.cFileName)) {
-            fits = everyPathFits(child, landedChild, tooLong);
+            if (names->tooLong.empty()) names->tooLong = std::string(landed) + "\\" + entry.cFileName;
+            continue;
         }
-    } while (fits && FindNextFileA(search, &entry));
+        if (!copyText(child, source) || !joinPath(child, entry.cFileName)) continue;
+        std::string shown = std::string("\"") + child + "\"";
+        std::string rule = folderNameRule(entry.cFileName);
+        if (!rule.empty()) {
+            names->refused.push_back(shown + " " + rule);
+        } else if (!standsAsEntry(child, entry)) {
+            names->refused.push_back(shown + ", as the setup reads the name in code page 932, is no file on the disc: "
+                                             "the name holds a character that code page 932 writes as another (an "
+                                             "accented letter as the plain one), so the check of the copy finds the file missing");
+            continue;
+        }
+        for (const std::string& other : seen)
+            if (lstrcmpiA(other.c_str(), entry.cFileName) == 0) {
+                names->refused.push_back(shown + " and \"" + other +
+                                         "\" differ only in case: Windows keeps one file of both names, so one "
+                                         "overwrites the other");
+                break;
+            }
+        seen.push_back(entry.cFileName);
+        if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) walkCopiedNames(child, landedChild, names);
+    } while (FindNextFileA(search, &entry));
     FindClose(search);
-    return fits;
 }
 
 // The copy of each item as the setup plans it below the default
@@ -78,11 +131,15 @@ void checkPlanOfType(CheckRun& run, int t, const char* key) {
                            "copy fails" + copyFailed(t, item));
             break;
         case kCopyPlanned: {
-            std::string tooLong;
-            if (entry.plan.isFolder && !everyPathFits(entry.plan.source, entry.plan.landed, &tooLong))
-                fault(run, where + " brings " + tooLong + " (" + std::to_string(tooLong.size()) +
+            if (!entry.plan.isFolder) break;
+            CopiedNames names;
+            walkCopiedNames(entry.plan.source, entry.plan.landed, &names);
+            if (!names.tooLong.empty())
+                fault(run, where + " brings " + names.tooLong + " (" + std::to_string(names.tooLong.size()) +
                                " bytes below the default destination), a path longer than the setup's 260-byte "
                                "buffers take (258 bytes and two NULs): the copy fails" + copyFailed(t, item));
+            for (const std::string& refused : names.refused)
+                fault(run, where + " brings " + refused + ": the copy fails" + copyFailed(t, item));
             break;
         }
         }
@@ -91,7 +148,7 @@ void checkPlanOfType(CheckRun& run, int t, const char* key) {
 
 // The items of the value that the loader never takes: those after a blank
 // item or two commas, and those past the 40th.
-void checkDroppedItems(CheckRun& run, int t, const char* key) {
+void checkDroppedItems(CheckRun& run, const char* key) {
     std::vector<char> value(kSetupKeys[kKeyInstallFiles].size);
     if (!readIniString("SETUP", key, value.data(), value.size(), g_state.setupIniPath)) return;
     int32_t discBefore = g_state.currentDiscNumber;
@@ -174,7 +231,7 @@ void checkCopyPlan(CheckRun& run, int t) {
     char key[kKeyNameSize];
     setupKeyName(kKeyInstallFiles, t, key);
     checkPlanOfType(run, t, key);
-    checkDroppedItems(run, t, key);
+    checkDroppedItems(run, key);
     checkListedTwice(run, t, key);
 }
 

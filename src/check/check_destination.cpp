@@ -29,6 +29,9 @@ std::string folderNameFault(const char* key, const char* name) {
     }
     if (check.problem == kFolderNameLeaves)
         return start + "has a part that is empty, \".\" or \"..\", which leaves the destination's folder" + refusal;
+    if (check.problem == kFolderNameTrailing)
+        return start + "has a part that ends in a dot or a blank: Windows drops it from the folder's name, while the "
+                       "registry keys keep it, so the records would not name the installation" + refusal;
     if (check.problem == kFolderNameDevice)
         return start + "is the device name " + check.device + " (also with an extension, in any case), which no "
                        "folder may be named" + refusal;
@@ -53,13 +56,23 @@ void checkDestination(CheckRun& run) {
         fault(run, problem);
         namesFit = false;
     }
-    if (!namesFit) return;
+    // A replaced value stands in for a key that did not load: the folder
+    // it names is not known, nor whether the path fits.
+    if (!namesFit || keyWasReplaced(run, "CompanyName") || keyWasReplaced(run, "GameDir")) return;
     // A GameDir of two names nests the records; one that climbs out is refused above.
-    if (!keyWasReplaced(run, "GameDir") && memberNameOffset(config.GameDir) > 0 && nameLeavesFolder(config.GameDir) == NULL)
+    if (memberNameOffset(config.GameDir) > 0 && nameLeavesFolder(config.GameDir) == NULL)
         warning(run, std::string("GameDir \"") + config.GameDir +
                          "\" holds a backslash: the uninstall key becomes Uninstall\\" + config.GameDir +
                          ", one level deeper than the list of installed programs looks, so the game is missing from "
                          "it and cannot be removed there; the Start-menu folder nests the same way");
+    // The setup makes only the last level of the Start-menu folder, and a
+    // shortcut that cannot be written fails the installation.
+    if (!keyWasReplaced(run, "GameDir") && memberNameOffset(config.GameDir) > 0 &&
+        nameLeavesFolder(config.GameDir) == NULL && config.Shortcuts > 0)
+        fault(run, std::string("GameDir \"") + config.GameDir +
+                       "\" holds a backslash: the setup makes only the last folder of the Start-menu folder "
+                       "Programs\\" + config.GameDir + ", so no shortcut can be written there, and the setup fails "
+                       "its shortcut step (\"ショートカットの登録に失敗しました\") and rolls the installation back");
     char installDir[kPathSize];
     copyText(g_state.installRoot, "C:\\");
     if (!composeInstallDir(installDir)) {

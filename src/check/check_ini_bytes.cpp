@@ -56,8 +56,11 @@ void checkIniBytes(CheckRun& run, const std::string& path, const char* fileName,
         return;
     }
     for (const LoneLeadByte& lone : loneLeadBytes(bytes)) {
-        std::string where = std::string(fileName) + " line " + std::to_string(lone.line) + ": the value of " +
-                            lone.key + " has the code page 932 lead byte " + hexByte(lone.byte);
+        std::string place = lone.place == LoneLeadByte::kComment   ? "the comment"
+                            : lone.place == LoneLeadByte::kSection ? "the section line"
+                                                                   : "the value of " + lone.key;
+        std::string where = std::string(fileName) + " line " + std::to_string(lone.line) + ": " + place +
+                            " has the code page 932 lead byte " + hexByte(lone.byte);
         switch (lone.before) {
         case LoneLeadByte::kComma:
             warning(run, where + " before a comma, which the profile reader takes as its second byte: the two "
@@ -68,7 +71,8 @@ void checkIniBytes(CheckRun& run, const std::string& path, const char* fileName,
                                  "the line break as its second byte, so the next line" +
                              (lone.nextKey.empty() ? std::string() : " (" + lone.nextKey + ")") +
                              " joins the value" + (lone.nextKey.empty() ? "" : " and that key reads as missing"));
-            if (recordSwallowed && !lone.nextKey.empty()) run.swallowedKeys.push_back({lone.nextKey, lone.key});
+            if (recordSwallowed && !lone.nextKey.empty())
+                run.swallowedKeys.push_back({lone.nextKey, place + " on line " + std::to_string(lone.line)});
             break;
         case LoneLeadByte::kLineBreakPair:
             warning(run, where + " at its end, with nothing of its character after it: the profile reader takes the "

@@ -85,6 +85,24 @@ void say(const std::string& text) {
     WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), utf8.data(), (DWORD)utf8.size(), &written, NULL);
 }
 
+std::string quotedText(const std::string& text) {
+    bool printable = text.empty() || MultiByteToWideChar(932, MB_ERR_INVALID_CHARS, text.data(), (int)text.size(),
+                                                         NULL, 0) > 0;
+    for (size_t i = 0; printable && i < text.size(); ++i) {
+        unsigned char byte = (unsigned char)text[i];
+        // A trail byte may be below 0x80, never below 0x40.
+        printable = byte >= 0x20 && byte != 0x7F;
+    }
+    if (printable) return "\"" + text + "\"";
+    std::string hex = "the bytes";
+    for (unsigned char byte : text) {
+        char two[4];
+        snprintf(two, sizeof two, " %02X", byte);
+        hex += two;
+    }
+    return hex + " (no text code page 932 can show)";
+}
+
 void fault(CheckRun& run, const std::string& text) {
     ++run.faults;
     say("  FAULT: " + text);
@@ -150,12 +168,16 @@ int main() {
         checkIniBytes(run, discIni, "SETUP.INI", true);
         if (run.warnings == before) say("  code page 932 text; no value ends in half a character");
         checkConfiguration(run);
+        checkUnreadKeys(run);
         checkDestination(run);
         checkInstallFiles(run);
         checkGameDefinition(run);
         checkInstalledNames(run);
         checkBanners(run);
+        checkDirectX(run);
+        checkPlayerHarms(run);
         checkUpdateArchive(run);
+        checkUnreadUpdateLines(run);
         checkDiscSetup(run);
         checkNames(run);
     }

@@ -2,6 +2,7 @@
 
 #include "common/common.h"
 #include "config/config.h"
+#include "install/embedded_update.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -19,6 +20,23 @@ void checkName(CheckRun& run, const char* key, const char* name, const char* eff
     if (character != NULL)
         warning(run, std::string(key) + " \"" + name + "\" holds " + characterText(character) +
                          ", which no file name may hold on Windows: no such file can exist there");
+}
+
+// Every shortcut must be written, or the setup fails its shortcut step and
+// rolls the installation back: a name no file may have, or one in a folder
+// below the Start-menu folder, which the setup does not make, cannot be.
+void checkShortcutName(CheckRun& run, const char* key, const char* name) {
+    if (keyWasReplaced(run, key)) return;
+    const char* consequence = ": the setup fails its shortcut step (\"ショートカットの登録に失敗しました\") and rolls "
+                              "the installation back";
+    const char* character = characterNoNameHolds(name);
+    if (character != NULL) {
+        fault(run, std::string(key) + " \"" + name + "\" holds " + characterText(character) +
+                       ", which no file name may hold on Windows, so the shortcut cannot be written" + consequence);
+    } else if (memberNameOffset(name) > 0 && nameLeavesFolder(name) == NULL) {
+        fault(run, std::string(key) + " \"" + name + "\" lies in a folder below the Start-menu folder, which the "
+                       "setup does not make, so the shortcut cannot be written" + consequence);
+    }
 }
 
 }  // namespace
@@ -48,7 +66,8 @@ void checkNames(CheckRun& run) {
     for (int j = 0; j < shortcuts; ++j) {
         snprintf(key, sizeof key, "Shortcut%i", j);
         const ShortcutSpec& shortcut = config.shortcutSpecs[j];
-        checkName(run, key, shortcut.name, "the shortcut would be written outside the Start-menu folder");
+        checkName(run, key, shortcut.name, "the shortcut would be written outside the Start-menu folder", false);
+        checkShortcutName(run, key, shortcut.name);
         checkName(run, key, shortcut.target, "the shortcut would point outside the installation");
         if (shortcut.icon[0] != '\0') checkName(run, key, shortcut.icon, "the icon would be taken from outside the installation");
     }

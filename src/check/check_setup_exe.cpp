@@ -1,6 +1,6 @@
 #include "check/check.h"
 
-#include "archive/archive_reader.h"
+#include "check/pe_file.h"
 #include "common/common.h"
 #include "edition.h"
 #include "resource_ids.h"
@@ -12,7 +12,252 @@ namespace {
 // A setup program is about a megabyte; anything far larger is no build of it.
 const DWORD kLargestSetup = 64u * 1024 * 1024;
 
-bool readWhole(const std::string& path, std::string* bytes) {
+const char kNoTitle[] = "\x01no title";
+const char kNoArchive[] = "\x01no archive";
+
+// A setup program file as the checker holds it against another: its
+// bytes, where its parts lie, and what its resources and its signature
+// carry. Everything is read from the bytes, within them.
+struct SetupFile {
+    std::string bytes;
+    PeLayout layout;
+    std::string title = kNoTitle;      // resource EDITIONTITLE 1
+    std::string archive = kNoArchive;  // resource UPDATE 102
+    std::string signature;             // the certificate table; empty when unsigned
+    bool certificateBroken = false;    // data directory 4 names no table inside the file
+    size_t end = 0;                    // where the sections, the symbols and the signature end
+};
+
+uint32_t le32(const std::string& bytes, size_t at) {
+    const unsigned char* p = (const unsigned char*)bytes.data() + at;
+    return p[0] | (p[1] << 8) | (p[2] << 16) | ((uint32_t)p[3] << 24);
+}
+
+// The bytes of a resource, `absent` when the file has none; false with
+// *why when the resource tree is damaged.
+bool resourceIn(const std::string& bytes, const char* type, uint16_t id, const char* absent, std::string* data,
+                std::string* why) {
+    PeResourceSpan span;
+    switch (findPeResource((const uint8_t*)bytes.data(), bytes.size(), peResourceNamed(type), peResourceNumbered(id),
+                           &span, why)) {
+    case PeResourceLookup::found: *data = bytes.substr(span.offset, span.size); return true;
+    case PeResourceLookup::missing: *data = absent; return true;
+    default: return false;
+    }
+}
+
+// Why the bytes are no setup program that can be compared (no program
+// file, damaged headers or resources, cut short), or empty.
+std::string takeSetup(SetupFile* file) {
+    std::string why;
+    switch (readPeLayout((const uint8_t*)file->bytes.data(), file->bytes.size(), &file->layout, &why)) {
+    case PeFileRead::notPe: return "it is no program file";
+    case PeFileRead::damaged: return "it is damaged: " + why;
+    case PeFileRead::read: break;
+    }
+    if (!resourceIn(file->bytes, RT_UPDATE_ARCHIVE, IDR_UPDATE_ARCHIVE, kNoArchive, &file->archive, &why) ||
+        !resourceIn(file->bytes, "EDITIONTITLE", 1, kNoTitle, &file->title, &why))
+        return "it is damaged: " + why;
+    const PeLayout& layout = file->layout;
+    file->end = layout.imageEnd;
+    if (layout.certificateOffset != 0 || layout.certificateSize != 0) {
+        // The table follows the sections; it starts with its own length.
+        uint64_t tableEnd = (uint64_t)layout.certificateOffset + layout.certificateSize;
+        file->certificateBroken = layout.certificateOffset < layout.imageEnd || tableEnd > file->bytes.size() ||
+                                  layout.certificateSize < 8 ||
+                                  le32(file->bytes, layout.certificateOffset) > layout.certificateSize;
+        if (!file->certificateBroken) {
+            file->signature = file->bytes.substr(layout.certificateOffset, layout.certificateSize);
+            file->end = (size_t)tableEnd;
+        }
+    }
+    return "";
+}
+
+// What can be read of the file at path into *file: empty when it is a
+// setup that can be compared, else why not.
+std::string readSetup(const std::string& path, SetupFile* file) {
+    if (!readProgramFile(path, &file->bytes)) return "it cannot be read, or is far larger than any setup";
+    return takeSetup(file);
+}
+
+// The certificates a signature carries, or empty when they cannot be
+// found in it.
+std::string signingCertificates(const std::string& table) {
+    PeResourceSpan span;
+    if (!findSigningCertificates((const uint8_t*)table.data(), table.size(), &span)) return "";
+    return table.substr(span.offset, span.size);
+}
+
+// The bytes of a section on disk (the reader keeps them inside the file).
+std::string sectionBytes(const SetupFile& file, const PeSection& section) {
+    return section.rawSize == 0 ? std::string() : file.bytes.substr(section.rawOffset, section.rawSize);
+}
+
+bool isResourceSection(const PeLayout& layout, const PeSection& section) {
+    return layout.resourceAddress != 0 && section.address == layout.resourceAddress;
+}
+
+// The sections of the program's own code and data: every one but the
+// resources. A section after the resources lies further in memory when
+// they grow, so only the ones before them keep their address.
+std::vector<PeSection> programSections(const PeLayout& layout, std::vector<bool>* keepsAddress) {
+    std::vector<PeSection> sections;
+    bool afterResources = false;
+    for (const PeSection& section : layout.sections) {
+        if (isResourceSection(layout, section)) {
+            afterResources = true;
+            continue;
+        }
+        sections.push_back(section);
+        keepsAddress->push_back(!afterResources);
+    }
+    return sections;
+}
+
+// The title of a field: its text up to the first NUL, when all after it
+// is NUL; empty when the field holds anything else.
+std::string titleOfField(const std::string& bytes, size_t at) {
+    size_t length = 0;
+    while (length < kExpectedGameTitleField && bytes[at + length] != '\0') ++length;
+    if (length == 0 || length == kExpectedGameTitleField) return "";
+    for (size_t i = length; i < kExpectedGameTitleField; ++i)
+        if (bytes[at + i] != '\0') return "";
+    return bytes.substr(at, length);
+}
+
+// Whether the disc's program is the edition's, and the title it looks
+// for. Editions for other titles differ from one another only in the
+// compiled title's field, which lies at the same place in each: a build
+// whose code or data differs anywhere else is another build of the setup,
+// whatever its resources say.
+bool sameProgram(const SetupFile& disc, const SetupFile& edition, const std::string& editionTitle,
+                 std::string* discTitle) {
+    // A title that fills its field cannot have been compiled into it.
+    if (disc.layout.entryPoint != edition.layout.entryPoint || editionTitle.size() >= kExpectedGameTitleField)
+        return false;
+    std::vector<bool> discKeeps, editionKeeps;
+    std::vector<PeSection> discSections = programSections(disc.layout, &discKeeps);
+    std::vector<PeSection> editionSections = programSections(edition.layout, &editionKeeps);
+    if (discSections.empty() || discSections.size() != editionSections.size()) return false;
+    *discTitle = editionTitle;
+    bool titleSeen = false;
+    for (size_t s = 0; s < discSections.size(); ++s) {
+        const PeSection& d = discSections[s];
+        const PeSection& e = editionSections[s];
+        if (d.name != e.name || d.virtualSize != e.virtualSize || d.rawSize != e.rawSize ||
+            (editionKeeps[s] && d.address != e.address))
+            return false;
+        std::string dBytes = sectionBytes(disc, d), eBytes = sectionBytes(edition, e);
+        if (dBytes == eBytes) continue;
+        if (titleSeen) return false;
+        size_t first = 0, last = dBytes.size() - 1;
+        while (dBytes[first] == eBytes[first]) ++first;
+        while (dBytes[last] == eBytes[last]) --last;
+        if (last - first >= kExpectedGameTitleField) return false;
+        // The edition's field, holding its title, around every byte that differs.
+        std::string field = editionTitle + std::string(kExpectedGameTitleField - editionTitle.size(), '\0');
+        size_t from = last + 1 >= kExpectedGameTitleField ? last + 1 - kExpectedGameTitleField : 0;
+        bool found = false;
+        for (size_t at = from; at <= first && at + kExpectedGameTitleField <= eBytes.size() && !found; ++at) {
+            if (eBytes.compare(at, kExpectedGameTitleField, field) != 0) continue;
+            *discTitle = titleOfField(dBytes, at);
+            found = !discTitle->empty();
+        }
+        if (!found) return false;
+        titleSeen = true;
+    }
+    return true;
+}
+
+// The file as a signature covers it, without the link's time: the
+// checksum and the certificate entry cleared, the signature and what
+// follows it left out.
+std::string signedContents(const SetupFile& file) {
+    std::string bytes = file.bytes.substr(0, file.layout.imageEnd);
+    memset(&bytes[file.layout.timestampAt], 0, 4);
+    memset(&bytes[file.layout.checksumAt], 0, 4);
+    if (file.layout.certificateEntryAt != 0) memset(&bytes[file.layout.certificateEntryAt], 0, 8);
+    return bytes;
+}
+
+std::string titleText(const std::string& title) {
+    return title == kNoTitle ? std::string("(a build that does not name its title)")
+                             : quotedText(title);
+}
+
+std::string byteCount(size_t count) {
+    return std::to_string(count) + (count == 1 ? " byte" : " bytes");
+}
+
+// The parts in which the disc's setup differs from the edition's, each
+// with its true explanation.
+std::vector<std::string> differences(const SetupFile& disc, const SetupFile& edition, const std::string& editionTitle) {
+    std::vector<std::string> found;
+    std::string compiledTitle;
+    bool program = sameProgram(disc, edition, editionTitle, &compiledTitle);
+    if (!program) {
+        found.push_back("the program itself (another build of the setup)");
+    } else if (compiledTitle != editionTitle) {
+        found.push_back("the title: it looks for " + titleText(compiledTitle) + ", the edition for " +
+                        titleText(editionTitle));
+    }
+    if (program && disc.title != edition.title && disc.title != compiledTitle)
+        found.push_back("its title resource (EDITIONTITLE 1): it says " + titleText(disc.title) +
+                        ", while its program looks for " + titleText(compiledTitle));
+    if (disc.archive != edition.archive)
+        found.push_back(
+            disc.archive == kNoArchive
+                ? std::string("the update archive (resource UPDATE 102): it carries none")
+                : "the update archive (resource UPDATE 102): " + std::to_string(disc.archive.size()) +
+                      " bytes against the edition's " + std::to_string(edition.archive.size()) +
+                      " (other corrected files; zr4tool list shows both)");
+    if (disc.title == edition.title && disc.archive == edition.archive) {
+        for (const PeSection& d : disc.layout.sections) {
+            if (!isResourceSection(disc.layout, d)) continue;
+            for (const PeSection& e : edition.layout.sections)
+                if (isResourceSection(edition.layout, e) && sectionBytes(disc, d) != sectionBytes(edition, e))
+                    found.push_back("its other resources (the dialogs, the icon or the manifest)");
+        }
+    }
+    bool sameContents = signedContents(disc) == signedContents(edition);
+    if (disc.signature != edition.signature) {
+        std::string discSigner = signingCertificates(disc.signature);
+        std::string editionSigner = signingCertificates(edition.signature);
+        if (disc.signature.empty())
+            found.push_back("the signature: it is not signed, the edition is");
+        else if (edition.signature.empty())
+            found.push_back("the signature: it is signed, the edition is not");
+        else if (discSigner.empty() || editionSigner.empty())
+            found.push_back("the signature: it is signed otherwise, in a signature whose certificates cannot be read");
+        else if (discSigner != editionSigner)
+            found.push_back("the signature: it is signed with another certificate");
+        else if (sameContents)
+            found.push_back("the signature: the same contents signed again with the same certificate");
+        else
+            found.push_back("the signature: the same certificate signed other contents");
+    }
+    if (disc.certificateBroken)
+        found.push_back("its certificate entry (data directory 4): it names no signature inside the file");
+    std::string discTail = disc.bytes.substr(disc.end), editionTail = edition.bytes.substr(edition.end);
+    if (discTail != editionTail)
+        found.push_back(discTail.size() == editionTail.size()
+                            ? "the " + byteCount(discTail.size()) + " after its end"
+                            : byteCount(discTail.size()) + " after its end, where the edition has " +
+                                  byteCount(editionTail.size()));
+    bool linkTime = le32(disc.bytes, disc.layout.timestampAt) != le32(edition.bytes, edition.layout.timestampAt);
+    if (found.empty() && linkTime && sameContents)
+        found.push_back("the time of its link only (another link of the same program)");
+    else if (linkTime)
+        found.push_back("the time of its link");
+    // Only the headers are left, which another link of another build sets.
+    if (found.empty()) found.push_back("the program's headers (another build of the setup)");
+    return found;
+}
+
+}  // namespace
+
+bool readProgramFile(const std::string& path, std::string* bytes) {
     HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
     if (file == INVALID_HANDLE_VALUE) return false;
     DWORD high = 0;
@@ -27,87 +272,6 @@ bool readWhole(const std::string& path, std::string* bytes) {
     return ok;
 }
 
-uint32_t le32(const std::string& bytes, size_t at) {
-    if (at + 4 > bytes.size()) return 0;
-    const unsigned char* p = (const unsigned char*)bytes.data() + at;
-    return p[0] | (p[1] << 8) | (p[2] << 16) | ((uint32_t)p[3] << 24);
-}
-
-// The parts of a program file that a signature adds or changes: the
-// certificate table (data directory 4, whose address is a file offset),
-// its directory entry and the header's checksum. Offsets are 0 when the
-// file is no PE32 program.
-struct SignedParts {
-    size_t stampAt = 0;  // the link's time, which says nothing of the contents
-    size_t checksumAt = 0;
-    size_t directoryAt = 0;
-    size_t tableAt = 0;
-    size_t tableSize = 0;
-};
-
-SignedParts signedParts(const std::string& bytes) {
-    SignedParts parts;
-    if (bytes.size() < 0x40 || bytes.compare(0, 2, "MZ") != 0) return parts;
-    size_t pe = le32(bytes, 0x3C);
-    const size_t optional = pe + 24;
-    // PE32 (0x10B): the checksum at 64, the data directories from 96.
-    if (pe > bytes.size() || bytes.size() - pe < 24 + 96 + 5 * 8 || bytes.compare(pe, 4, std::string("PE\0\0", 4)) != 0 ||
-        (le32(bytes, optional) & 0xFFFF) != 0x10B)
-        return parts;
-    parts.stampAt = pe + 8;
-    parts.checksumAt = optional + 64;
-    parts.directoryAt = optional + 96 + 4 * 8;
-    size_t at = le32(bytes, parts.directoryAt), size = le32(bytes, parts.directoryAt + 4);
-    if (size > 0 && at <= bytes.size() && size <= bytes.size() - at) {
-        parts.tableAt = at;
-        parts.tableSize = size;
-    }
-    return parts;
-}
-
-std::string signature(const std::string& bytes) {
-    SignedParts parts = signedParts(bytes);
-    return bytes.substr(parts.tableAt, parts.tableSize);
-}
-
-// The file as it was before it was signed: without the certificate table
-// (and the padding before it), its directory entry and the checksum; and
-// without the link's time, so that two links of the same build compare
-// equal.
-std::string unsignedPart(std::string bytes) {
-    SignedParts parts = signedParts(bytes);
-    if (parts.checksumAt == 0) return bytes;
-    // Cleared before the table goes: a table that a damaged file places
-    // inside its own headers would otherwise take these fields with it.
-    memset(&bytes[parts.stampAt], 0, 4);
-    memset(&bytes[parts.checksumAt], 0, 4);
-    memset(&bytes[parts.directoryAt], 0, 8);
-    // The signing tool pads the file to eight bytes before the table.
-    if (parts.tableSize > 0) bytes.erase(parts.tableAt);
-    while (!bytes.empty() && bytes.back() == '\0') bytes.pop_back();
-    return bytes;
-}
-
-// A resource of the program file, or `absent` when it has none.
-std::string resourceOf(const std::string& path, LPCSTR name, LPCSTR type, const std::string& absent) {
-    HMODULE module = LoadLibraryExA(path.c_str(), NULL, LOAD_LIBRARY_AS_DATAFILE);
-    if (module == NULL) return absent;
-    uint32_t size = 0;
-    const uint8_t* data = loadResourceBytes(module, name, type, &size);
-    std::string bytes = data != NULL ? std::string((const char*)data, size) : absent;
-    FreeLibrary(module);
-    return bytes;
-}
-
-const char kNoTitle[] = "\x01no title";
-const char kNoArchive[] = "\x01no archive";
-
-std::string titleText(const std::string& title) {
-    return title == kNoTitle ? std::string("(a build that does not name its title)") : "\"" + title + "\"";
-}
-
-}  // namespace
-
 // The disc's own SETUP.EXE is what a player starts, so it must be the
 // edition's build byte for byte; an engineer who rebuilt the edition and
 // forgot to copy it onto the disc hears which part of the old one differs.
@@ -119,68 +283,45 @@ void checkDiscSetup(CheckRun& run) {
                        run.setupExe + " onto the disc)");
         return;
     }
-    std::string disc, edition;
-    if (!readWhole(run.setupExe, &edition)) {
-        say("  not compared: " + run.setupExe + " cannot be read");
+    SetupFile disc, edition;
+    std::string editionProblem = readSetup(run.setupExe, &edition);
+    if (!editionProblem.empty()) {
+        say("  not compared: " + run.setupExe + ": " + editionProblem);
         return;
     }
-    if (!readWhole(discSetup, &disc)) {
-        fault(run, "SETUP.EXE on the disc cannot be read, or is far larger than any setup");
+    std::string discProblem = readSetup(discSetup, &disc);
+    if (!discProblem.empty()) {
+        fault(run, "SETUP.EXE on the disc is no setup the player can start: " + discProblem +
+                       " (copy the edition's " + run.setupExe + " onto the disc again)");
         return;
     }
-    std::string discTitle = resourceOf(discSetup, MAKEINTRESOURCEA(1), "EDITIONTITLE", kNoTitle);
-    // Checked for another title than the build's, the disc carries an
-    // edition the build did not make: only its title and its update
-    // archive can be held against what is asked.
-    if (run.title != kExpectedGameTitle) {
-        std::string discArchive =
-            resourceOf(discSetup, MAKEINTRESOURCEA(IDR_UPDATE_ARCHIVE), RT_UPDATE_ARCHIVE, kNoArchive);
-        std::string editionArchive =
-            resourceOf(run.setupExe, MAKEINTRESOURCEA(IDR_UPDATE_ARCHIVE), RT_UPDATE_ARCHIVE, kNoArchive);
-        if (discTitle != run.title)
-            fault(run, "SETUP.EXE on the disc looks for the title " + titleText(discTitle) + ", the check is for \"" +
-                           run.title + "\"");
-        if (discArchive != editionArchive)
+    std::string editionTitle = edition.title == kNoTitle ? std::string(kExpectedGameTitle) : edition.title;
+    // Checked for another title than the edition's, the disc carries an
+    // edition the build did not make: its program must be the edition's
+    // with that title compiled in, and its update archive the edition's.
+    if (run.title != editionTitle) {
+        std::string compiledTitle;
+        if (!sameProgram(disc, edition, editionTitle, &compiledTitle))
+            fault(run, "SETUP.EXE on the disc is not the program of " + run.setupExe +
+                           " (another build of the setup, whatever title its resources name), so it is not known "
+                           "to look for " + quotedText(run.title));
+        else if (compiledTitle != run.title)
+            fault(run, "SETUP.EXE on the disc looks for the title " + titleText(compiledTitle) +
+                           ", the check is for " + quotedText(run.title));
+        if (disc.archive != edition.archive)
             fault(run, "SETUP.EXE on the disc carries another update archive (resource UPDATE 102) than " +
                            run.setupExe);
-        if (discTitle == run.title && discArchive == editionArchive)
-            say("  an edition for the title checked, with the update archive of " + run.setupExe +
+        if (compiledTitle == run.title && disc.archive == edition.archive)
+            say("  an edition for the title checked, with the program and the update archive of " + run.setupExe +
                 " (not compared byte for byte: that build is for another title)");
         return;
     }
-    if (disc == edition) {
+    if (disc.bytes == edition.bytes) {
         say("  the edition's build, byte for byte");
         return;
     }
-    std::vector<std::string> differences;
-    std::string editionTitle = resourceOf(run.setupExe, MAKEINTRESOURCEA(1), "EDITIONTITLE", kNoTitle);
-    if (discTitle != editionTitle)
-        differences.push_back("the title: it looks for " + titleText(discTitle) + ", the edition for " +
-                              titleText(editionTitle));
-    std::string discArchive =
-        resourceOf(discSetup, MAKEINTRESOURCEA(IDR_UPDATE_ARCHIVE), RT_UPDATE_ARCHIVE, kNoArchive);
-    std::string editionArchive =
-        resourceOf(run.setupExe, MAKEINTRESOURCEA(IDR_UPDATE_ARCHIVE), RT_UPDATE_ARCHIVE, kNoArchive);
-    if (discArchive != editionArchive)
-        differences.push_back(
-            discArchive == kNoArchive
-                ? std::string("the update archive (resource UPDATE 102): it carries none")
-                : "the update archive (resource UPDATE 102): " + std::to_string(discArchive.size()) +
-                      " bytes against the edition's " + std::to_string(editionArchive.size()) +
-                      " (other corrected files; zr4tool list shows both)");
-    std::string discSignature = signature(disc), editionSignature = signature(edition);
-    if (discSignature != editionSignature)
-        differences.push_back(discSignature.empty()      ? "the signature: it is not signed, the edition is"
-                              : editionSignature.empty() ? "the signature: it is signed, the edition is not"
-                                                         : "the signature: it is signed otherwise");
-    // What neither explains: another build of the setup's own code, or only
-    // another link of the same one.
-    bool sameProgram = unsignedPart(disc) == unsignedPart(edition);
-    if (differences.empty() && sameProgram)
-        differences.push_back("the time of its link only (another link of the same program)");
-    else if (discTitle == editionTitle && discArchive == editionArchive && !sameProgram)
-        differences.push_back("the program itself (another build of the setup)");
+    std::vector<std::string> found = differences(disc, edition, editionTitle);
     std::string text = "SETUP.EXE on the disc is not the edition's " + run.setupExe + "; it differs in";
-    for (size_t i = 0; i < differences.size(); ++i) text += (i == 0 ? " " : "; ") + differences[i];
+    for (size_t i = 0; i < found.size(); ++i) text += (i == 0 ? " " : "; ") + found[i];
     fault(run, text + ": copy the edition's build onto the disc");
 }

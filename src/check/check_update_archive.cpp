@@ -1,5 +1,7 @@
 #include "check/check.h"
 
+#include "check/pe_file.h"
+
 #include "archive/archive_reader.h"
 #include "common/common.h"
 #include "archive/archive_format.h"
@@ -29,17 +31,32 @@ bool scratchFolder(char (&folder)[kPathSize]) {
 // member the archive lacks shows.
 void checkUpdateArchive(CheckRun& run) {
     section("Update archive (resource UPDATE 102 of the edition)");
-    HMODULE edition = LoadLibraryExA(run.setupExe.c_str(), NULL, LOAD_LIBRARY_AS_DATAFILE);
-    if (edition == NULL) {
-        say("  not checked: " + run.setupExe + " cannot be opened");
+    // The resource is looked up in the file's bytes, within them: an
+    // edition cut short by an interrupted copy is named as such, and its
+    // archive is never read past the file's end. The bytes stay for the
+    // checks after this one, which extract members from them.
+    static std::string edition;
+    if (!readProgramFile(run.setupExe, &edition)) {
+        say("  not checked: " + run.setupExe + " cannot be read");
         return;
     }
-    g_state.updateResource = loadResourceBytes(edition, MAKEINTRESOURCEA(IDR_UPDATE_ARCHIVE), RT_UPDATE_ARCHIVE,
-                                               &g_state.updateResourceSize);
-    if (g_state.updateResource == NULL) {
+    PeResourceSpan span;
+    std::string reason;
+    switch (findPeResource((const uint8_t*)edition.data(), edition.size(), peResourceNamed(RT_UPDATE_ARCHIVE),
+                           peResourceNumbered(IDR_UPDATE_ARCHIVE), &span, &reason)) {
+    case PeResourceLookup::found: break;
+    case PeResourceLookup::missing:
         fault(run, "the edition carries no update archive: the setup would show \"UPDATE.ZR4 not found\"");
         return;
+    case PeResourceLookup::notPe:
+        fault(run, "the edition " + run.setupExe + " is no program file: build it again");
+        return;
+    case PeResourceLookup::damaged:
+        fault(run, "the edition " + run.setupExe + " is damaged (" + reason + "): build it again, or copy it again");
+        return;
     }
+    g_state.updateResource = (const uint8_t*)edition.data() + span.offset;
+    g_state.updateResourceSize = (uint32_t)span.size;
     g_state.updateArchive = openArchive(g_state.updateResource, g_state.updateResourceSize);
     if (g_state.updateArchive == NULL) {
         fault(run, "the update archive cannot be opened: the setup would show \"RESOURCE READ ERROR\"");

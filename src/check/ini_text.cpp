@@ -52,6 +52,22 @@ std::vector<LoneLeadByte> loneLeadBytes(const std::string& bytes) {
         size_t next = end;
         if (next < bytes.size()) next += bytes.compare(next, 2, "\r\n") == 0 ? 2 : 1;
         std::string key = keyOfLine(text);
+        std::string opening = trimmed(text).substr(0, 1);
+        if (key.empty() && (opening == ";" || opening == "[") && end < bytes.size() && bytes[end] == '\n') {
+            // The profile reader skips a comment or takes a section's name
+            // up to its bracket, but a lead byte last on the line takes the
+            // bare line feed all the same, and the next line with it.
+            size_t i = 0;
+            while (i + 1 < text.size()) i += IsDBCSLeadByte((unsigned char)text[i]) ? 2 : 1;
+            if (i + 1 == text.size() && IsDBCSLeadByte((unsigned char)text[i])) {
+                size_t after = bytes.find_first_of("\r\n", next);
+                LoneLeadByte lone = {line, "", (unsigned char)text[i], LoneLeadByte::kLineBreak,
+                                     keyOfLine(bytes.substr(next, after == std::string::npos ? std::string::npos
+                                                                                             : after - next))};
+                lone.place = opening == ";" ? LoneLeadByte::kComment : LoneLeadByte::kSection;
+                found.push_back(lone);
+            }
+        }
         if (!key.empty()) {
             size_t i = text.find('=') + 1;
             while (i < text.size()) {
@@ -84,4 +100,26 @@ std::vector<LoneLeadByte> loneLeadBytes(const std::string& bytes) {
         start = next;
     }
     return found;
+}
+
+std::vector<IniLine> iniKeyLines(const std::string& bytes) {
+    std::vector<IniLine> lines;
+    std::string section;
+    size_t start = 0;
+    for (int line = 1; start < bytes.size(); ++line) {
+        size_t end = bytes.find_first_of("\r\n", start);
+        if (end == std::string::npos) end = bytes.size();
+        std::string text = trimmed(bytes.substr(start, end - start));
+        start = end;
+        if (start < bytes.size()) start += bytes.compare(start, 2, "\r\n") == 0 ? 2 : 1;
+        if (!text.empty() && text[0] == '[') {
+            size_t close = text.find(']');
+            section = trimmed(text.substr(1, close == std::string::npos ? std::string::npos : close - 1));
+            continue;
+        }
+        std::string key = keyOfLine(text);
+        if (key.empty()) continue;
+        lines.push_back({line, section, key, trimmed(text.substr(text.find('=') + 1))});
+    }
+    return lines;
 }

@@ -64,6 +64,11 @@ void discardOpenFile(HANDLE file);
 // The first step of them: a new file next to path under a fresh name,
 // written into fresh (freshSize bytes), opened with access.
 HANDLE createFreshFileBeside(const char* path, char* fresh, size_t freshSize, DWORD access, DWORD flagsAndAttributes);
+// Deletes the files of the fresh names of path (path.PID.N of any process)
+// that a run ended between a write and its rename left beside it: plain
+// files of one name only, never what a link there leads to, never one that
+// a writer still holds.
+void removeFreshFilesLeftBeside(const char* path);
 // After an attempt at a file failed with error: when the error is one that
 // a file another program holds open gives (a sharing, lock or access
 // violation) and fewer than about five seconds of pauses have been spent

@@ -51,6 +51,9 @@ FolderNameCheck checkFolderName(const char* name) {
                 return {kFolderNameLeaves, 0, NULL};
             const char* device = deviceNamed(part, length);
             if (device != NULL) return {kFolderNameDevice, 0, device};
+            // Windows drops a last dot or blank from the name it makes, so
+            // the folder would not be named as the records that name it.
+            if (part[length - 1] == '.' || part[length - 1] == ' ') return {kFolderNameTrailing, 0, NULL};
             if (c == '\0') break;
             part = p + 1;
             continue;

@@ -9,6 +9,7 @@ enum FolderNameProblem {
     kFolderNameCharacter,  // < > : " | ? * or a control character
     kFolderNameDevice,     // CON, PRN, AUX, NUL, COM1-9, LPT1-9, also with an extension
     kFolderNameLeaves,     // an empty part, "." or "..": the path leaves its folder
+    kFolderNameTrailing,   // a part that ends in a dot or a blank, which Windows drops from the name
 };
 struct FolderNameCheck {
     FolderNameProblem problem;

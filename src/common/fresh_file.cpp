@@ -1,12 +1,8 @@
 #include "common/common.h"
+#include "common/fresh_name.h"
 #include "config/setup_state.h"
 
-enum : unsigned {
-    // Names taken already (a crash between the steps below, or names
-    // planted to block the write) are passed over; this many in a row end
-    // the attempt.
-    kFreshNameTries = 64,
-};
+#include <string.h>
 
 static BOOL setFileInformation(HANDLE file, FILE_INFO_BY_HANDLE_CLASS kind, void* information, DWORD size) {
     if (g_state.setFileInformation != NULL) return g_state.setFileInformation(file, kind, information, size);
@@ -72,7 +68,65 @@ static bool putOpenFileAt(HANDLE file, const char* path) {
     }
 }
 
+// The path the handle's file really stands at, as the system gives it
+// (\\?\ in front).
+static bool finalPathOf(HANDLE handle, char (&path)[kPathSize]) {
+    DWORD length = GetFinalPathNameByHandleA(handle, path, kPathSize, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    return length > 0 && length < kPathSize;
+}
+
+// A fresh file that is a plain file of one name goes, through a handle on
+// the name as it stands. Wine follows a unix symbolic link even when asked
+// to open the link itself, and shows what it leads to as a plain file; the
+// handle's final path tells: it is the found name in the folder only for
+// the name itself (Windows gives the link's own path, as it opens the link).
+static void removeLeftFreshFile(const char* path, const char* folderFinal, const char* fileName) {
+    // A writer that is still at work holds its fresh file without sharing,
+    // so this open is refused and the file stays.
+    HANDLE file = CreateFileA(path, DELETE | FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              NULL, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, NULL);
+    if (file == INVALID_HANDLE_VALUE) return;
+    char expected[kPathSize], final[kPathSize];
+    BY_HANDLE_FILE_INFORMATION information;
+    FILE_DISPOSITION_INFO disposition = {TRUE};
+    if (copyText(expected, folderFinal) && joinPath(expected, fileName) && finalPathOf(file, final) &&
+        lstrcmpiA(expected, final) == 0 && getFileInformation(file, &information) && information.nNumberOfLinks == 1 &&
+        !(information.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)))
+        setFileInformation(file, FileDispositionInfo, &disposition, sizeof disposition);
+    CloseHandle(file);
+}
+
+void removeFreshFilesLeftBeside(const char* path) {
+    const char* name = path;
+    for (const char* p = path; *p != '\0'; p = CharNextA(p))
+        if (*p == '\\') name = p + 1;
+    if (name == path) return;
+    char folder[kPathSize], pattern[kPathSize], folderFinal[kPathSize];
+    if (!copyText(folder, path) || !copyText(pattern, path) || !appendText(pattern, ".*")) return;
+    folder[name - path] = '\0';
+    HANDLE folderHandle = CreateFileA(folder, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      NULL, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, NULL);
+    if (folderHandle == INVALID_HANDLE_VALUE) return;
+    bool folderKnown = finalPathOf(folderHandle, folderFinal);
+    CloseHandle(folderHandle);
+    if (!folderKnown) return;
+    WIN32_FIND_DATAA entry;
+    HANDLE search = FindFirstFileA(pattern, &entry);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+        char found[kPathSize];
+        if (isFreshNameOf(entry.cFileName, name) &&
+            !(entry.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) &&
+            copyText(found, folder) && appendText(found, entry.cFileName))
+            removeLeftFreshFile(found, folderFinal, entry.cFileName);
+    } while (FindNextFileA(search, &entry));
+    FindClose(search);
+}
+
 HANDLE createFreshFileBeside(const char* path, char* fresh, size_t freshSize, DWORD access, DWORD flagsAndAttributes) {
+    // What a run ended between its write and its rename left here goes
+    // first, so that every run that writes the name leaves none of it.
+    removeFreshFilesLeftBeside(path);
     for (unsigned attempt = 0; attempt < kFreshNameTries; ++attempt) {
         if (!formatTextInBuffer(fresh, freshSize, "%s.%08lx.%u", path, GetCurrentProcessId(), attempt))
             return INVALID_HANDLE_VALUE;

@@ -24,3 +24,4 @@ inline constexpr char kDiskFullText[] = "ディスク容量が足りません";
 inline constexpr char kCopyFailedFormat[] = "SETUP.INI : InstallFiles%i : \"%s\" のコピーに失敗しました";
 inline constexpr char kGameExplorerSkippedText[] = "ゲームエクスプローラへの登録に失敗したので処理をスキップします";
 inline constexpr char kWriteFailedText[] = "ファイルの書き込みに失敗しました";
+inline constexpr char kShortcutsFailedText[] = "ショートカットの登録に失敗しました";

@@ -6,6 +6,8 @@
 
 #include <string.h>
 
+#include <type_traits>
+
 // The fields the loader reads straight into have the table's sizes.
 static_assert(sizeof(SetupConfig::CompanyName) == kSetupKeys[kKeyCompanyName].size);
 static_assert(sizeof(SetupConfig::GameExe) == kSetupKeys[kKeyGameExe].size);
@@ -14,6 +16,14 @@ static_assert(sizeof(SetupConfig::GameClass) == kSetupKeys[kKeyGameClass].size);
 static_assert(sizeof(SetupConfig::diskCheckFiles[0]) == kSetupKeys[kKeyDiskCheckFile].size);
 static_assert(sizeof(SetupConfig::InstallDXMessage) == kSetupKeys[kKeyInstallDXMessage].size);
 static_assert(sizeof(SetupConfig::SelectSetupMessage) == kSetupKeys[kKeySelectSetupMessage].size);
+// A numbered key has one number for each entry of the array it is read
+// into: one short and the last entry is never read; one over and the
+// loader writes past the array.
+static_assert(kSetupKeys[kKeyInstallTitle].numbered == std::extent_v<decltype(SetupConfig::installTypes)>);
+static_assert(kSetupKeys[kKeyInstallFiles].numbered == std::extent_v<decltype(SetupConfig::installTypes)>);
+static_assert(kSetupKeys[kKeyInstallSize].numbered == std::extent_v<decltype(SetupConfig::installTypes)>);
+static_assert(kSetupKeys[kKeyShortcut].numbered == std::extent_v<decltype(SetupConfig::shortcutSpecs)>);
+static_assert(kSetupKeys[kKeyDiskCheckFile].numbered == std::extent_v<decltype(SetupConfig::diskCheckFiles)>);
 
 // Each failure names its key in the record as well as in the box.
 static void failOn(ConfigErrorKind kind, SetupKeyId id, int number, const char* text) {

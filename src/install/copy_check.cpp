@@ -2,6 +2,8 @@
 
 #include "common/common.h"
 
+#include <string.h>
+
 static bool isDotEntry(const char* name) {
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
@@ -31,9 +33,53 @@ static bool landedAsFile(const char* landed, uint64_t size, const FILETIME& writ
            sameWriteTime(data.ftLastWriteTime, written);
 }
 
+// The two buffers of a byte comparison, allocated once for an item's walk.
+enum : DWORD { kComparedChunk = 1u << 20 };
+struct ByteComparison {
+    uint8_t* source;
+    uint8_t* landed;
+};
+
+static HANDLE openToCompare(const char* path) {
+    return CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
+                       OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, NULL);
+}
+
+// A file of an earlier installation that another program held once the
+// copy had begun, sharing it for reading, keeps its name under Wine's
+// shell, which reports success; with the disc's size and time it differs
+// only in its bytes. Both files are read to their end (size bytes).
+static bool sameBytes(const char* source, const char* landed, uint64_t size, const ByteComparison& buffers) {
+    HANDLE sourceFile = openToCompare(source);
+    HANDLE landedFile = sourceFile != INVALID_HANDLE_VALUE ? openToCompare(landed) : INVALID_HANDLE_VALUE;
+    bool same = landedFile != INVALID_HANDLE_VALUE;
+    for (uint64_t left = size; same && left > 0;) {
+        DWORD chunk = left < kComparedChunk ? (DWORD)left : kComparedChunk;
+        DWORD sourceRead = 0, landedRead = 0;
+        same = ReadFile(sourceFile, buffers.source, chunk, &sourceRead, NULL) && sourceRead == chunk &&
+               ReadFile(landedFile, buffers.landed, chunk, &landedRead, NULL) && landedRead == chunk &&
+               memcmp(buffers.source, buffers.landed, chunk) == 0;
+        left -= chunk;
+    }
+    if (landedFile != INVALID_HANDLE_VALUE) CloseHandle(landedFile);
+    if (sourceFile != INVALID_HANDLE_VALUE) CloseHandle(sourceFile);
+    return same;
+}
+
+// With compare, the bytes as well.
+static bool landedAsFileOf(const char* source, const char* landed, uint64_t size, const FILETIME& written,
+                           const ByteComparison* compare) {
+    return landedAsFile(landed, size, written) && (compare == NULL || sameBytes(source, landed, size, *compare));
+}
+
 static bool landedAsFolder(const char* landed) {
     DWORD attributes = GetFileAttributesA(landed);
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool standsAsEntry(const char* path, const WIN32_FIND_DATAA& entry) {
+    if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return landedAsFolder(path);
+    return landedAsFile(path, sizeOf(entry.nFileSizeHigh, entry.nFileSizeLow), entry.ftLastWriteTime);
 }
 
 static BOOL nextEntry(HANDLE search, WIN32_FIND_DATAA* entry) {
@@ -47,7 +93,7 @@ static BOOL nextEntry(HANDLE search, WIN32_FIND_DATAA* entry) {
 // size and last-write time it has on the disc. False when a folder cannot be listed to its end
 // (a disc pulled meanwhile), a path would not fit, or something is missing
 // or cut.
-static bool walkFolder(const char* folder, const char* landed, CopyTally* tally) {
+static bool walkFolder(const char* folder, const char* landed, const ByteComparison* compare, CopyTally* tally) {
     char child[kPathSize];
     if (!copyText(child, folder) || !joinPath(child, "*")) return false;
     WIN32_FIND_DATAA entry;
@@ -63,13 +109,14 @@ static bool walkFolder(const char* folder, const char* landed, CopyTally* tally)
             break;
         }
         const char* landedPath = landed != NULL ? landedChild : NULL;
+        whole = landedPath == NULL || standsAsEntry(landedPath, entry);
         if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-            whole = (landedPath == NULL || landedAsFolder(landedPath)) && walkFolder(child, landedPath, tally);
+            whole = whole && walkFolder(child, landedPath, compare, tally);
         } else {
             uint64_t size = sizeOf(entry.nFileSizeHigh, entry.nFileSizeLow);
             tally->bytes += size;
             ++tally->files;
-            whole = landedPath == NULL || landedAsFile(landedPath, size, entry.ftLastWriteTime);
+            whole = whole && (landedPath == NULL || compare == NULL || sameBytes(child, landedPath, size, *compare));
         }
     } while (whole && nextEntry(search, &entry));
     if (whole && GetLastError() != ERROR_NO_MORE_FILES) whole = false;
@@ -77,25 +124,38 @@ static bool walkFolder(const char* folder, const char* landed, CopyTally* tally)
     return whole;
 }
 
-static bool tallyItem(const char* source, bool isFolder, const char* landed, CopyTally* tally) {
+static bool tallyItem(const char* source, bool isFolder, const char* landed, const ByteComparison* compare,
+                      CopyTally* tally) {
     *tally = {};
-    if (isFolder) return (landed == NULL || landedAsFolder(landed)) && walkFolder(source, landed, tally);
+    if (isFolder) return (landed == NULL || landedAsFolder(landed)) && walkFolder(source, landed, compare, tally);
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (!GetFileAttributesExA(source, GetFileExInfoStandard, &data) || (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
         return false;
     tally->bytes = sizeOf(data.nFileSizeHigh, data.nFileSizeLow);
     tally->files = 1;
-    return landed == NULL || landedAsFile(landed, tally->bytes, data.ftLastWriteTime);
+    return landed == NULL || landedAsFileOf(source, landed, tally->bytes, data.ftLastWriteTime, compare);
 }
 
 bool measureCopySource(const char* source, bool isFolder, CopyTally* measured) {
-    return tallyItem(source, isFolder, NULL, measured);
+    return tallyItem(source, isFolder, NULL, NULL, measured);
 }
 
-bool copyArrivedWhole(const char* source, bool isFolder, const char* landed, const CopyTally& measured) {
+bool copyArrivedWhole(const char* source, bool isFolder, const char* landed, const CopyTally& measured,
+                      bool replacedFiles) {
+    // Only a copy over an earlier installation reads the files: a first
+    // installation costs no more than the walk.
+    ByteComparison buffers = {};
+    if (replacedFiles) {
+        buffers.source = (uint8_t*)GlobalAlloc(GMEM_FIXED, 2 * (SIZE_T)kComparedChunk);
+        // Without the memory to compare, the copy cannot be shown whole.
+        if (buffers.source == NULL) return false;
+        buffers.landed = buffers.source + kComparedChunk;
+    }
     // The second walk of the source also shows files that went from the
     // disc while the shell copied: the tally would differ from the first.
     CopyTally found;
-    return tallyItem(source, isFolder, landed, &found) && found.bytes == measured.bytes &&
-           found.files == measured.files;
+    bool whole = tallyItem(source, isFolder, landed, replacedFiles ? &buffers : NULL, &found) &&
+                 found.bytes == measured.bytes && found.files == measured.files;
+    if (buffers.source != NULL) GlobalFree(buffers.source);
+    return whole;
 }

@@ -16,6 +16,27 @@ static bool composeDestination(char (&destination)[kPathSize], const UpdateItem&
            joinPath(destination, item.path);
 }
 
+bool readCorrectedFileList() {
+    g_state.updateItemCount = 0;
+    g_state.updateResource = loadResourceBytes(g_state.hInstance, MAKEINTRESOURCEA(IDR_UPDATE_ARCHIVE),
+                                               RT_UPDATE_ARCHIVE, &g_state.updateResourceSize);
+    if (g_state.updateResource == NULL) return false;
+    g_state.updateArchive = openArchive(g_state.updateResource, g_state.updateResourceSize);
+    if (g_state.updateArchive == NULL) return false;
+    g_state.updateEntries = g_state.updateArchive + kArchiveHeaderSize;
+    char tempFolder[kPathSize];
+    DWORD length = GetTempPathA(sizeof tempFolder, tempFolder);
+    bool extracted = length != 0 && length < sizeof tempFolder && copyText(g_state.updateIniPath, tempFolder) &&
+                     joinPath(g_state.updateIniPath, "UPDATE.INI") && archiveHoldsMember("UPDATE.INI") &&
+                     extractArchiveMember("UPDATE.INI", g_state.updateIniPath);
+    if (extracted) collectUpdateItems();
+    // The update step opens the archive afresh.
+    GlobalFree(g_state.updateArchive);
+    g_state.updateArchive = NULL;
+    g_state.updateEntries = NULL;
+    return extracted;
+}
+
 int applyEmbeddedUpdate() {
     g_state.updateResource = loadResourceBytes(g_state.hInstance, MAKEINTRESOURCEA(IDR_UPDATE_ARCHIVE),
                                                RT_UPDATE_ARCHIVE, &g_state.updateResourceSize);

@@ -135,6 +135,11 @@ void registerWithGameExplorer(HWND dialog) {
         removeGameFromExplorer(leftover);
         removeLeftoverPlayTask(leftover);
     }
+    // Ended after AddGame and before the id was kept, a run left a
+    // registration that nothing names: the next AddGame would register the
+    // game a second time beside it. Game Explorer's records find it by
+    // this installation's paths.
+    removeUnkeptRegistrations();
     if (FAILED(addGameToExplorer(&g_state.gameInstanceId))) {
         // A game registered by an earlier installation cannot be added
         // again; WMI still lists it with its id.

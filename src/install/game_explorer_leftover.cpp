@@ -1,6 +1,7 @@
 #include "install/install.h"
 
 #include "common/common.h"
+#include "config/config.h"
 
 #include <string.h>
 
@@ -50,7 +51,12 @@ void removeLeftoverPlayTask(const GUID& instanceId) {
     char folder[kPathSize];
     if (!composePlayTaskFolder(NULL, instanceId, folder)) return;
     char link[kPathSize];
-    if (copyText(link, folder) && joinPath(link, "Play.lnk")) discard(link, false);
+    // With the fresh file that a run ended before its rename left beside
+    // it, which would keep the folders.
+    if (copyText(link, folder) && joinPath(link, "Play.lnk")) {
+        discard(link, false);
+        removeFreshFilesLeftBeside(link);
+    }
     // The folder ends in "PlayTasks\0\": without its last backslash it
     // names the folder 0.
     folder[strlen(folder) - 1] = '\0';
@@ -59,5 +65,94 @@ void removeLeftoverPlayTask(const GUID& instanceId) {
     for (int level = 0; level < 3; ++level) {
         discard(folder, true);
         if (!cutLastComponent(folder)) return;
+    }
+}
+
+// Game Explorer's own records of the registered games, in the machine's
+// registry: one key per scope (a user's SID, or the games of all users),
+// below it one key per instance id, with the two paths AddGame was given.
+// Wine keeps them in the machine's own view, which a 32-bit program on a
+// 64-bit machine reaches only by asking for it.
+static const WCHAR kGameRecordsKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\GameUX";
+
+// A path value of a game's record is path, without regard to case. A
+// value too long for the buffer is no path of this installation.
+static bool recordedPathIs(HKEY game, const WCHAR* value, const WCHAR* path) {
+    WCHAR stored[kPathSize] = {};
+    DWORD type = 0;
+    DWORD size = sizeof stored - sizeof(WCHAR);
+    return RegQueryValueExW(game, value, NULL, &type, (BYTE*)stored, &size) == ERROR_SUCCESS && type == REG_SZ &&
+           lstrcmpiW(stored, path) == 0;
+}
+
+// The id is kept before the Play task is written, so a registration with
+// its Play task was not left by a run ended before the keeping: it is an
+// earlier installation's whose records went, which the lookup after a
+// refused AddGame takes over.
+static bool playTaskStands(const GUID& instanceId) {
+    char link[kPathSize];
+    return composePlayTaskFolder(NULL, instanceId, link) && joinPath(link, "Play.lnk") &&
+           GetFileAttributesA(link) != INVALID_FILE_ATTRIBUTES;
+}
+
+enum : int { kMaxUnkeptRegistrations = 16 };
+
+struct UnkeptRegistrations {
+    GUID ids[kMaxUnkeptRegistrations];
+    int count;
+};
+
+// Notes the registrations of one scope that are this installation's and
+// not the kept one.
+static void findUnkeptIn(HKEY scope, const WCHAR* installDir, const WCHAR* definitionPath, const GUID* kept,
+                         UnkeptRegistrations* found) {
+    WCHAR name[64];
+    DWORD length = 64;
+    for (DWORD i = 0; found->count < kMaxUnkeptRegistrations &&
+                      RegEnumKeyExW(scope, i, name, &length, NULL, NULL, NULL, NULL) == ERROR_SUCCESS;
+         ++i, length = 64) {
+        GUID id;
+        HKEY game;
+        if (!parseGameInstanceId(name, length, &id) || (kept != NULL && IsEqualGUID(id, *kept)) ||
+            RegOpenKeyExW(scope, name, 0, KEY_QUERY_VALUE | KEY_WOW64_64KEY, &game) != ERROR_SUCCESS)
+            continue;
+        if (recordedPathIs(game, L"ConfigGDFBinaryPath", definitionPath) &&
+            recordedPathIs(game, L"ConfigApplicationPath", installDir) && !playTaskStands(id))
+            found->ids[found->count++] = id;
+        RegCloseKey(game);
+    }
+}
+
+void removeUnkeptRegistrations() {
+    char installDir[kPathSize], definitionPath[kPathSize];
+    WCHAR wideInstallDir[kPathSize], wideDefinitionPath[kPathSize];
+    if (!composeInstallDir(installDir) || !copyText(definitionPath, installDir) ||
+        !joinPath(definitionPath, kGameDefinitionFile) ||
+        MultiByteToWideChar(CP_ACP, 0, installDir, -1, wideInstallDir, kPathSize) == 0 ||
+        MultiByteToWideChar(CP_ACP, 0, definitionPath, -1, wideDefinitionPath, kPathSize) == 0)
+        return;
+    GUID kept;
+    bool hasKept = readKeptGameInstanceId(&kept);
+    HKEY records;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kGameRecordsKey, 0, KEY_ENUMERATE_SUB_KEYS | KEY_WOW64_64KEY, &records) !=
+        ERROR_SUCCESS)
+        return;
+    // Noted first and removed afterwards: a removal deletes keys of the
+    // listing being walked.
+    UnkeptRegistrations found = {};
+    WCHAR scopeName[256];
+    DWORD length = 256;
+    for (DWORD i = 0; RegEnumKeyExW(records, i, scopeName, &length, NULL, NULL, NULL, NULL) == ERROR_SUCCESS;
+         ++i, length = 256) {
+        HKEY scope;
+        if (RegOpenKeyExW(records, scopeName, 0, KEY_ENUMERATE_SUB_KEYS | KEY_WOW64_64KEY, &scope) != ERROR_SUCCESS)
+            continue;
+        findUnkeptIn(scope, wideInstallDir, wideDefinitionPath, hasKept ? &kept : NULL, &found);
+        RegCloseKey(scope);
+    }
+    RegCloseKey(records);
+    for (int i = 0; i < found.count; ++i) {
+        removeGameFromExplorer(found.ids[i]);
+        removeLeftoverPlayTask(found.ids[i]);
     }
 }

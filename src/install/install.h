@@ -31,13 +31,27 @@ bool composeCopyPathsFrom(const char* sourceRoot, const char* itemPath, const ch
 // shell leaves a file that a running game holds in place and reports
 // success, which would leave the game half new and half old. False when a
 // file the item's copy would replace (a file of its source listing whose
-// destination exists) is held by another program.
-bool itemFilesReplaceable(const InstallFileItem& item, const char* installDir, bool first);
+// destination exists) is held by another program past the wait a rename
+// gives a file. replacesFiles, when given: whether the copy replaces any
+// file of an earlier installation (looked at up to the first held one).
+bool itemFilesReplaceable(const InstallFileItem& item, const char* installDir, bool first,
+                          bool* replacesFiles = NULL);
 // True when the check file of the disc is found (or the disc has none).
 bool discInDrive(int32_t disc);
 // Looks at every item of the type whose disc is in the drive, marking each
-// in checked; the index of the first item with a held file, or -1.
-int findHeldItem(const InstallType& type, const char* installDir, bool (&checked)[kMaxInstallItems]);
+// in checked, and, when given, in replacesFiles whether its copy replaces
+// files; the index of the first item with a held file, or -1.
+int findHeldItem(const InstallType& type, const char* installDir, bool (&checked)[kMaxInstallItems],
+                 bool (*replacesFiles)[kMaxInstallItems] = NULL);
+
+// The files besides the copy that the run writes over, looked at before
+// the first copy as the copied files are: the corrected files of the
+// update's list for the chosen type (readCorrectedFileList) and the
+// Start-menu shortcuts. Each is renamed over its name, which a program
+// that holds the old file without sharing its deletion refuses; one held
+// past the wait stops the step before anything is copied.
+enum HeldWrite { kNothingHeld, kCorrectedFileHeld, kShortcutHeld };
+HeldWrite findHeldWrittenFile(const char* installDir);
 
 // The files of one item and their bytes, as a walk of the item counts them.
 struct CopyTally {
@@ -53,14 +67,31 @@ bool measureCopySource(const char* source, bool isFolder, CopyTally* measured);
 // shell keeps a copied file's time), and source still holds
 // what measureCopySource counted. Wine's SHFileOperationA returns 0 on a
 // full or read-only drive with files missing or cut, so its result alone
-// does not show a whole copy.
-bool copyArrivedWhole(const char* source, bool isFolder, const char* landed, const CopyTally& measured);
+// does not show a whole copy. replacedFiles: the copy was to replace files
+// of an earlier installation; each file must then show the bytes it has at
+// source, since Wine's shell keeps a file another program holds and size,
+// time and count cannot tell it from the new one.
+bool copyArrivedWhole(const char* source, bool isFolder, const char* landed, const CopyTally& measured,
+                      bool replacedFiles = false);
+// Whether path holds what a folder walk found as entry: a folder, or a file
+// of its size and last-write time. The check of the copy asks this of each
+// name joined below landed; a name that the system code page cannot write,
+// or that it gives back as other characters, holds nothing there.
+bool standsAsEntry(const char* path, const struct _WIN32_FIND_DATAA& entry);
 
 bool queryFreeSpace(const char* root, uint64_t* freeAvailable, uint64_t* totalBytes, uint64_t* totalFree);
 
-// Start-menu folder and shortcuts.
+// Start-menu folder and shortcuts. False when the Programs folder cannot
+// be read or a shortcut cannot be written.
 bool createStartMenuShortcuts(HWND dialog);
 bool readProgramsFolder();
+// programsFolder joined with GameDir; false when it would not fit.
+bool composeStartMenuFolder(char (&folder)[kPathSize]);
+// A target that is a web address (lower-case http://) gives a .url.
+bool isWebShortcut(const ShortcutSpec& shortcut);
+// The shortcut's file below startMenuFolder, with .url or .lnk; false
+// when it would not fit.
+bool composeShortcutPath(const char* startMenuFolder, const ShortcutSpec& shortcut, char (&linkPath)[kPathSize]);
 void openFolderWindow(const char* folder);
 HRESULT createLinkShortcut(const char* linkPath, const char* description, const char* targetPath,
                            const char* iconPath);
@@ -93,6 +124,10 @@ void findDefaultInstallRoot();
 
 // The corrected files carried in the executable's own archive.
 int applyEmbeddedUpdate();
+// The update's list for the chosen type into updateItems, read before the
+// copy without a message: a failure is the update step's to report, after
+// the copy. False (and no items) when the list cannot be read.
+bool readCorrectedFileList();
 
 // What this run made outside installDir (Start-menu folder and shortcuts,
 // the Play task and its folders, the company folder), recorded when it was
@@ -111,6 +146,13 @@ void removeMadeItems();
 // is none.
 bool recordGameInstanceId();
 bool readLeftoverGameInstanceId(GUID* instanceId);
+// The id the game's key holds, an installation's or a leftover's.
+bool readKeptGameInstanceId(GUID* instanceId);
+// A registration that a run ended between Game Explorer's AddGame and the
+// keeping of its id left: no record names it. Every registration of this
+// installation (its game definition binary in installDir, registered for
+// installDir) whose id is not kept goes, with whatever Play task it has.
+void removeUnkeptRegistrations();
 // The Play task of an instance, made by an earlier run: Play.lnk when it
 // reads as a shell link, then its folders when they are empty.
 void removeLeftoverPlayTask(const GUID& instanceId);

@@ -104,12 +104,14 @@ enum CopyOutcome { kCopyDone, kCopyFailed, kCopyStopped };
 // that all of it arrived. checkHeld: the item's disc was not in the drive
 // when the items were looked at before the first copy, so its files to
 // replace are looked at now.
+// replacesFiles: the look before found files of an earlier installation
+// where the item lands; set here for an item looked at now.
 static CopyOutcome copyItem(HWND dialog, const InstallFileItem& item, const char* installDir, bool first,
-                            bool checkHeld) {
+                            bool checkHeld, bool replacesFiles) {
     setInfoText("%s をコピーしています", item.path);
     bool pathFits;
     if (!waitForDisc(item.disc, &pathFits)) return kCopyStopped;
-    if (checkHeld && !itemFilesReplaceable(item, installDir, first)) {
+    if (checkHeld && !itemFilesReplaceable(item, installDir, first, &replacesFiles)) {
         g_state.autoAdvance = false;
         return kCopyFailed;
     }
@@ -128,7 +130,7 @@ static CopyOutcome copyItem(HWND dialog, const InstallFileItem& item, const char
     case 2: return kCopyStopped;
     default: return kCopyFailed;
     }
-    if (!counted || !copyArrivedWhole(plan.source, plan.isFolder, plan.landed, measured)) {
+    if (!counted || !copyArrivedWhole(plan.source, plan.isFolder, plan.landed, measured, replacesFiles)) {
         g_state.autoAdvance = false;
         return kCopyFailed;
     }
@@ -179,11 +181,25 @@ void runInstallStep(HWND dialog) {
     // game half new and half old. The held item fails at once, as its
     // copy would have.
     bool checked[kMaxInstallItems] = {};
-    int heldItem = type != NULL ? findHeldItem(*type, installDir, checked) : -1;
+    bool replacesFiles[kMaxInstallItems] = {};
+    int heldItem = type != NULL ? findHeldItem(*type, installDir, checked, &replacesFiles) : -1;
+    // The same for what the run writes over after the copy: a held
+    // corrected file or shortcut would otherwise fail its own step once
+    // the whole game had been replaced. Each stops with the message its
+    // step gives. The corrected files stand only in an existing installDir.
+    if (heldItem < 0) {
+        if (installDirExisted) readCorrectedFileList();
+        HeldWrite held = findHeldWrittenFile(installDir);
+        if (held != kNothingHeld) {
+            rollBackInstallation(dialog, held == kCorrectedFileHeld ? kWriteFailedText : kShortcutsFailedText);
+            return;
+        }
+    }
     for (int i = 0; type != NULL && i < kMaxInstallItems && type->items[i].path[0] != '\0'; ++i) {
         if (heldItem >= 0) i = heldItem;
         const InstallFileItem& item = type->items[i];
-        CopyOutcome outcome = heldItem >= 0 ? kCopyFailed : copyItem(dialog, item, installDir, i == 0, !checked[i]);
+        CopyOutcome outcome =
+            heldItem >= 0 ? kCopyFailed : copyItem(dialog, item, installDir, i == 0, !checked[i], replacesFiles[i]);
         // A failed or aborted copy may have created the folder as well.
         if (!installDirExisted && isFolderPath(installDir)) g_state.installDirCreatedByCopy = true;
         if (!companyFolderNoted && isFolderPath(companyFolder)) companyFolderNoted = recordMadeItem(companyFolder);
@@ -200,7 +216,7 @@ void runInstallStep(HWND dialog) {
     }
 
     if (!createStartMenuShortcuts(dialog)) {
-        rollBackInstallation(dialog, "ショートカットの登録に失敗しました");
+        rollBackInstallation(dialog, kShortcutsFailedText);
         return;
     }
     // Never fails the installation; gameInstanceId is GUID_NULL after it

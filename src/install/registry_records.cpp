@@ -70,21 +70,34 @@ bool recordGameInstanceId() {
     return result;
 }
 
-bool readLeftoverGameInstanceId(GUID* instanceId) {
+// The id in the game's key, with or without InstPath beside it.
+static bool readKeptId(GUID* instanceId, bool* installed) {
     char subkey[kMessageSize];
     HKEY key;
     if (!formatGameKey(subkey) || RegOpenKeyExA(HKEY_CURRENT_USER, subkey, 0, KEY_READ, &key) != ERROR_SUCCESS)
         return false;
-    // With InstPath the id belongs to an installation, not to a run that
-    // was ended halfway.
-    bool installed = RegQueryValueExA(key, "InstPath", NULL, NULL, NULL, NULL) == ERROR_SUCCESS;
+    *installed = RegQueryValueExA(key, "InstPath", NULL, NULL, NULL, NULL) == ERROR_SUCCESS;
     GUID id = {};
     DWORD type = 0;
     DWORD size = sizeof id;
     bool found = RegQueryValueExA(key, "GUIDGameExplorerInstall", NULL, &type, (BYTE*)&id, &size) == ERROR_SUCCESS &&
                  type == REG_BINARY && size == sizeof id && !guidIsNull(id);
     RegCloseKey(key);
-    if (installed || !found) return false;
+    if (found) *instanceId = id;
+    return found;
+}
+
+bool readKeptGameInstanceId(GUID* instanceId) {
+    bool installed;
+    return readKeptId(instanceId, &installed);
+}
+
+bool readLeftoverGameInstanceId(GUID* instanceId) {
+    // With InstPath the id belongs to an installation, not to a run that
+    // was ended halfway.
+    GUID id;
+    bool installed;
+    if (!readKeptId(&id, &installed) || installed) return false;
     *instanceId = id;
     return true;
 }

@@ -4,6 +4,7 @@
 #include "common/drive_probe.h"
 #include "config/config.h"
 #include "install/copy_plan.h"
+#include "install/embedded_update.h"
 
 #include <string.h>
 
@@ -16,21 +17,54 @@ static bool isFolderAt(const char* path) {
 // opening one for writing with full sharing then fails with a sharing
 // violation. Any other failure (no such file, a read-only file of an
 // earlier installation, which the shell overwrites) is not a hold.
-static bool heldByAnotherProgram(const char* landed) {
+static DWORD openForCopyOver(const char* landed) {
     HANDLE file = CreateFileA(landed, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
-    if (file != INVALID_HANDLE_VALUE) {
-        CloseHandle(file);
-        return false;
+    if (file == INVALID_HANDLE_VALUE) return GetLastError();
+    CloseHandle(file);
+    return ERROR_SUCCESS;
+}
+
+// A corrected file or a shortcut is renamed over its name, which another
+// program's handle refuses unless it shares deletion. Asking for the
+// right to delete opens the name and deletes nothing.
+static DWORD openForRenameOver(const char* path) {
+    HANDLE file = CreateFileA(path, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
+                              OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, NULL);
+    if (file == INVALID_HANDLE_VALUE) return GetLastError();
+    CloseHandle(file);
+    return ERROR_SUCCESS;
+}
+
+// Opens the file as openFor does, waiting while another program holds it
+// as a rename or deletion waits (about five seconds): an antivirus or
+// indexer that looks at a file a moment lets go within it, a running game
+// does not. ERROR_SHARING_VIOLATION when it is held past the wait.
+static DWORD openAfterTheWait(const char* path, DWORD (*openFor)(const char*)) {
+    unsigned pauses = 0;
+    for (;;) {
+        DWORD error = openFor(path);
+        if (error != ERROR_SHARING_VIOLATION || !waitWhileHeld(error, &pauses)) return error;
     }
-    return GetLastError() == ERROR_SHARING_VIOLATION;
+}
+
+static bool heldPastTheWait(const char* path, DWORD (*openFor)(const char*)) {
+    return openAfterTheWait(path, openFor) == ERROR_SHARING_VIOLATION;
+}
+
+// A file the copy is to land at: false when another program holds it;
+// notes in *replaced that a file stands there (the copy replaces it).
+static bool landedFileReplaceable(const char* landed, bool* replaced) {
+    DWORD error = openAfterTheWait(landed, openForCopyOver);
+    if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) *replaced = true;
+    return error != ERROR_SHARING_VIOLATION;
 }
 
 // Walks the source folder and looks at each file's place below landed,
 // only where that folder stands already: a fresh installation costs one
 // look per item. Paths that would not fit are left to the copy, which
 // refuses them.
-static bool folderReplaceable(const char* source, const char* landed) {
+static bool folderReplaceable(const char* source, const char* landed, bool* replaced) {
     char child[kPathSize];
     if (!copyText(child, source) || !joinPath(child, "*")) return true;
     WIN32_FIND_DATAA entry;
@@ -45,16 +79,19 @@ static bool folderReplaceable(const char* source, const char* landed) {
             !joinPath(landedChild, name))
             continue;
         if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-            if (isFolderAt(landedChild)) replaceable = folderReplaceable(child, landedChild);
+            if (isFolderAt(landedChild)) replaceable = folderReplaceable(child, landedChild, replaced);
         } else {
-            replaceable = !heldByAnotherProgram(landedChild);
+            replaceable = landedFileReplaceable(landedChild, replaced);
         }
     } while (replaceable && FindNextFileA(search, &entry));
     FindClose(search);
     return replaceable;
 }
 
-bool itemFilesReplaceable(const InstallFileItem& item, const char* installDir, bool first) {
+bool itemFilesReplaceable(const InstallFileItem& item, const char* installDir, bool first, bool* replacesFiles) {
+    bool replaced = false;
+    if (replacesFiles == NULL) replacesFiles = &replaced;
+    *replacesFiles = false;
     // Nothing of an earlier installation to replace without its folder.
     if (!isFolderAt(installDir)) return true;
     CopyPlanItem plan;
@@ -63,8 +100,8 @@ bool itemFilesReplaceable(const InstallFileItem& item, const char* installDir, b
     DWORD attributes = GetFileAttributesA(plan.source);
     // A source missing from the disc fails its copy by itself.
     if (attributes == INVALID_FILE_ATTRIBUTES) return true;
-    if (!plan.isFolder) return !heldByAnotherProgram(plan.landed);
-    return !isFolderAt(plan.landed) || folderReplaceable(plan.source, plan.landed);
+    if (!plan.isFolder) return landedFileReplaceable(plan.landed, replacesFiles);
+    return !isFolderAt(plan.landed) || folderReplaceable(plan.source, plan.landed, replacesFiles);
 }
 
 bool discInDrive(int32_t disc) {
@@ -74,11 +111,38 @@ bool discInDrive(int32_t disc) {
            probeDriveFileQuietly(checkPath) != INVALID_FILE_ATTRIBUTES;
 }
 
-int findHeldItem(const InstallType& type, const char* installDir, bool (&checked)[kMaxInstallItems]) {
+int findHeldItem(const InstallType& type, const char* installDir, bool (&checked)[kMaxInstallItems],
+                 bool (*replacesFiles)[kMaxInstallItems]) {
     for (int i = 0; i < kMaxInstallItems && type.items[i].path[0] != '\0'; ++i) {
         if (!discInDrive(type.items[i].disc)) continue;
         checked[i] = true;
-        if (!itemFilesReplaceable(type.items[i], installDir, i == 0)) return i;
+        bool replaced = false;
+        bool replaceable = itemFilesReplaceable(type.items[i], installDir, i == 0, &replaced);
+        if (replacesFiles != NULL) (*replacesFiles)[i] = replaced;
+        if (!replaceable) return i;
     }
     return -1;
+}
+
+HeldWrite findHeldWrittenFile(const char* installDir) {
+    for (int i = 0; i < g_state.updateItemCount; ++i) {
+        const UpdateItem& item = g_state.updateItems[i];
+        char destination[kPathSize];
+        // A path that would not fit fails its write by itself.
+        if (item.nameOffset == kUpdateItemTooLong || !copyText(destination, installDir) ||
+            !joinPath(destination, item.path))
+            continue;
+        if (heldPastTheWait(destination, openForRenameOver)) return kCorrectedFileHeld;
+    }
+    // Without the Programs folder the shortcut step fails by itself.
+    char startMenuFolder[kPathSize];
+    if (!readProgramsFolder() || !composeStartMenuFolder(startMenuFolder)) return kNothingHeld;
+    const SetupConfig& config = g_state.config;
+    for (int j = 0; j < config.Shortcuts && j < kMaxShortcuts; ++j) {
+        char linkPath[kPathSize];
+        if (composeShortcutPath(startMenuFolder, config.shortcutSpecs[j], linkPath) &&
+            heldPastTheWait(linkPath, openForRenameOver))
+            return kShortcutHeld;
+    }
+    return kNothingHeld;
 }

@@ -139,52 +139,70 @@ HRESULT createUrlShortcut(const char* linkPath, const char* address) {
 
 static bool nameTaken(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
 
-// A shortcut is noted as this run's only where no file stood at its name:
-// one it replaced (an earlier installation's, the user's) is not taken
-// away again by a rollback.
-static void noteWhenNew(HRESULT saved, bool taken, const char* linkPath) {
-    if (SUCCEEDED(saved) && !taken) recordMadeItem(linkPath);
-}
-
-// Writes one shortcut of the configuration. A path that would not fit its
-// buffer leaves that shortcut out, as a failed save would.
-static void createShortcut(const ShortcutSpec& shortcut) {
-    char linkPath[kPathSize];
-    if (!copyText(linkPath, g_state.startMenuFolder) || !joinPath(linkPath, shortcut.name)) return;
+bool isWebShortcut(const ShortcutSpec& shortcut) {
     // Only the lower-case scheme counts as a web address; HTTP:// and
     // https:// targets become links to files of the installation.
     static const char kWebScheme[] = "http://";
-    if (bytesEqual(shortcut.target, kWebScheme, sizeof kWebScheme - 1)) {
-        if (!appendText(linkPath, ".url")) return;
+    return bytesEqual(shortcut.target, kWebScheme, sizeof kWebScheme - 1);
+}
+
+// A shortcut is noted as this run's only where no file stood at its name:
+// one it replaced (an earlier installation's, the user's) is not taken
+// away again by a rollback.
+static bool savedAndNoted(HRESULT saved, bool taken, const char* linkPath) {
+    if (FAILED(saved)) return false;
+    if (!taken) recordMadeItem(linkPath);
+    return true;
+}
+
+bool composeShortcutPath(const char* startMenuFolder, const ShortcutSpec& shortcut, char (&linkPath)[kPathSize]) {
+    if (!copyText(linkPath, startMenuFolder) || !joinPath(linkPath, shortcut.name)) return false;
+    return appendText(linkPath, isWebShortcut(shortcut) ? ".url" : ".lnk");
+}
+
+// Writes one shortcut of the configuration. False when it could not be
+// written: a path that would not fit its buffer, or a failed save (a held
+// old shortcut, a folder part of the name that does not exist). An old
+// shortcut left at the name would lead where it led before.
+static bool createShortcut(const ShortcutSpec& shortcut) {
+    char linkPath[kPathSize];
+    if (!composeShortcutPath(g_state.startMenuFolder, shortcut, linkPath)) return false;
+    if (isWebShortcut(shortcut)) {
         bool taken = nameTaken(linkPath);
-        noteWhenNew(createUrlShortcut(linkPath, shortcut.target), taken, linkPath);
-        return;
+        return savedAndNoted(createUrlShortcut(linkPath, shortcut.target), taken, linkPath);
     }
     char installDir[kPathSize];
     char targetPath[kPathSize];
     char iconPath[kPathSize];
-    if (!composeInstallDir(installDir) || !copyText(targetPath, installDir) ||
-        !joinPath(targetPath, shortcut.target) || !appendText(linkPath, ".lnk"))
-        return;
+    if (!composeInstallDir(installDir) || !copyText(targetPath, installDir) || !joinPath(targetPath, shortcut.target))
+        return false;
     bool hasIcon = shortcut.icon[0] != '\0';
-    if (hasIcon && (!copyText(iconPath, installDir) || !joinPath(iconPath, shortcut.icon))) return;
+    if (hasIcon && (!copyText(iconPath, installDir) || !joinPath(iconPath, shortcut.icon))) return false;
     bool taken = nameTaken(linkPath);
-    noteWhenNew(createLinkShortcut(linkPath, shortcut.name, targetPath, hasIcon ? iconPath : NULL), taken, linkPath);
+    return savedAndNoted(createLinkShortcut(linkPath, shortcut.name, targetPath, hasIcon ? iconPath : NULL), taken,
+                         linkPath);
+}
+
+bool composeStartMenuFolder(char (&folder)[kPathSize]) {
+    return copyText(folder, g_state.programsFolder) && joinPath(folder, g_state.config.GameDir);
 }
 
 bool createStartMenuShortcuts(HWND) {
     setInfoText("スタートメニューにショートカットを登録中");
     if (!readProgramsFolder()) return false;
     const SetupConfig& config = g_state.config;
-    // A Start-menu folder whose path would not fit is passed over like one
-    // that cannot be created: the installation itself goes on.
+    // A Start-menu folder whose path would not fit takes no shortcut: the
+    // installation goes on only when it has none to write.
     char folder[kPathSize];
-    if (!copyText(folder, g_state.programsFolder) || !joinPath(folder, config.GameDir)) return true;
+    if (!composeStartMenuFolder(folder)) return config.Shortcuts <= 0;
     memcpy(g_state.startMenuFolder, folder, sizeof folder);
     // Noted when this run made it, so that a rollback takes it away again
     // once its shortcuts are gone; an existing one is the user's.
     if (CreateDirectoryA(g_state.startMenuFolder, NULL)) recordMadeItem(g_state.startMenuFolder);
     openFolderWindow(g_state.startMenuFolder);
-    for (int j = 0; j < config.Shortcuts && j < kMaxShortcuts; ++j) createShortcut(config.shortcutSpecs[j]);
+    // The first shortcut that cannot be written fails the step; the
+    // rollback takes away the ones written before it.
+    for (int j = 0; j < config.Shortcuts && j < kMaxShortcuts; ++j)
+        if (!createShortcut(config.shortcutSpecs[j])) return false;
     return true;
 }

@@ -3,7 +3,9 @@
 // calls. It walks the folder with FindFirstFileA as the size measurement
 // does, then hands it to SHFileOperationA with the setup's folder flags and
 // clears the destination's attributes as the setup does after a copy.
-//   bench_bare_install.exe [--no-walk] [--no-copy] SOURCE DESTINATION
+//   bench_bare_install.exe [--no-walk] [--no-copy] [--into-existing] SOURCE DESTINATION
+// --into-existing copies SOURCE\* into a DESTINATION that exists, as the
+// setup copies a first folder item over an earlier installation.
 // Prints the two parts' times; bench_install_copy.exe times the whole
 // process from its start.
 #include <windows.h>
@@ -17,18 +19,19 @@
 #include "bench_support.h"
 
 int main(int argc, char** argv) {
-    bool doWalk = true, doCopy = true;
+    bool doWalk = true, doCopy = true, intoExisting = false;
     int first = 1;
     for (; first < argc && argv[first][0] == '-'; ++first) {
         if (strcmp(argv[first], "--no-walk") == 0) doWalk = false;
         else if (strcmp(argv[first], "--no-copy") == 0) doCopy = false;
+        else if (strcmp(argv[first], "--into-existing") == 0) intoExisting = true;
     }
     if (argc - first != 2) {
-        fprintf(stderr, "usage: %s [--no-walk] [--no-copy] SOURCE DESTINATION\n", argv[0]);
+        fprintf(stderr, "usage: %s [--no-walk] [--no-copy] [--into-existing] SOURCE DESTINATION\n", argv[0]);
         return 2;
     }
     // Double-NUL terminated lists of one entry, as the shell wants them.
-    std::string source = std::string(argv[first]) + '\0';
+    std::string source = std::string(argv[first]) + (intoExisting ? "\\*" : "") + '\0';
     std::string destination = std::string(argv[first + 1]) + '\0';
 
     LARGE_INTEGER start;

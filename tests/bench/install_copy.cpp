@@ -153,13 +153,18 @@ struct Bench {
 
 // One run of either program on the disc in drive D:, checked against the
 // disc's DATA and cleaned up afterwards, so that the next run starts from
-// the same state.
-static double runOnce(const Bench& bench, bool setup, const std::string& disc) {
+// the same state. overEarlier: a reinstallation, over an earlier
+// installation of the same disc laid out untimed by the bare program
+// first; the bare program then copies the folder's contents into the
+// existing destination, as the setup does.
+static double runOnce(const Bench& bench, bool setup, const std::string& disc, bool overEarlier = false) {
     fflush(stdout);
     DWORD processId = 0;
+    std::string bareCommand = "\"" + bench.bareExe + "\" D:\\DATA \"" + bench.destination + "\"";
+    if (overEarlier && timeProcess(bench.bareExe, bareCommand, 0, &processId) < 0) return -1;
+    if (overEarlier) bareCommand = "\"" + bench.bareExe + "\" --into-existing D:\\DATA \"" + bench.destination + "\"";
     double ms = setup ? timeProcess(bench.setupExe, "\"" + bench.setupExe + "\" /a", 1, &processId)
-                      : timeProcess(bench.bareExe, "\"" + bench.bareExe + "\" D:\\DATA \"" + bench.destination + "\"",
-                                    0, &processId);
+                      : timeProcess(bench.bareExe, bareCommand, 0, &processId);
     if (setup && processId != 0) closeChildFolderWindows(processId);
     uint64_t files = 0, bytes = 0, dataFiles = 0, dataBytes = 0;
     countTree(bench.destination, &files, &bytes);
@@ -228,6 +233,7 @@ int main(int argc, char** argv) {
     const char* discs[2] = {argv[4], argv[3]};
     const char* discNames[2] = {"tiny", "large"};
     std::vector<double> times[2][2];  // [disc][setup]
+    std::vector<double> reinstallTimes[2];  // [setup], large disc over an earlier installation
     // A warm-up round comes first and is not counted: the first runs in a
     // fresh prefix pay for what Wine sets up once.
     for (int round = -1; round < rounds; ++round) {
@@ -247,10 +253,22 @@ int main(int argc, char** argv) {
                 bool setup = (k == 0) == (round % 2 != 1);
                 ms[setup] = runOnce(bench, setup, bench.drive);
             }
+            // The large disc again over an earlier installation of it,
+            // in the same order.
+            double over[2] = {0, 0};
+            for (int k = 0; d == 1 && k < 2; ++k) {
+                bool setup = (k == 0) == (round % 2 != 1);
+                over[setup] = runOnce(bench, setup, bench.drive, true);
+            }
             MoveFileA(bench.drive.c_str(), discs[d]);
-            if (ms[0] < 0 || ms[1] < 0) return 1;
+            if (ms[0] < 0 || ms[1] < 0 || over[0] < 0 || over[1] < 0) return 1;
             printf("%s %d, %s disc: SETUP.EXE /a %.0f ms, bare walk and copy %.0f ms\n",
                    round < 0 ? "warm-up" : "round", round + 1, discNames[d], ms[1], ms[0]);
+            if (d == 1)
+                printf("%s %d, large disc over an earlier installation: SETUP.EXE /a %.0f ms, bare walk and copy %.0f ms\n",
+                       round < 0 ? "warm-up" : "round", round + 1, over[1], over[0]);
+            if (round >= 0 && d == 1)
+                for (int k = 0; k < 2; ++k) reinstallTimes[k].push_back(over[k]);
             if (round < 0) continue;
             times[d][0].push_back(ms[0]);
             times[d][1].push_back(ms[1]);
@@ -270,7 +288,16 @@ int main(int argc, char** argv) {
     printMillisecondSeries("bare walk and copy, tiny disc: ", times[0][0]);
     printMillisecondSeries("SETUP.EXE /a, large - tiny:    ", increments[1]);
     printMillisecondSeries("bare, large - tiny:            ", increments[0]);
+    printMillisecondSeries("SETUP.EXE /a, reinstallation:  ", reinstallTimes[1]);
+    printMillisecondSeries("bare, reinstallation:          ", reinstallTimes[0]);
     printf("setup_ms %.0f\nfloor_ms %.0f\n", median(times[1][1]), median(times[1][0]));
+    std::vector<double> reinstallRatios;
+    for (int i = 0; i < rounds; ++i) reinstallRatios.push_back(reinstallTimes[1][i] / reinstallTimes[0][i]);
+    printf("ratio SETUP.EXE / bare, reinstallation over the large disc's earlier installation: %.2f "
+           "(within rounds median %.2f, range %.2f to %.2f)\n",
+           median(reinstallTimes[1]) / median(reinstallTimes[0]), median(reinstallRatios),
+           *std::min_element(reinstallRatios.begin(), reinstallRatios.end()),
+           *std::max_element(reinstallRatios.begin(), reinstallRatios.end()));
     printf("ratio SETUP.EXE / bare, whole run on the large disc: %.2f\n", median(times[1][1]) / median(times[1][0]));
     printf("ratio SETUP.EXE / bare, large disc beyond the tiny one: %.2f\n",
            median(increments[1]) / median(increments[0]));

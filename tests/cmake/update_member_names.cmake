@@ -2,7 +2,7 @@
 # archive in code page 932, ソ and 表 (whose second byte is 0x5C) included,
 # and given back by list and extract; a name of more than 14 bytes in code
 # page 932, one it cannot write, or one it writes as another name (the yen
-# sign becomes a backslash), is refused by the build's check and by
+# sign becomes a backslash, the overline a tilde), is refused by the build's check and by
 # zr4tool pack, naming the file. extract refuses members whose names would
 # leave its folder (patched into an archive, since pack makes none).
 # cmake -DZR4TOOL=... -DSOURCE_DIR=... -DWORK_DIR=... -P update_member_names.cmake
@@ -17,6 +17,8 @@ file(MAKE_DIRECTORY ${good})
 # 14 bytes in code page 932, 19 in UTF-8.
 set(japanese "ソ表表表表.TXT")
 file(WRITE ${good}/${japanese} "corrected\n")
+set(short "ソ.TXT")
+file(WRITE ${good}/${short} "short\n")
 file(WRITE ${good}/UPDATE.INI "[UPDATE]\n")
 check_update_member_names(${good} ${WORK_DIR}/scratch)
 run(${ZR4TOOL} pack ${WORK_DIR}/good.zr4 ${good})
@@ -29,6 +31,15 @@ run(${ZR4TOOL} list ${WORK_DIR}/good.zr4)
 if(NOT last_output MATCHES "\n${japanese} ")
   message(FATAL_ERROR "zr4tool list does not show ${japanese}:\n${last_output}")
 endif()
+# The columns line up on a terminal, where ソ is two columns wide: "ソ.TXT"
+# is six of the fourteen, as "UPDATE.INI" is ten of them.
+# CMake's expressions have no counted repeats.
+string(REPEAT " " 10 ten_blanks)
+string(REPEAT " " 6 six_blanks)
+if(NOT last_output MATCHES "\n${short}${ten_blanks}(plain|compressed) " OR
+   NOT last_output MATCHES "\nUPDATE.INI${six_blanks}(plain|compressed) ")
+  message(FATAL_ERROR "zr4tool list does not align ${short} by its width:\n${last_output}")
+endif()
 run(${ZR4TOOL} extract ${WORK_DIR}/good.zr4 ${WORK_DIR}/out)
 file(READ ${WORK_DIR}/out/${japanese} extracted)
 if(NOT extracted STREQUAL "corrected\n")
@@ -38,7 +49,10 @@ endif()
 # Refused names: the build's check at configure time and zr4tool pack.
 foreach(case "ソ表表表表表.TX|takes 15 bytes in code page 932" "한국.TXT|cannot be written in code page 932"
              "ABCDEFGHIJK.TXT|takes 15 bytes in code page 932"
-             "¥A.TXT|does not come back from code page 932 as it is")
+             "¥A.TXT|does not come back from code page 932 as it is"
+             # The overline becomes a tilde, which no backslash check sees:
+             # only the way back does.
+             "A‾.TXT|does not come back from code page 932 as it is")
   string(REPLACE "|" ";" case "${case}")
   list(GET case 0 name)
   list(GET case 1 expected)
@@ -60,6 +74,27 @@ foreach(case "ソ表表表表表.TX|takes 15 bytes in code page 932" "한국.TXT
     message(FATAL_ERROR "zr4tool pack took ${name} (${rc}):\n${out}${err}")
   endif()
 endforeach()
+
+# A folder with several such names: the build's check names every one in
+# one configuration, and not the good name beside them.
+set(folder ${WORK_DIR}/refused-together)
+file(MAKE_DIRECTORY ${folder})
+file(WRITE ${folder}/UPDATE.INI "[UPDATE]\n")
+set(bad_names "ソ表表表表表.TX" "한국.TXT" "¥A.TXT")
+foreach(name ${bad_names} ${japanese})
+  file(WRITE ${folder}/${name} "x")
+endforeach()
+execute_process(COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${SOURCE_DIR} -DFOLDER=${folder} -DSCRATCH=${WORK_DIR}/scratch
+                        -P ${CMAKE_CURRENT_LIST_DIR}/update_member_names_check.cmake
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+foreach(name ${bad_names})
+  if(rc EQUAL 0 OR NOT "${out}${err}" MATCHES "${folder}/${name}: its name")
+    message(FATAL_ERROR "the build's check did not name ${name} among the others (${rc}):\n${out}${err}")
+  endif()
+endforeach()
+if("${out}${err}" MATCHES "${japanese}: its name")
+  message(FATAL_ERROR "the build's check refused the good name ${japanese}:\n${out}${err}")
+endif()
 
 # Names that leave the folder: ".." and names holding a slash or a
 # backslash, written over members of the same length in a plain directory.

@@ -78,6 +78,60 @@ std::wstring wideOf(const std::string& text) {
     return wide;
 }
 
+// A file that the Windows calls cannot make (a name ending in a dot, a
+// device's name, a character no name may hold, a second name differing only
+// in case), as a disc made elsewhere may bring it: made by /usr/bin/touch,
+// which Wine starts by its path. Wine does not wait for a unix program: the
+// file is there once the folder lists one entry more.
+int entriesOf(const std::string& folder) {
+    WIN32_FIND_DATAW entry;
+    HANDLE search = FindFirstFileW((wideOf(folder) + L"\\*").c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE) return -1;
+    int count = 0;
+    do ++count;
+    while (FindNextFileW(search, &entry));
+    FindClose(search);
+    return count;
+}
+
+// A unix program on the path of a Windows file, started by its path, as
+// Wine starts it.
+bool startUnixProgram(const std::string& program, const std::string& path, const std::string& name) {
+    typedef char*(CDECL * UnixNameProc)(LPCWSTR);
+    UnixNameProc unixName = (UnixNameProc)(void*)GetProcAddress(GetModuleHandleA("kernel32.dll"),
+                                                                   "wine_get_unix_file_name");
+    char* unixPath = unixName != NULL ? unixName(wideOf(path).c_str()) : NULL;
+    if (unixPath == NULL) return false;
+    std::string command = program + " \"" + std::string(unixPath) + (name.empty() ? "" : "/" + name) + "\"";
+    HeapFree(GetProcessHeap(), 0, unixPath);
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    std::vector<char> line(command.begin(), command.end());
+    line.push_back('\0');
+    if (!CreateProcessA(NULL, line.data(), NULL, NULL, FALSE, 0, NULL, NULL, &startup, &process)) return false;
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return true;
+}
+
+bool touchUnixFile(const std::string& folder, const std::string& name) {
+    int before = entriesOf(folder);
+    return before >= 0 && startUnixProgram("/usr/bin/touch", folder, name) &&
+           waitUntil([&] { return entriesOf(folder) > before; });
+}
+
+// A file whose name code page 932 cannot hold as it is, made through the
+// wide call, as a disc mastered from a Mac or a Korean system brings it.
+bool writeWideFile(const std::string& folder, const std::wstring& name) {
+    HANDLE file = CreateFileW((wideOf(folder) + L"\\" + name).c_str(), GENERIC_WRITE, 0, NULL, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, NULL);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    bool whole = WriteFile(file, "text", 4, &written, NULL) && written == 4;
+    return CloseHandle(file) && whole;
+}
+
 // Writes the disc for a sound SETUP.INI, then replaces it with the bytes given.
 bool writeWithText(Fixture& fixture, const std::string& text) {
     return writeDisc('D', fixture.ini) && writeFileBytes(discPath("SETUP.INI"), text);
@@ -136,7 +190,8 @@ const Row kRows[] = {
      [](Fixture& f, const std::string&) {
          return writeDisc('D', f.ini.set("GameDir", f.ini.value("GameDir") + "\\Sub"));
      },
-     0, 0, "\\Sub\" holds a backslash: the uninstall key becomes Uninstall\\"},
+     // Its shortcut cannot be written into a Start-menu folder of two levels.
+     1, 1, "\\Sub\" holds a backslash: the uninstall key becomes Uninstall\\"},
     {"a GameExe the installation lacks", "Warned",
      [](Fixture& f, const std::string&) { return writeDisc('D', f.ini.set("GameExe", "BIN\\START.EXE")); }, 0, 0,
      "warning: GameExe \"BIN\\START.EXE\" is not a file that type 0's installation holds there"},
@@ -156,21 +211,107 @@ const Row kRows[] = {
     {"DefaultSelect outside the types", "Warned",
      [](Fixture& f, const std::string&) { return writeDisc('D', f.ini.set("DefaultSelect", "7")); }, 0, 0,
      "warning: DefaultSelect=7 names no installation type (0 to 0): the wizard preselects type 0"},
+    {"DefaultSelect equal to the number of types", "Warned",
+     [](Fixture& f, const std::string&) { return writeDisc('D', f.ini.set("DefaultSelect", "1")); }, 0, 0,
+     "warning: DefaultSelect=1 names no installation type (0 to 0): the wizard preselects type 0"},
+    {"a type of several discs without InstallSize", "Warned",
+     [](Fixture& f, const std::string& name) {
+         f.ini.set("InstallFiles0", "GAME,2:DATA2\\B.BIN").set("DiskCheckFile2", "DISC2.TAG");
+         f.discs.push_back({2, furtherDisc(name, 2, {{"DISC2.TAG", 2}, {"DATA2\\B.BIN", 300}})});
+         return writeDisc('D', defaultSetupIni().set("GameDir", f.ini.value("GameDir"))) &&
+                writeFileBytes(discPath("SETUP.INI"), f.ini.text());
+     },
+     0, 0, "warning: type 0 lies on several discs and has no InstallSize0: the wizard shows its size as 0 and the "
+     "free space is never short for it"},
+    // Lines the setup never reads.
+    {"a key above [SETUP]", "Warned",
+     [](Fixture& f, const std::string&) { return writeWithText(f, "GameClass=SonataMainWindow\r\n" + f.ini.text()); },
+     0, 0, "warning: line 1: GameClass=SonataMainWindow stands above [SETUP]: the setup never reads it"},
+    {"a key in another section", "Warned",
+     [](Fixture& f, const std::string&) { return writeWithText(f, f.ini.text() + "[OPTIONS]\r\nDefaultSelect=1\r\n"); },
+     0, 0, "DefaultSelect=1 stands in the section [OPTIONS]: the setup reads [SETUP] only"},
+    {"a key given twice", "Warned",
+     [](Fixture& f, const std::string&) { return writeWithText(f, f.ini.text() + "GameExe=OTHER.EXE\r\n"); }, 0, 0,
+     "GameExe=OTHER.EXE gives GameExe a second time: the profile reader takes the first, \"GAME.EXE\""},
+    {"three shortcuts with Shortcuts=1", "Warned",
+     [](Fixture& f, const std::string&) {
+         return writeDisc('D', f.ini.set("Shortcut1", "GAME.EXE,二").set("Shortcut2", "GAME.EXE,三"));
+     },
+     0, 0, "Shortcut2=GAME.EXE,三 is past Shortcuts: the setup never makes that shortcut"},
+    {"two types with InstallSelects=1", "Warned",
+     [](Fixture& f, const std::string&) {
+         return writeDisc('D', f.ini.set("InstallTitle1", "フル").set("InstallFiles1", "GAME"));
+     },
+     0, 0, "InstallFiles1=GAME is past InstallSelects: the wizard never offers that type"},
+    {"a key the setup does not know", "Warned",
+     [](Fixture& f, const std::string&) { return writeDisc('D', f.ini.set("InstalSize0", "1000")); }, 0, 0,
+     "InstalSize0=1000 is no key the setup reads: its value is never used"},
+    {"list items the setup never takes", "Warned",
+     [](Fixture& f, const std::string&) {
+         return writeDisc('D', f.ini.set("SetupBmp", "BANNER.BMP,,SECOND.BMP")
+                                   .set("AdditionalUninstallFiles", "SAVE.DAT, ,CONFIG.DAT")
+                                   .set("Shortcut0", "GAME.EXE,ゲーム,GAME.EXE,-window")
+                                   .set("ExecApp", "NOVIEWER.EXE,README.TXT,MANUAL.TXT"));
+     },
+     0, 0, "warning: SetupBmp holds \"SECOND.BMP\" after a blank item, past its 1 item(s) the setup takes: the wizard "
+     "never shows them"},
+    {"a value with a comment after it", "Warned",
+     [](Fixture& f, const std::string&) { return writeDisc('D', f.ini.set("CompanyName", "Marlow ; maker")); }, 0, 0,
+     "the profile reader keeps \"; maker\" as part of the value, not as a comment: the setup takes all of \"Marlow "
+     "; maker\""},
+    {"InstallDirectX without dsetup.dll", "Warned",
+     [](Fixture& f, const std::string&) { return writeDisc('D', f.ini.set("InstallDirectX", "3")); }, 0, 0,
+     "warning: InstallDirectX offers the DirectX step, but the disc has no directx folder and no dsetup.dll beside "
+     "SETUP.EXE"},
+    {"a directx folder without InstallDirectX", "Warned",
+     [](Fixture& f, const std::string&) {
+         return writeDisc('D', f.ini) && makeFolderWithFiles(discPath("directx"), {{"DXSETUP.INF", 10}});
+     },
+     0, 0, "warning: the disc carries a directx folder, but SETUP.INI has no InstallDirectX"},
+    // What the player gets otherwise than the disc means.
+    {"two shortcuts of one name", "Warned",
+     [](Fixture& f, const std::string&) {
+         return writeDisc('D', f.ini.set("Shortcuts", "2").set("Shortcut1", "README.TXT,ゲーム"));
+     },
+     0, 0, "warning: Shortcut1 has the name \"ゲーム\" of Shortcut0: the setup writes it over that shortcut"},
+    {"a shortcut name holding a folder", "Warned",
+     [](Fixture& f, const std::string&) { return writeDisc('D', f.ini.set("Shortcut0", "GAME.EXE,遊ぶ\\ゲーム")); }, 0,
+     0, "warning: Shortcut0 \"遊ぶ\\ゲーム\" holds a folder: the setup makes no folder inside the Start-menu folder"},
+    // The installation folder's paths fit below the default destination;
+    // the shortcut's below the Start-menu folder do not.
+    {"a GameDir so long that no shortcut fits", "Warned",
+     [](Fixture& f, const std::string&) {
+         return writeDisc('D', f.ini.set("GameDir", f.ini.value("GameDir") + std::string(190, 'G')));
+     },
+     0, 0, "no shortcut fits a path of the setup's 260-byte buffers with GameDir"},
+    {"an ExecApp program on a drive", "Warned",
+     [](Fixture& f, const std::string&) { return writeDisc('D', f.ini.set("ExecApp", "Q:\\VIEWER.EXE,README.TXT")); },
+     0, 0, "warning: ExecApp \"Q:\\VIEWER.EXE,README.TXT\" begins with a drive letter: the setup takes \"Q:\" for a "
+     "disc prefix, as in an item list, and starts \"\\VIEWER.EXE\" instead"},
+    {"an InstallSize far from what its items measure", "Warned",
+     [](Fixture& f, const std::string&) { return writeDisc('D', f.ini.set("InstallSize0", "1000")); }, 0, 0,
+     "warning: InstallSize0=1000 is far from what type 0's items measure"},
     {"a check file of a disc no item uses", "Warned",
      [](Fixture& f, const std::string&) { return writeDisc('D', f.ini.set("DiskCheckFile1", "DISC1.TAG")); }, 0, 0,
      "warning: DiskCheckFile1 \"DISC1.TAG\" names a check file of disc 1, but no item lies on that disc"},
-    // The page has room for 390 x 412 pixels (its dialog units on the test
-    // display): one banner is too wide, the other too tall for it.
+    // The page has room for 406 x 412 pixels (its dialog units on the test
+    // display): one banner is too wide, the other too tall for it, the
+    // third just fits.
     {"a banner wider than its place", "Warned",
      [](Fixture& f, const std::string&) {
          return writeBitmap(discPath("WIDE.BMP"), 420, 300, 0x808080) && writeDisc('D', f.ini.set("SetupBmp", "WIDE.BMP"));
      },
-     0, 0, "warning: \"WIDE.BMP\" is 420 x 300 pixels, larger than its place on the page (390 x 412)"},
+     0, 0, "warning: \"WIDE.BMP\" is 420 x 300 pixels, larger than its place on the page (406 x 412)"},
+    {"a banner that fits its place", "Banners",
+     [](Fixture& f, const std::string&) {
+         return writeBitmap(discPath("FITS.BMP"), 400, 380, 0x808080) && writeDisc('D', f.ini.set("SetupBmp", "FITS.BMP"));
+     },
+     0, 0, "0 fault(s), 0 warning(s)"},
     {"a banner taller than its place", "Warned",
      [](Fixture& f, const std::string&) {
          return writeBitmap(discPath("TALL.BMP"), 300, 420, 0x808080) && writeDisc('D', f.ini.set("SetupBmp", "TALL.BMP"));
      },
-     0, 0, "warning: \"TALL.BMP\" is 300 x 420 pixels, larger than its place on the page (390 x 412)"},
+     0, 0, "warning: \"TALL.BMP\" is 300 x 420 pixels, larger than its place on the page (406 x 412)"},
     {"a game definition for another title", "Warned",
      [](Fixture& f, const std::string&) {
          f.edition = LATIN_TITLE_EDITION_PATH;
@@ -192,8 +333,11 @@ const Row kRows[] = {
      [](Fixture& f, const std::string&) { return writeDisc('D', f.ini.set("GameExe", "GAME?.EXE")); }, 0, 0,
      "warning: GameExe \"GAME?.EXE\" holds \"?\", which no file name may hold"},
     {"a shortcut name no file may have", "Warned",
-     [](Fixture& f, const std::string&) { return writeDisc('D', f.ini.set("Shortcut0", "GAME.EXE,ゲーム?")); }, 0, 0,
-     "warning: Shortcut0 \"ゲーム?\" holds \"?\", which no file name may hold"},
+     [](Fixture& f, const std::string&) { return writeDisc('D', f.ini.set("Shortcut0", "GAME.EXE,ゲーム?")); }, 1, 1,
+     "FAULT: Shortcut0 \"ゲーム?\" holds \"?\", which no file name may hold"},
+    {"a shortcut name in a folder below the Start-menu folder", "Warned",
+     [](Fixture& f, const std::string&) { return writeDisc('D', f.ini.set("Shortcut0", "GAME.EXE,Tools\\ゲーム")); },
+     1, 1, "FAULT: Shortcut0 \"Tools\\ゲーム\" lies in a folder below the Start-menu folder"},
 
     // The configuration.
     {"no SETUP.INI", "Configuration",
@@ -241,6 +385,29 @@ const Row kRows[] = {
      },
      1, 1, "UninstExe キーが存在しません and ends (a consequence of the lone lead byte that ends the value of GameExe"},
 
+    {"a lone lead byte at the end of a comment line", "Configuration",
+     [](Fixture& f, const std::string&) {
+         std::string text = f.ini.text();
+         text.insert(text.find("GameExe=GAME.EXE\r\n"), "; \x83\x5C\x83\n");
+         return writeWithText(f, text);
+     },
+     1, 1, "GameExe キーが存在しません and ends (a consequence of the lone lead byte that ends the comment on line"},
+    {"a lone lead byte at the end of the section line", "Configuration",
+     [](Fixture& f, const std::string&) {
+         std::string text = f.ini.text();
+         text.replace(text.find("[SETUP]\r\n"), 9, "[SETUP]\x83\n");
+         return writeWithText(f, text);
+     },
+     1, 1, "キーが存在しません and ends (a consequence of the lone lead byte that ends the section line on line 1"},
+    // A missing name is the loader's fault alone: the checker does not go on
+    // to measure a path of the value it put in its place.
+    {"no CompanyName", "Configuration",
+     [](Fixture& f, const std::string&) { return writeDisc('D', f.ini.remove("CompanyName")); }, 1, 1,
+     "CompanyName キーが存在しません and ends"},
+    {"no GameDir", "Configuration",
+     [](Fixture& f, const std::string&) { return writeDisc('D', f.ini.remove("GameDir")); }, 1, 1,
+     "GameDir キーが存在しません and ends"},
+
     // The destination.
     {"a CompanyName of 300 bytes", "Destination",
      [](Fixture& f, const std::string&) { return writeDisc('D', f.ini.set("CompanyName", std::string(300, 'M'))); }, 1,
@@ -263,6 +430,13 @@ const Row kRows[] = {
     {"a CompanyName with a control character", "Destination",
      [](Fixture& f, const std::string&) { return writeDisc('D', f.ini.set("CompanyName", "Mar\x1Flow")); }, 1, 1,
      "FAULT: CompanyName \"Mar\x1Flow\" holds a control character"},
+    {"a GameDir ending in a dot", "Destination",
+     [](Fixture& f, const std::string&) { return writeDisc('D', f.ini.set("GameDir", f.ini.value("GameDir") + ".")); },
+     1, 1, "\" has a part that ends in a dot or a blank: Windows drops it from the folder's name"},
+    // The profile reader drops blanks around a value, but not inside quotes.
+    {"a CompanyName ending in a blank", "Destination",
+     [](Fixture& f, const std::string&) { return writeDisc('D', f.ini.set("CompanyName", "\"Marlow \"")); }, 1, 1,
+     "FAULT: CompanyName \"Marlow \" has a part that ends in a dot or a blank"},
     {"a size no drive holds", "Destination",
      [](Fixture& f, const std::string&) {
          return writeDisc('D', f.ini.set("InstallSelects", "2")
@@ -290,6 +464,15 @@ const Row kRows[] = {
                 writeFileBytes(discPath("SETUP.INI"), f.ini.text());
      },
      1, 1, "FAULT: disc 2: its check file DiskCheckFile2 \"DISC2.TAG\" is missing"},
+    {"disc 2's check file also on disc 0", "Files",
+     [](Fixture& f, const std::string& name) {
+         f.ini.set("InstallFiles0", "GAME,2:DATA2\\B.BIN").set("DiskCheckFile2", "DISC2.TAG");
+         f.discs.push_back({2, furtherDisc(name, 2, {{"DISC2.TAG", 2}, {"DATA2\\B.BIN", 300}})});
+         return writeDisc('D', defaultSetupIni().set("GameDir", f.ini.value("GameDir"))) &&
+                writeFileBytes(discPath("SETUP.INI"), f.ini.text()) && writeFileBytes(discPath("DISC2.TAG"), "2");
+     },
+     1, 1, "warning: disc 0 carries the check file DiskCheckFile2 \"DISC2.TAG\" of disc 2: with disc 0 in the drive, "
+     "the setup takes it for disc 2 without asking"},
     {"an item missing from a further disc", "Files",
      [](Fixture& f, const std::string& name) {
          f.ini.set("InstallFiles0", "GAME,2:DATA2\\B.BIN").set("DiskCheckFile2", "DISC2.TAG");
@@ -351,6 +534,44 @@ const Row kRows[] = {
      1, 1, "would land below the default destination at C:\\Program Files (x86)\\Maker\\",
      "a 32-bit setup on 64-bit Windows installs below C:\\Program Files (x86), where the path does not fit; this "
      "test bed's 32-bit prefix gives C:\\Program Files, 6 bytes shorter, where it does"},
+
+    // Names in a folder item that the setup's check of its copy refuses.
+    {"a name ending in a dot or a blank in a folder item", "Files",
+     [](Fixture& f, const std::string&) {
+         return writeDisc('D', f.ini) && touchUnixFile(discPath("GAME"), "READ.ME.") &&
+                touchUnixFile(discPath("GAME"), "NOTE ");
+     },
+     1, 2, "FAULT: InstallFiles0: \"GAME\" brings \"D:\\GAME\\READ.ME.\" ends in a dot or a blank"},
+    {"a device name in a folder item", "Files",
+     [](Fixture& f, const std::string&) {
+         return writeDisc('D', f.ini) && touchUnixFile(discPath("GAME"), "AUX.DAT") &&
+                touchUnixFile(discPath("GAME"), "con.txt");
+     },
+     1, 2, "brings \"D:\\GAME\\AUX.DAT\" is the device name AUX"},
+    {"a character no file name may hold in a folder item", "Files",
+     [](Fixture& f, const std::string&) {
+         return writeDisc('D', f.ini) && touchUnixFile(discPath("GAME"), "a:b.txt") &&
+                touchUnixFile(discPath("GAME"), "why?.txt");
+     },
+     1, 2, "which no file name may hold: no such file can be made at the destination"},
+    {"names code page 932 cannot write in a folder item", "Files",
+     [](Fixture& f, const std::string&) {
+         return writeDisc('D', f.ini) && writeWideFile(discPath("GAME"), L"caf\u00E9.txt") &&
+                writeWideFile(discPath("GAME"), L"\uD55C\uAE00.txt");
+     },
+     1, 2, ", as the setup reads the name in code page 932, is no file on the disc"},
+    {"a wave dash written as U+301C in a folder item", "Files",
+     [](Fixture& f, const std::string&) {
+         return writeDisc('D', f.ini) && writeWideFile(discPath("GAME"), L"\u301C.txt");
+     },
+     1, 1, "brings \"D:\\GAME\\?.txt\" holds \"?\" as the setup reads the name"},
+    // The disc's folder holds README.TXT already.
+    {"two names that differ only in case in a folder item", "Files",
+     [](Fixture& f, const std::string&) { return writeDisc('D', f.ini) && touchUnixFile(discPath("GAME"), "readme.txt"); },
+     1, 1, "differ only in case: Windows keeps one file of both names"},
+    {"a folder with a file too long for a path two levels down", "Files",
+     [](Fixture& f, const std::string&) { return writeLongItem(f, "MOVIE", "SUB\\" + std::string(226, 'L') + ".BIN"); },
+     1, 1, "FAULT: InstallFiles0: \"MOVIE\" brings C:\\Program Files (x86)\\Maker\\"},
 
     // The banners.
     {"a missing banner", "Banners",
@@ -418,6 +639,12 @@ const Row kRows[] = {
          return writeDisc('D', f.ini);
      },
      1, 1, "FAULT: type 0: an UpdateFile value is too long for a path"},
+    {"update lines and members the setup never reads", "Update",
+     [](Fixture& f, const std::string&) {
+         f.edition = UNREAD_UPDATE_EDITION_PATH;
+         return writeDisc('D', f.ini);
+     },
+     0, 0, "warning: UPDATE.INI line 8: UpdateFile03=GAP.TXT comes after a gap (no UpdateFile02)"},
     {"a corrected file that is a folder of the installation", "Update",
      [](Fixture& f, const std::string&) {
          f.edition = FOLDER_TARGET_EDITION_PATH;
@@ -611,7 +838,12 @@ void runGroup(const char* group) {
         // What a row of long paths left is reached through drive D:, where
         // its paths are short enough.
         removeTree("D:\\*");
-        ASSERT_TRUE(removeTree(discFolder('D')) && CreateDirectoryA(discFolder('D').c_str(), NULL));
+        // Names the Windows calls cannot delete go the way they came.
+        if (!removeTree(discFolder('D'))) {
+            ASSERT_TRUE(startUnixProgram("/bin/rm -rf", discFolder('D'), "") &&
+                        waitUntil([] { return !folderExists(discFolder('D')); }));
+        }
+        ASSERT_TRUE(CreateDirectoryA(discFolder('D').c_str(), NULL));
         Fixture fixture;
         fixture.ini = defaultSetupIni().set("GameDir", "Row" + std::to_string(index));
         ASSERT_TRUE(row.prepare(fixture, name));

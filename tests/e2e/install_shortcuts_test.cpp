@@ -1,5 +1,5 @@
 // The Start-menu step as the installed system shows it: the folder, the
-// kinds of shortcut the targets give, and the one failure that rolls back.
+// kinds of shortcut the targets give, and the failures that roll back.
 #include "install_helpers.h"
 
 using namespace e2e;
@@ -36,11 +36,10 @@ TEST(InstallShortcuts, NoShortcutsStillMakesTheStartMenuFolder) {
 
 TEST(InstallShortcuts, OnlyLowerCaseHttpMakesAWebShortcut) {
     SetupIni ini = defaultSetupIni()
-                       .set("Shortcuts", "4")
+                       .set("Shortcuts", "3")
                        .set("Shortcut0", "http://example.com/,Web")
                        .set("Shortcut1", "HTTP://EXAMPLE.COM/,Upper")
-                       .set("Shortcut2", "https://example.com/,Secure")
-                       .set("Shortcut3", "TOOLS\\SETUP.EXE,Tools\\Setup");
+                       .set("Shortcut2", "https://example.com/,Secure");
     ASSERT_TRUE(writeDisc('D', ini));
     SetupProcess setup;
     ASSERT_TRUE(startSetup(setup, "/a"));
@@ -64,10 +63,26 @@ TEST(InstallShortcuts, OnlyLowerCaseHttpMakesAWebShortcut) {
         EXPECT_EQ(joinWindowsPath(installDir, link.target), info.target);
         EXPECT_FALSE(fileExists(joinWindowsPath(folder, std::string(link.name) + ".url")));
     }
-    // No folder is made for a name with a folder part, and nothing is said.
-    EXPECT_FALSE(folderExists(joinWindowsPath(folder, "Tools")));
     std::vector<std::string> expected = {"Secure.lnk", "Upper.lnk", "Web.url"};
     EXPECT_EQ(expected, listFiles(folder));
+}
+
+// No folder is made for a name with a folder part, so that shortcut cannot
+// be saved: the step fails as for an unreadable Programs folder, never
+// passing over a shortcut in silence, and the rollback takes away the
+// shortcut written before it and the folder.
+TEST(InstallShortcuts, AShortcutThatCannotBeWrittenRollsBack) {
+    ASSERT_TRUE(writeDisc('D', defaultSetupIni()
+                                   .set("Shortcuts", "2")
+                                   .set("Shortcut0", "GAME.EXE,ゲーム")
+                                   .set("Shortcut1", "TOOLS\\SETUP.EXE,Tools\\Setup")));
+    SetupProcess setup;
+    ASSERT_TRUE(startSetup(setup, "/a"));
+    expectErrorBox(setup, "ショートカットの登録に失敗しました");
+    expectInterruptedRun(setup);
+    EXPECT_FALSE(folderExists(defaultInstallDir()));
+    expectRecordsGone();
+    expectNothingLeftOutsideInstallDir();
 }
 
 }  // namespace

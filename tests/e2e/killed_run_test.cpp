@@ -27,6 +27,11 @@ struct KillPoint {
     // this text for its second argument.
     const char* call = "";
     const char* callText = "";
+    // Or with this number for its second argument.
+    int callNumber = -1;
+    // Ended at a rename: the name whose fresh file (NAME.PID.N) the run
+    // leaves beside it.
+    const char* freshLeftBeside = "";
 };
 
 // The run of the table's disc, in order: copyWithShell for GAME and MOVIE;
@@ -35,15 +40,24 @@ struct KillPoint {
 // (createLinkShortcut 2); applyEmbeddedUpdate, which extracts UPDATE.INI
 // (extractArchiveMember 1), README.TXT (2) and ソフト\MANUAL.TXT (3); then
 // the uninstall entry and the game's key, whose values go to the registry
-// one RegSetValueExA at a time.
+// one RegSetValueExA at a time. Each file the run writes outside the copy
+// is written whole under a fresh name beside its own and then renamed over
+// it (SetFileInformationByHandle with FileRenameInfo).
 const KillPoint kKillPoints[] = {
     {"CopyBetweenItems", "GAME is copied, MOVIE is not", "copyWithShell", 2},
+    {"ShortcutRename", "Web.url is written whole under its fresh name and not renamed", "createUrlShortcut", 1,
+     "SetFileInformationByHandle", "", FileRenameInfo, "Web.url"},
     {"Shortcuts", "the Start-menu folder and Web.url are made, ゲーム.lnk is not", "createLinkShortcut", 1},
     {"RegistrationBeforeAddGame", "the shortcuts are made, the game is not registered", "addGameToExplorer", 1},
+    {"RegistrationIdNotKept", "the game is registered, its id is not kept", "recordGameInstanceId", 1},
     {"RegistrationBeforePlayTask", "the game is registered, its Play task is not written", "createPlayTask", 1},
     {"PlayTaskFolderMade", "the Play task's folders are made, Play.lnk is not", "createLinkShortcut", 2},
+    {"PlayTaskRename", "Play.lnk is written whole under its fresh name and not renamed", "createPlayTask", 1,
+     "SetFileInformationByHandle", "", FileRenameInfo, "Play.lnk"},
     {"UpdateBeforeItStarts", "the registration is complete, no file is corrected", "applyEmbeddedUpdate", 1},
     {"FirstCorrectedFile", "UPDATE.INI is extracted, README.TXT is not corrected", "extractArchiveMember", 2},
+    {"CorrectedFileRename", "README.TXT's correction is written whole under its fresh name and not renamed",
+     "extractArchiveMember", 2, "SetFileInformationByHandle", "", FileRenameInfo, "README.TXT"},
     {"SecondCorrectedFile", "README.TXT is corrected, ソフト\\MANUAL.TXT is not", "extractArchiveMember", 3},
     {"UninstallEntry", "every file is in place, no record is written", "writeUninstallKey", 1},
     {"GameKey", "the uninstall entry is written, the game's key is not", "writeProductKey", 1},
@@ -54,7 +68,10 @@ const KillPoint kKillPoints[] = {
 
 void PrintTo(const KillPoint& point, std::ostream* out) {
     *out << point.function << " #" << point.hit;
-    if (point.call[0] != '\0') *out << ", " << point.call << "(…, \"" << point.callText << "\")";
+    if (point.callNumber != -1)
+        *out << ", " << point.call << "(…, " << point.callNumber << ")";
+    else if (point.call[0] != '\0')
+        *out << ", " << point.call << "(…, \"" << point.callText << "\")";
 }
 
 std::string fixture(const std::string& relative) {
@@ -130,6 +147,17 @@ void expectCompleteInstallation() {
     EXPECT_EQ(joinWindowsPath(installDir, "GAME.EXE"), play.target);
 }
 
+// Whether a fresh file of name stands in the installation, the Start-menu
+// folder or below the Play tasks' folder.
+bool freshFileStandsBeside(const std::string& name) {
+    for (const std::string& folder : {defaultInstallDir(), startMenuFolder(), gameExplorerFolder()})
+        for (const std::string& file : listFiles(folder)) {
+            size_t nameAt = file.rfind('\\') == std::string::npos ? 0 : file.rfind('\\') + 1;
+            if (file.compare(nameAt, name.size() + 1, name + ".") == 0) return true;
+        }
+    return false;
+}
+
 class KilledRun : public ::testing::TestWithParam<KillPoint> {
 protected:
     // The rows run one after another in one prefix: each starts on a
@@ -158,11 +186,15 @@ TEST_P(KilledRun, TheNextRunInstallsAgainAndEndsComplete) {
         start.killAtHit = point.hit;
         start.killAtCall = point.call;
         start.killAtCallText = point.callText;
+        start.killAtCallNumber = point.callNumber;
         ASSERT_TRUE(startSetup(first, start));
         ASSERT_EQ(kEndedAtKillPoint, waitForExit(first)) << "the run did not reach " << point.moment;
         // Ended there, it never counted the game as installed.
         std::string instPath;
         EXPECT_FALSE(readRegistryString(HKEY_CURRENT_USER, kGameKey, "InstPath", instPath)) << point.moment;
+        if (point.freshLeftBeside[0] != '\0') {
+            EXPECT_TRUE(freshFileStandsBeside(point.freshLeftBeside)) << "no fresh file beside " << point.freshLeftBeside;
+        }
     }
 
     SetupProcess again;
@@ -174,6 +206,81 @@ TEST_P(KilledRun, TheNextRunInstallsAgainAndEndsComplete) {
     EXPECT_TRUE(endsWithoutMessageBox(again, &box)) << box;
     EXPECT_EQ(1, waitForExit(again));
     expectCompleteInstallation();
+}
+
+// Ended after the registration and before its id was kept, beside records
+// of two other games: one of its own folder, one whose folder holds this
+// game's definition binary's name. The next run removes only the
+// registration that this installation's paths lead to and nothing names.
+TEST_F(KilledRun, OnlyTheUnkeptRegistrationOfThisInstallationGoes) {
+    ASSERT_TRUE(writeDisc('D', killTableDisc()));
+    ASSERT_TRUE(writeFileBytes(joinWindowsPath(discFolder('D'), "GAME\\ソフト\\OLD.TXT"), "old manual\r\n"));
+    {
+        SetupProcess first;
+        SetupStart start;
+        start.program = windowsPathOf(UPDATE_TEST_EDITION_PATH);
+        start.arguments = "/a";
+        start.debugged = true;
+        start.killAtFunction = "recordGameInstanceId";
+        ASSERT_TRUE(startSetup(first, start));
+        ASSERT_EQ(kEndedAtKillPoint, waitForExit(first));
+    }
+    std::vector<std::string> leftBehind = knownGames();
+    ASSERT_EQ(1u, leftBehind.size());
+    std::string bytes;
+    EXPECT_FALSE(readRegistryBinary(HKEY_CURRENT_USER, kGameKey, "GUIDGameExplorerInstall", bytes));
+
+    // The other games' records, in the scope the left registration is in.
+    std::string scope;
+    {
+        GameUxKey gameUx;
+        for (const std::string& user : subkeys(gameUx.key, ""))
+            if (!subkeys(gameUx.key, user).empty()) scope = user;
+    }
+    ASSERT_FALSE(scope.empty());
+    std::string otherFolder = joinWindowsPath(programFilesFolder(), "Other\\Game");
+    struct OtherGame {
+        const char* id;
+        std::string installDir, definitionPath;
+    } others[] = {
+        {"{11111111-2222-3333-4444-555555555555}", otherFolder, joinWindowsPath(otherFolder, "setup.dll")},
+        {"{66666666-7777-8888-9999-AAAAAAAAAAAA}", defaultInstallDir(), joinWindowsPath(defaultInstallDir(), "other.dll")},
+        // This installation's, with its Play task: an earlier whole one's
+        // whose records went, which the lookup takes over.
+        {"{BBBBBBBB-CCCC-DDDD-EEEE-FFFFFFFFFFFF}", defaultInstallDir(), joinWindowsPath(defaultInstallDir(), "setup.dll")},
+    };
+    std::string earlierPlayTask =
+        joinWindowsPath(gameExplorerFolder(), std::string(others[2].id) + "\\PlayTasks\\0\\Play.lnk");
+    ASSERT_TRUE(writeFileBytes(earlierPlayTask, "an earlier installation's Play task"));
+    for (const OtherGame& other : others) {
+        HKEY game;
+        std::string subkey = std::string(kGameUxKey) + "\\" + scope + "\\" + other.id;
+        ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_LOCAL_MACHINE, subkey.c_str(), 0, NULL, 0,
+                                                 KEY_SET_VALUE | KEY_WOW64_64KEY, NULL, &game, NULL));
+        RegSetValueExA(game, "Title", 0, REG_SZ, (const BYTE*)"Other", 6);
+        RegSetValueExA(game, "ConfigApplicationPath", 0, REG_SZ, (const BYTE*)other.installDir.c_str(),
+                       (DWORD)other.installDir.size() + 1);
+        RegSetValueExA(game, "ConfigGDFBinaryPath", 0, REG_SZ, (const BYTE*)other.definitionPath.c_str(),
+                       (DWORD)other.definitionPath.size() + 1);
+        RegCloseKey(game);
+    }
+
+    SetupProcess again;
+    SetupStart start;
+    start.program = windowsPathOf(UPDATE_TEST_EDITION_PATH);
+    start.arguments = "/a";
+    ASSERT_TRUE(startSetup(again, start));
+    std::string box;
+    EXPECT_TRUE(endsWithoutMessageBox(again, &box)) << box;
+    EXPECT_EQ(1, waitForExit(again));
+    ASSERT_TRUE(readRegistryBinary(HKEY_CURRENT_USER, kGameKey, "GUIDGameExplorerInstall", bytes));
+    std::vector<std::string> expected = {others[0].id, others[1].id, others[2].id, guidText(bytes)};
+    std::vector<std::string> games = knownGames();
+    std::sort(expected.begin(), expected.end());
+    std::sort(games.begin(), games.end());
+    EXPECT_EQ(expected, games);
+    EXPECT_NE(leftBehind[0], guidText(bytes));
+    EXPECT_TRUE(fileExists(earlierPlayTask)) << earlierPlayTask;
 }
 
 INSTANTIATE_TEST_SUITE_P(At, KilledRun, ::testing::ValuesIn(kKillPoints),

@@ -127,4 +127,56 @@ TEST(SecondSetup, TwoStartedAtTheSameMomentFromTwoDrivesInstallOnce) {
     }
 }
 
+// The dialogs of the process other than the box: while a box shows from
+// the wizard's start, the wizard stands there hidden.
+struct DialogSearch {
+    DWORD processId;
+    HWND box;
+    std::vector<HWND> found;
+};
+
+BOOL CALLBACK noteOtherDialog(HWND window, LPARAM parameter) {
+    DialogSearch* search = (DialogSearch*)parameter;
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    char className[8] = {};
+    if (owner == search->processId && window != search->box &&
+        GetClassNameA(window, className, sizeof className) != 0 && lstrcmpA(className, "#32770") == 0)
+        search->found.push_back(window);
+    return TRUE;
+}
+
+std::vector<HWND> otherDialogs(DWORD processId, HWND box) {
+    DialogSearch search = {processId, box, {}};
+    EnumWindows(noteOtherDialog, (LPARAM)&search);
+    return search.found;
+}
+
+// The banner cannot be read: its box shows from the wizard's start, over
+// the wizard that is not shown yet. The second brings the box to the front
+// and leaves the hidden wizard as it is, which would otherwise stand there
+// behind the box, unusable.
+TEST(SecondSetup, WhileTheFirstShowsABoxFromTheWizardsStartBringsThatBoxNotTheWizard) {
+    ASSERT_TRUE(writeDisc('D', defaultSetupIni().set("SetupBmp", "BANNER.BMP")));
+    DeleteFileA(joinWindowsPath(discFolder('D'), "BANNER.BMP").c_str());
+    SetupProcess first;
+    ASSERT_TRUE(startSetup(first, ""));
+    MessageBoxInfo box;
+    ASSERT_TRUE(waitForMessageBox(first, box));
+    ASSERT_EQ("Can't load \"D:\\BANNER.BMP\"", box.text);
+    std::vector<HWND> hidden = otherDialogs(first.id, box.window);
+    ASSERT_EQ(1u, hidden.size()) << "the wizard is not there behind the box";
+    ASSERT_FALSE(IsWindowVisible(hidden[0]));
+    SetupProcess second;
+    ASSERT_TRUE(startSetup(second, ""));
+    EXPECT_EQ(1, waitForExit(second));
+    ASSERT_TRUE(roundTrips(box.window));
+    EXPECT_TRUE(IsWindowVisible(box.window));
+    EXPECT_EQ(box.window, GetForegroundWindow());
+    EXPECT_FALSE(IsWindowVisible(hidden[0])) << "the hidden wizard was shown";
+
+    answerMessageBox(box, IDOK);
+    expectInterruptedRun(first);
+}
+
 }  // namespace

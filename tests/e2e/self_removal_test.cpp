@@ -136,6 +136,54 @@ TEST(SelfRemoval, DeletesTheExecutableInAFolderWithPercentBlanksAndDoubleByteNam
     EXPECT_TRUE(fileExists(decoy)) << "the script deleted another file";
 }
 
+// The names in the Windows folder that begin with prefix.
+std::vector<std::string> windowsFilesBeginningWith(const std::string& prefix) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA entry;
+    HANDLE search = FindFirstFileA(joinWindowsPath(windowsFolder(), prefix + "*").c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do names.push_back(entry.cFileName);
+    while (FindNextFileA(search, &entry));
+    FindClose(search);
+    return names;
+}
+
+// Ended as it renames its script over DELSUP.BAT, a run leaves the whole
+// script under its fresh name beside it; the next run's script goes with
+// it, and nothing of either stays in the Windows folder.
+TEST(SelfRemoval, ARunEndedAtTheScriptsRenameLeavesNothingOnceTheNextHasRun) {
+    std::string exe = "C:\\ended\\SETUP.EXE";
+    ASSERT_TRUE(makeFolders("C:\\ended"));
+    ASSERT_TRUE(CopyFileA(setupExePath().c_str(), exe.c_str(), FALSE));
+    {
+        SetupProcess first;
+        SetupStart start;
+        start.program = exe;
+        start.arguments = "/d\"x\"";
+        start.debugged = true;
+        // The script is the first file the run writes whole.
+        start.killAtFunction = "writeFileInPlaceOf";
+        start.killAtCall = "SetFileInformationByHandle";
+        start.killAtCallNumber = FileRenameInfo;
+        ASSERT_TRUE(startSetup(first, start));
+        MessageBoxInfo box;
+        expectDiscPrompt(first, box);
+        answerMessageBox(box, IDCANCEL);
+        ASSERT_EQ(kEndedAtKillPoint, waitForExit(first));
+    }
+    std::vector<std::string> left = windowsFilesBeginningWith("DELSUP.BAT.");
+    ASSERT_EQ(1u, left.size()) << "no fresh file of the script";
+    EXPECT_TRUE(fileExists(exe));
+
+    SetupProcess setup;
+    ASSERT_NO_FATAL_FAILURE(runSelfRemovingSetup(setup, exe));
+    EXPECT_TRUE(waitUntilGone(exe)) << exe;
+    EXPECT_TRUE(waitUntilGone(scriptPath()));
+    EXPECT_TRUE(waitUntilGone(lockPath()));
+    EXPECT_TRUE(waitForJobToEnd(setup, kScriptTimeoutMs));
+    EXPECT_EQ(std::vector<std::string>{}, windowsFilesBeginningWith("DELSUP."));
+}
+
 // /d has taken effect before the bad option: the executable still goes.
 TEST(SelfRemoval, FollowsAnOptionError) {
     SetupProcess setup;

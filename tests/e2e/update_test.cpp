@@ -254,7 +254,10 @@ TEST(EmbeddedUpdate, OverwriteOnlyReplacesOnlyFilesThatTheInstallationHolds) {
 // without delete sharing, as it does with a file just written; Wine refuses
 // the rename over it as Windows does. The old copy is ソフト\MANUAL.TXT in a
 // folder that stands at the destination already: no copy of the disc
-// touches it, only the corrected file of type 0.
+// touches it, only the corrected file of type 0. Held before the run, it
+// stops the step before the copy (install_copy_held_test.cpp); held from
+// the moment the update begins (the driver stops the setup there), it
+// meets the rename's own wait.
 struct HeldManual {
     std::string folder = joinWindowsPath(defaultInstallDir(), "ソフト");
     std::string path = joinWindowsPath(folder, "MANUAL.TXT");
@@ -270,6 +273,20 @@ struct HeldManual {
         handle = INVALID_HANDLE_VALUE;
     }
     ~HeldManual() { letGo(); }
+    // Starts the edition under the driver and holds the old copy once the
+    // setup has reached the update, after the look before the copy.
+    void holdOnceTheUpdateBegins(SetupProcess& setup) {
+        ASSERT_TRUE(writeFileBytes(path, "an older manual\r\n"));
+        SetupStart start;
+        start.program = windowsPathOf(UPDATE_TEST_EDITION_PATH);
+        start.arguments = "/a";
+        start.debugged = true;
+        start.pauseAtFunction = "applyEmbeddedUpdate";
+        ASSERT_TRUE(startSetup(setup, start));
+        ASSERT_TRUE(waitForPause(setup)) << "the setup never reached the update";
+        hold();
+        resumeFromPause(setup);
+    }
     // The new file the setup writes under a fresh name beside the old one.
     bool freshFileBeside() const {
         for (const std::string& name : listFiles(folder))
@@ -282,9 +299,8 @@ struct HeldManual {
 TEST(EmbeddedUpdate, ACorrectedFileHeldOpenForAWhileIsWrittenOnceLetGo) {
     writeThreeTypeDisc(0);
     HeldManual held;
-    ASSERT_NO_FATAL_FAILURE(held.hold());
     SetupProcess setup;
-    ASSERT_TRUE(startEdition(setup, UPDATE_TEST_EDITION_PATH, "/a"));
+    ASSERT_NO_FATAL_FAILURE(held.holdOnceTheUpdateBegins(setup));
     // The new file stands beside the held one: the setup has met the hold.
     MessageBoxInfo box;
     ASSERT_TRUE(waitUntil([&] { return held.freshFileBeside() || findMessageBox(setup.id, box) || !isRunning(setup); }));
@@ -306,9 +322,8 @@ TEST(EmbeddedUpdate, ACorrectedFileHeldOpenForAWhileIsWrittenOnceLetGo) {
 TEST(EmbeddedUpdate, ACorrectedFileHeldPastTheWaitFailsTheWriteAndIsRolledBack) {
     writeThreeTypeDisc(0);
     HeldManual held;
-    ASSERT_NO_FATAL_FAILURE(held.hold());
     SetupProcess setup;
-    ASSERT_TRUE(startEdition(setup, UPDATE_TEST_EDITION_PATH, "/a"));
+    ASSERT_NO_FATAL_FAILURE(held.holdOnceTheUpdateBegins(setup));
 
     MessageBoxInfo box;
     ASSERT_TRUE(waitForMessageBox(setup, box));
@@ -332,9 +347,8 @@ TEST(EmbeddedUpdate, ACorrectedFileHeldPastTheWaitFailsTheWriteAndIsRolledBack) 
 TEST(EmbeddedUpdate, EndedWhileACorrectedFileWaitsLeavesEachFileOldOrNewNeverCut) {
     writeThreeTypeDisc(0);
     HeldManual held;
-    ASSERT_NO_FATAL_FAILURE(held.hold());
     SetupProcess setup;
-    ASSERT_TRUE(startEdition(setup, UPDATE_TEST_EDITION_PATH, "/a"));
+    ASSERT_NO_FATAL_FAILURE(held.holdOnceTheUpdateBegins(setup));
     ASSERT_TRUE(waitUntil([&] { return held.freshFileBeside() || !isRunning(setup); }));
     terminateSetup(setup);
     held.letGo();

@@ -140,6 +140,48 @@ TEST_F(CopyArrivedWhole, AFileItemMustArriveWithItsSize) {
     EXPECT_FALSE(copyArrivedWhole(path("A.BIN").c_str(), false, path("NONE.BIN").c_str(), measured));
 }
 
+// A file of an earlier installation that another program held with read
+// sharing once the copy had begun: Wine's shell leaves it and reports
+// success. With the disc's size and time it shows only in its bytes, which
+// are compared when the copy was to replace files; a first installation
+// reads nothing.
+TEST_F(CopyArrivedWhole, AFileLeftInPlaceWithTheDiscsSizeAndTimeIsToldByItsBytes) {
+    makeTree(path("disc"));
+    // Beyond one chunk of the comparison, unlike only in its last byte.
+    std::string large(2 * 1024 * 1024 + 5, 'L');
+    writeFile(path("disc\\SUB\\LARGE.BIN"), large);
+    CopyTally measured;
+    ASSERT_TRUE(measureCopySource(path("disc").c_str(), true, &measured));
+    struct Case {
+        const char* file;  // below the copy, given other bytes of the same size
+        const char* bytes;
+    } cases[] = {{"", ""}, {"SUB\\B.BIN", "bbbbbbbX"}, {"SUB\\LARGE.BIN", nullptr}, {".hidden", "H"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::string copy = path(std::string("copy") + std::to_string(&c - cases));
+        makeTree(copy, path("disc"));
+        writeFile(copy + "\\SUB\\LARGE.BIN", large);
+        takeWriteTime(copy + "\\SUB\\LARGE.BIN", path("disc\\SUB\\LARGE.BIN"));
+        bool left = c.file[0] != '\0';
+        if (left) {
+            std::string other = c.bytes != nullptr ? c.bytes : large.substr(0, large.size() - 1) + "X";
+            writeFile(copy + "\\" + c.file, other);
+            takeWriteTime(copy + "\\" + c.file, path("disc\\") + c.file);
+        }
+        EXPECT_EQ(!left, copyArrivedWhole(path("disc").c_str(), true, copy.c_str(), measured, true));
+        EXPECT_TRUE(copyArrivedWhole(path("disc").c_str(), true, copy.c_str(), measured, false));
+    }
+    // A file item the same way.
+    CopyTally file;
+    ASSERT_TRUE(measureCopySource(path("disc\\SUB\\LARGE.BIN").c_str(), false, &file));
+    writeFile(path("LARGE.BIN"), large.substr(0, large.size() - 1) + "X");
+    takeWriteTime(path("LARGE.BIN"), path("disc\\SUB\\LARGE.BIN"));
+    EXPECT_FALSE(copyArrivedWhole(path("disc\\SUB\\LARGE.BIN").c_str(), false, path("LARGE.BIN").c_str(), file, true));
+    writeFile(path("LARGE.BIN"), large);
+    takeWriteTime(path("LARGE.BIN"), path("disc\\SUB\\LARGE.BIN"));
+    EXPECT_TRUE(copyArrivedWhole(path("disc\\SUB\\LARGE.BIN").c_str(), false, path("LARGE.BIN").c_str(), file, true));
+}
+
 TEST_F(CopyArrivedWhole, AnEmptyFileGoneFromTheDiscDuringTheCopyIsMissed) {
     // Bytes alone cannot show it: only the count of files differs.
     makeTree(path("disc"));
@@ -257,12 +299,14 @@ TEST_F(CreateFileInPlaceOf, TakesTheReadOnlyAttributeOnlyFromAPlainFileOfOneName
     SetFileAttributesA(path("VICTIM.TXT").c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
+// A fresh name that a writer at work holds (one a run ended before its
+// rename left goes first: FreshFile.AWriteRemovesTheFreshFilesEndedRunsLeftBesideItsName).
 TEST_F(CreateFileInPlaceOf, PassesOverFreshNamesThatAreTaken) {
     char first[MAX_PATH];
     HANDLE taken = createFreshFileBeside(path("D.INI").c_str(), first, sizeof first, GENERIC_WRITE, 0);
     ASSERT_NE(INVALID_HANDLE_VALUE, taken);
-    CloseHandle(taken);
     ASSERT_TRUE(writeThrough(createFileInPlaceOf(path("D.INI").c_str(), FILE_ATTRIBUTE_NORMAL), "new"));
+    CloseHandle(taken);
     EXPECT_EQ("new", readFile(path("D.INI")));
     EXPECT_EQ("", readFile(first));
 }

@@ -52,8 +52,13 @@ TEST(CheckFolderName, RefusesWhatNoFolderNameMayBe) {
         {"\\Game", kFolderNameLeaves, 0, nullptr},
         {"Maker\\\\Game", kFolderNameLeaves, 0, nullptr},
         {"Game\\", kFolderNameLeaves, 0, nullptr},
-        {"...", kFolderNameFits, 0, nullptr},
         {".Game", kFolderNameFits, 0, nullptr},
+        {"Game.", kFolderNameTrailing, 0, nullptr},
+        {"Game ", kFolderNameTrailing, 0, nullptr},
+        {"Maker.\\Game", kFolderNameTrailing, 0, nullptr},
+        {"...", kFolderNameTrailing, 0, nullptr},
+        // A trail byte is never a dot or a blank: 表 is 95 5C.
+        {"ゲーム表", kFolderNameFits, 0, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -73,7 +78,7 @@ TEST(CheckFolderName, NoInstallDirIsMadeOfSuchAName) {
     copyText(g_state.installRoot, "C:\\Program Files");
     copyText(g_state.config.GameDir, "Game");
     char installDir[kPathSize];
-    for (const char* company : {"Mar*low", "NUL", "Maker\\aux.dat"}) {
+    for (const char* company : {"Mar*low", "NUL", "Maker\\aux.dat", "Marlow.", "Marlow "}) {
         copyText(g_state.config.CompanyName, company);
         EXPECT_FALSE(composeInstallDir(installDir)) << company;
     }

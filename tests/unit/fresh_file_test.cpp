@@ -241,6 +241,45 @@ TEST_F(FreshFile, AFileHeldOpenIsWaitedForWithinTheBound) {
     }
 }
 
+// The write fails for good at the rename, and a scanner looks at the fresh
+// file just then: its deletion is refused as long as the scanner holds it
+// (Wine refuses a deletion of a held file as Windows does; the refusals
+// come from the seam so that the scanner lets go after a known number of
+// pauses). The fresh file is discarded once let go, by every writer.
+TEST_F(FreshFile, AFreshFileHeldAtItsDiscardGoesOnceLetGo) {
+    struct Writer3 {
+        const char* name;
+        bool (*write)(const std::string& path);
+    } writers[] = {
+        {"from memory", [](const std::string& p) { return fromMemory(p, "new"); }},
+        {"saved by name", [](const std::string& p) { return savedByName(p, "new"); }},
+        {"held open", [](const std::string& p) {
+             HANDLE file = createFileInPlaceOf(p.c_str(), FILE_ATTRIBUTE_NORMAL);
+             if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+             return file != INVALID_HANDLE_VALUE;
+         }},
+    };
+    for (const Writer3& writer : writers) {
+        SCOPED_TRACE(writer.name);
+        writeFile(path("DATA.BIN"), kOldBytes);
+        FileInformationSeam seam;
+        int discardRefusals = 0;
+        seam.onSet = [&](HANDLE file, FILE_INFO_BY_HANDLE_CLASS kind, LPVOID information, DWORD size) {
+            if (kind == FileRenameInfo) return refuse(ERROR_WRITE_PROTECT);
+            if (kind == FileDispositionInfo && discardRefusals < 3) {
+                ++discardRefusals;
+                return refuse(ERROR_SHARING_VIOLATION);
+            }
+            return SetFileInformationByHandle(file, kind, information, size);
+        };
+        EXPECT_FALSE(writer.write(path("DATA.BIN")));
+        EXPECT_EQ(3, discardRefusals);
+        EXPECT_EQ(3u, seam.pauses.size());
+        EXPECT_EQ(kOldBytes, readFile(path("DATA.BIN")));
+        EXPECT_EQ(std::vector<std::string>{"DATA.BIN"}, names());
+    }
+}
+
 // Which refusals are waited out: the three a held file gives, and no other.
 // Another program's handle refuses the rename as a read-only attribute
 // does; the attribute taken in case it was that goes back on the file the
@@ -445,6 +484,40 @@ TEST_F(FreshFile, TakingReadOnlyFromAFileOfNoOtherAttributeSetsTheNormalOne) {
     EXPECT_TRUE(fromMemory(path("DATA.BIN"), "new"));
     EXPECT_EQ("new", readFile(path("DATA.BIN")));
     EXPECT_EQ(std::vector<std::string>{"DATA.BIN"}, names());
+}
+
+// What runs ended between a write and its rename left beside the name goes
+// with the next write of it, by each writer; a name of another form, a
+// fresh name of another file, a fresh file a writer still holds, and the
+// file a link planted at a fresh name leads to all stay.
+TEST_F(FreshFile, AWriteRemovesTheFreshFilesEndedRunsLeftBesideItsName) {
+    for (const Writer& writer : kWriters) {
+        SCOPED_TRACE(writer.name);
+        const std::string folder = std::string("w-") + (writer.write == fromMemory ? "memory" : "saved");
+        ASSERT_TRUE(CreateDirectoryA(path(folder).c_str(), NULL));
+        auto in = [&](const std::string& name) { return path(folder + "\\" + name); };
+        writeFile(in("DATA.BIN"), kOldBytes);
+        for (const char* left : {"DATA.BIN.00000108.0", "DATA.BIN.00000108.1", "DATA.BIN.0000abcd.63"})
+            writeFile(in(left), "new, whole, not renamed");
+        for (const char* other : {"DATA.BIN.00000108.00", "DATA.BIN.bak", "DATA.BIN.0000108.0", "OTHER.BIN.00000108.0"})
+            writeFile(in(other), "another file");
+        writeFile(path("VICTIM.TXT"), "the victim's bytes");
+        ASSERT_TRUE(plantSymbolicLink(in("DATA.BIN.00000109.0"), path("VICTIM.TXT")));
+        writeFile(in("DATA.BIN.0000beef.0"), "another writer's, still at work");
+        HANDLE heldByWriter = CreateFileA(in("DATA.BIN.0000beef.0").c_str(), GENERIC_WRITE | DELETE, 0, NULL,
+                                          OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, NULL);
+        ASSERT_NE(INVALID_HANDLE_VALUE, heldByWriter);
+
+        EXPECT_TRUE(writer.write(in("DATA.BIN"), "new"));
+        CloseHandle(heldByWriter);
+        EXPECT_EQ("new", readFile(in("DATA.BIN")));
+        EXPECT_EQ("the victim's bytes", readFile(path("VICTIM.TXT")));
+        std::vector<std::string> left = names(folder);
+        left.erase(std::remove(left.begin(), left.end(), "DATA.BIN.00000109.0"), left.end());
+        EXPECT_EQ((std::vector<std::string>{"DATA.BIN", "DATA.BIN.00000108.00", "DATA.BIN.0000108.0",
+                                            "DATA.BIN.0000beef.0", "DATA.BIN.bak", "OTHER.BIN.00000108.0"}),
+                  left);
+    }
 }
 
 }  // namespace

@@ -14,6 +14,18 @@
 
 namespace {
 
+// The wait for a held file, counted instead of slept; the holder may let
+// go at a given pause, as an antivirus or indexer does.
+unsigned pausesWhileHeld;
+HANDLE letGoAtPause;
+unsigned letGoAfter;
+void WINAPI countPause(DWORD) {
+    if (++pausesWhileHeld == letGoAfter && letGoAtPause != INVALID_HANDLE_VALUE) {
+        CloseHandle(letGoAtPause);
+        letGoAtPause = INVALID_HANDLE_VALUE;
+    }
+}
+
 class FilesToReplace : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -37,8 +49,14 @@ protected:
         strcpy(type.items[1].path, "MOVIE");
         strcpy(type.items[2].path, "DATA2\\C.BIN");
         type.items[2].disc = 2;
+        pausesWhileHeld = 0;
+        letGoAtPause = INVALID_HANDLE_VALUE;
+        letGoAfter = 0;
+        g_state.pauseWhileHeld = countPause;
     }
     void TearDown() override {
+        if (letGoAtPause != INVALID_HANDLE_VALUE) CloseHandle(letGoAtPause);
+        g_state.pauseWhileHeld = NULL;
         std::string list = base_ + '\0';
         SHFILEOPSTRUCTA operation = {};
         operation.wFunc = FO_DELETE;
@@ -75,7 +93,10 @@ TEST_F(FilesToReplace, AHeldFileStopsTheItemThatWouldReplaceIt) {
             ASSERT_NE(INVALID_HANDLE_VALUE, game);
         }
         bool checked[kMaxInstallItems];
+        pausesWhileHeld = 0;
         EXPECT_EQ(c.item, heldItem(checked));
+        // Held past the wait a rename gives a file, about five seconds.
+        EXPECT_EQ(c.item >= 0 ? 100u : 0u, pausesWhileHeld);
         if (game != INVALID_HANDLE_VALUE) CloseHandle(game);
     }
     // A read-only file of the earlier installation is no hold: the shell
@@ -85,6 +106,96 @@ TEST_F(FilesToReplace, AHeldFileStopsTheItemThatWouldReplaceIt) {
     EXPECT_EQ(-1, heldItem(checked));
     SetFileAttributesA(installed("A.BIN").c_str(), FILE_ATTRIBUTE_NORMAL);
     EXPECT_EQ("old", readFile(installed("A.BIN")));
+}
+
+// Which items' copies replace files of the earlier installation: only
+// those copies are read back byte for byte afterwards.
+TEST_F(FilesToReplace, EachItemTellsWhetherItReplacesFiles) {
+    ASSERT_TRUE(DeleteFileA(installed("MOVIE\\OP.MPG").c_str()));
+    bool checked[kMaxInstallItems] = {};
+    bool replaces[kMaxInstallItems] = {};
+    EXPECT_EQ(-1, findHeldItem(g_state.config.installTypes[0], (base_ + "\\game").c_str(), checked, &replaces));
+    EXPECT_TRUE(replaces[0]);
+    EXPECT_FALSE(replaces[1]) << "MOVIE lands in a folder of no files";
+    // Not looked at before its disc is in.
+    EXPECT_FALSE(replaces[2]);
+    bool replacesFiles = false;
+    EXPECT_TRUE(itemFilesReplaceable(g_state.config.installTypes[0].items[2], (base_ + "\\game").c_str(), false,
+                                     &replacesFiles));
+    EXPECT_TRUE(replacesFiles);
+}
+
+// A holder that lets go within the wait, as an antivirus does, stops
+// nothing.
+TEST_F(FilesToReplace, AFileLetGoDuringTheWaitIsReplaceable) {
+    letGoAtPause = CreateFileA(installed("MOVIE\\OP.MPG").c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING,
+                               0, NULL);
+    ASSERT_NE(INVALID_HANDLE_VALUE, letGoAtPause);
+    letGoAfter = 10;
+    bool checked[kMaxInstallItems];
+    EXPECT_EQ(-1, heldItem(checked));
+    EXPECT_EQ(10u, pausesWhileHeld);
+}
+
+// The corrected files and the shortcuts are renamed over their names:
+// held so when another program's handle does not share deletion, whatever
+// else it shares; a corrected file is looked at where the update writes
+// it, a shortcut in the game's Start-menu folder.
+TEST_F(FilesToReplace, HeldCorrectedFilesAndShortcutsAreFoundBeforeTheCopy) {
+    std::string programs = base_ + "\\programs";
+    CreateDirectoryA(programs.c_str(), NULL);
+    CreateDirectoryA((programs + "\\Game").c_str(), NULL);
+    HKEY key;
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER,
+                                             "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
+                                             0, NULL, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, NULL, &key, NULL));
+    char saved[MAX_PATH] = {};
+    DWORD savedSize = sizeof saved;
+    LONG hadValue = RegQueryValueExA(key, "Programs", NULL, NULL, (BYTE*)saved, &savedSize);
+    RegSetValueExA(key, "Programs", 0, REG_SZ, (const BYTE*)programs.c_str(), (DWORD)programs.size() + 1);
+    strcpy(g_state.config.GameDir, "Game");
+    g_state.config.Shortcuts = 2;
+    strcpy(g_state.config.shortcutSpecs[0].target, "http://example.com/");
+    strcpy(g_state.config.shortcutSpecs[0].name, "Web");
+    strcpy(g_state.config.shortcutSpecs[1].target, "GAME.EXE");
+    strcpy(g_state.config.shortcutSpecs[1].name, "Play");
+    g_state.updateItemCount = 2;
+    strcpy(g_state.updateItems[0].path, "README.TXT");
+    strcpy(g_state.updateItems[1].path, "SUB\\MANUAL.TXT");
+    writeFile(installed("SUB\\MANUAL.TXT"), "old");
+    for (const char* file : {"Web.url", "Play.lnk"}) writeFile(programs + "\\Game\\" + file, "old");
+
+    struct Case {
+        std::string held;
+        DWORD sharing;
+        HeldWrite found;
+    } cases[] = {
+        {"", 0, kNothingHeld},
+        {installed("SUB\\MANUAL.TXT"), FILE_SHARE_READ | FILE_SHARE_WRITE, kCorrectedFileHeld},
+        // Sharing deletion, the rename goes through.
+        {installed("SUB\\MANUAL.TXT"), FILE_SHARE_READ | FILE_SHARE_DELETE, kNothingHeld},
+        {programs + "\\Game\\Web.url", FILE_SHARE_READ, kShortcutHeld},
+        {programs + "\\Game\\Play.lnk", FILE_SHARE_READ | FILE_SHARE_WRITE, kShortcutHeld},
+        // Not a name the run writes.
+        {installed("A.BIN"), FILE_SHARE_READ, kNothingHeld},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.held);
+        HANDLE holder = INVALID_HANDLE_VALUE;
+        if (!c.held.empty()) {
+            holder = CreateFileA(c.held.c_str(), GENERIC_READ, c.sharing, NULL, OPEN_EXISTING, 0, NULL);
+            ASSERT_NE(INVALID_HANDLE_VALUE, holder);
+        }
+        pausesWhileHeld = 0;
+        EXPECT_EQ(c.found, findHeldWrittenFile((base_ + "\\game").c_str()));
+        EXPECT_EQ(c.found != kNothingHeld ? 100u : 0u, pausesWhileHeld);
+        if (holder != INVALID_HANDLE_VALUE) CloseHandle(holder);
+    }
+    if (hadValue == ERROR_SUCCESS)
+        RegSetValueExA(key, "Programs", 0, REG_SZ, (const BYTE*)saved, (DWORD)strlen(saved) + 1);
+    else
+        RegDeleteValueA(key, "Programs");
+    RegCloseKey(key);
 }
 
 TEST_F(FilesToReplace, AnItemOfADiscNotInTheDriveWaitsForItsDisc) {

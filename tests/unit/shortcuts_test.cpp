@@ -1,6 +1,7 @@
 #include "common/common.h"
 #include "config/setup_state.h"
 #include "install/install.h"
+#include "file_text.h"
 
 #include <gtest/gtest.h>
 #include <objbase.h>
@@ -174,7 +175,6 @@ TEST_F(StartMenuShortcuts, WritesLinksAndWebShortcutsIntoTheGameFolder) {
     addShortcut("http://example.com/support", "Support", "");
     addShortcut("HTTP://EXAMPLE.COM/", "Upper", "");
     addShortcut("https://example.com/", "Secure", "");
-    addShortcut("Tools\\Setup.exe", "Tools\\Setup", "");
     ASSERT_TRUE(createStartMenuShortcuts(NULL));
     EXPECT_EQ(startMenu_, g_state.startMenuFolder);
 
@@ -202,9 +202,68 @@ TEST_F(StartMenuShortcuts, WritesLinksAndWebShortcutsIntoTheGameFolder) {
         ASSERT_TRUE(link.loaded);
         EXPECT_EQ(c.target, link.path);
     }
+}
 
-    // No folder is made for a name with a folder part.
-    EXPECT_FALSE(exists(startMenu_ + "\\Tools"));
+// A shortcut that cannot be written fails the step at once: the ones after
+// it are not written, and an earlier shortcut left at its name would go on
+// leading where it led.
+TEST_F(StartMenuShortcuts, AShortcutThatCannotBeWrittenFailsTheStep) {
+    // The long name fits a link path only without its extension.
+    std::string longName(260 - programs_.size() - 6 - 4, 'n');
+    std::string longTarget(245, 't');
+    struct Case {
+        const char* what;
+        const char* target;
+        const char* name;
+        const char* leftOut;  // below the Start-menu folder: nothing there afterwards
+    } cases[] = {
+        // No folder is made for a name with a folder part.
+        {"folder part", "Tools\\Setup.exe", "Tools\\Setup", "Tools"},
+        {"name too long", "Game.exe", longName.c_str(), ""},
+        {"target too long", longTarget.c_str(), "Long Target", "Long Target.lnk"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_state.config.Shortcuts = 0;
+        addShortcut(c.target, c.name, "");
+        addShortcut("Game.exe", "Play Game", "");
+        EXPECT_FALSE(createStartMenuShortcuts(NULL));
+        if (c.leftOut[0] != '\0') EXPECT_FALSE(exists(startMenu_ + "\\" + c.leftOut));
+        EXPECT_FALSE(exists(startMenu_ + "\\Play Game.lnk")) << "written after the failure";
+    }
+}
+
+// The wait for a held file, counted instead of slept.
+unsigned pausesWhileHeld;
+void WINAPI countPause(DWORD) {
+    ++pausesWhileHeld;
+}
+
+// An earlier shortcut that another program holds without delete sharing
+// is waited for as every rename is, then fails the step; it stays whole,
+// leading where it led.
+TEST_F(StartMenuShortcuts, AHeldEarlierShortcutFailsTheStepAfterTheWait) {
+    CreateDirectoryA(startMenu_.c_str(), NULL);
+    for (const char* kind : {"Play Game.lnk", "Web.url"}) {
+        SCOPED_TRACE(kind);
+        std::string path = startMenu_ + "\\" + kind;
+        writeFile(path, "old shortcut");
+        HANDLE holder =
+            CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING, 0, NULL);
+        ASSERT_NE(INVALID_HANDLE_VALUE, holder);
+        pausesWhileHeld = 0;
+        g_state.pauseWhileHeld = countPause;
+        g_state.config.Shortcuts = 0;
+        if (strcmp(kind, "Web.url") == 0)
+            addShortcut("http://example.com/", "Web", "");
+        else
+            addShortcut("Game.exe", "Play Game", "");
+        EXPECT_FALSE(createStartMenuShortcuts(NULL));
+        EXPECT_GT(pausesWhileHeld, 10u) << "not waited for";
+        CloseHandle(holder);
+        EXPECT_EQ("old shortcut", readFile(path));
+        g_state.pauseWhileHeld = NULL;
+    }
 }
 
 TEST_F(StartMenuShortcuts, NameWithAFolderPartIsSavedWhenThatFolderExists) {
@@ -237,19 +296,6 @@ TEST_F(StartMenuShortcuts, MissingProgramsValueFails) {
     addShortcut("Game.exe", "Play Game", "");
     EXPECT_FALSE(createStartMenuShortcuts(NULL));
     EXPECT_FALSE(exists(startMenu_));
-}
-
-TEST_F(StartMenuShortcuts, PathsThatWouldNotFitAreLeftOut) {
-    // The long name fits a link path only without its extension.
-    std::string longName(260 - programs_.size() - 6 - 4, 'n');
-    std::string longTarget(245, 't');
-    addShortcut("Game.exe", longName.c_str(), "");
-    addShortcut(longTarget.c_str(), "Long Target", "");
-    addShortcut("Game.exe", "Play Game", "");
-    ASSERT_TRUE(createStartMenuShortcuts(NULL));
-    EXPECT_FALSE(exists(startMenu_ + "\\" + longName + ".lnk"));
-    EXPECT_FALSE(exists(startMenu_ + "\\Long Target.lnk"));
-    EXPECT_TRUE(readLink(startMenu_ + "\\Play Game.lnk").loaded);
 }
 
 }  // namespace

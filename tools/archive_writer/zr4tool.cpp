@@ -31,7 +31,7 @@
 
 #include "archive_builder.h"
 #include "archive_format.h"
-#include "pe_resource.h"
+#include "pe_file.h"
 #include "stream_encoder.h"
 
 namespace fs = std::filesystem;
@@ -285,6 +285,9 @@ std::string formatFileTime(const ArchiveFileTime& t)
     return text;
 }
 
+// The longest name a member holds, in code page 932 bytes.
+constexpr std::size_t kMemberNameColumn = 14;
+
 int list(int argc, char** argv)
 {
     if (argc != 1)
@@ -306,9 +309,16 @@ int list(int argc, char** argv)
             return fail("member " + std::to_string(i) + " lies outside the archive");
         const ArchiveEntry& e = member.entry;
         std::string name;
-        if (!localName(e.name, &name))
+        // On a terminal a double-byte character of code page 932 takes two
+        // columns and a single byte one, so the name's width there is its
+        // length in code page 932, whatever UTF-8 makes of it.
+        std::size_t width = std::strlen(e.name);
+        if (!localName(e.name, &name)) {
             name = std::string(e.name) + " (not code page 932)";
-        std::printf("%-14s  %-10s  %10" PRIu32 "  %10" PRIu32 "  %10" PRIu32 "  %s\n", name.c_str(),
+            width = name.size();
+        }
+        name.append(width < kMemberNameColumn ? kMemberNameColumn - width : 0, ' ');
+        std::printf("%s  %-10s  %10" PRIu32 "  %10" PRIu32 "  %10" PRIu32 "  %s\n", name.c_str(),
                     archiveMemberIsCompressed(e) ? "compressed" : "plain", member.offset,
                     e.storedSize, e.unpackedSize, formatFileTime(e.fileTime).c_str());
     }

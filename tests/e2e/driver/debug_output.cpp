@@ -26,6 +26,7 @@ struct DebugSession {
     int hits = 0;
     DWORD callSlotRva = 0;  // 0: none
     std::string callText;
+    int callNumber = -1;  // not -1: the second argument is this number, not a text
     BYTE* imageBase = nullptr;
     DWORD imageSize = 0;
     BYTE* killAddress = nullptr;
@@ -34,6 +35,11 @@ struct DebugSession {
     BYTE callOriginalByte = 0;
     DWORD steppingThread = 0;  // the thread stepping over a restored byte
     BYTE* steppingAddress = nullptr;
+    // Pause instead of kill: the debugger holds the stopped thread until
+    // resumed is set; paused is set while it does.
+    bool pauseInstead = false;
+    HANDLE paused = NULL;
+    HANDLE resumed = NULL;
 };
 
 bool setupFunctionRva(const std::string& exe, const std::string& name, DWORD* rva);
@@ -91,6 +97,7 @@ bool isTheCallLookedFor(DebugSession& session, DWORD threadId) {
         return false;
     BYTE* caller = (BYTE*)(ULONG_PTR)stack[0];
     if (caller < session.imageBase || caller >= session.imageBase + session.imageSize) return false;
+    if (session.callNumber != -1) return stack[2] == (DWORD)session.callNumber;
     std::string text(session.callText.size() + 1, '\0');
     return readMemory(session.info.hProcess, (const void*)(ULONG_PTR)stack[2], &text[0], text.size()) &&
            text == session.callText + '\0';
@@ -135,6 +142,12 @@ bool handleKillPoint(DebugSession& session, const DEBUG_EVENT& event) {
     if (!hitAt(record, session.killAddress)) return false;
     if (++session.hits < session.killAtHit) {
         rewindToBreakpoint(session, event.dwThreadId, session.killAddress, session.originalByte, true);
+    } else if (session.pauseInstead) {
+        // The setup stays stopped until the test lets it go; the bound only
+        // keeps a test that never resumes from holding it for good.
+        SetEvent(session.paused);
+        WaitForSingleObject(session.resumed, 4 * kEventTimeoutMs);
+        rewindToBreakpoint(session, event.dwThreadId, session.killAddress, session.originalByte, false);
     } else if (session.callSlotRva == 0) {
         // Ended while its thread stands at the function's entry.
         TerminateProcess(session.info.hProcess, kEndedAtKillPoint);
@@ -231,8 +244,9 @@ DWORD WINAPI debuggerThread(void* parameter) {
 bool startDebugged(SetupProcess& setup, const SetupStart& start, const std::string& exe, std::vector<char>& commandLine,
                    const char* folder, PROCESS_INFORMATION* info) {
     DWORD killRva = 0, slotRva = 0;
-    if (!start.killAtFunction.empty() && !setupFunctionRva(exe, start.killAtFunction, &killRva)) {
-        reportDriverFailure("no function " + start.killAtFunction + " in the symbols of " + exe);
+    const std::string& stopAt = start.pauseAtFunction.empty() ? start.killAtFunction : start.pauseAtFunction;
+    if (!stopAt.empty() && !setupFunctionRva(exe, stopAt, &killRva)) {
+        reportDriverFailure("no function " + stopAt + " in the symbols of " + exe);
         return false;
     }
     if (!start.killAtCall.empty() && !setupImportSlotRva(exe, start.killAtCall, &slotRva)) {
@@ -244,6 +258,10 @@ bool startDebugged(SetupProcess& setup, const SetupStart& start, const std::stri
     session->killAtHit = start.killAtHit;
     session->callSlotRva = slotRva;
     session->callText = start.killAtCallText;
+    session->pauseInstead = !start.pauseAtFunction.empty();
+    session->paused = CreateEventA(NULL, TRUE, FALSE, NULL);
+    session->resumed = CreateEventA(NULL, TRUE, FALSE, NULL);
+    session->callNumber = start.killAtCallNumber;
     InitializeCriticalSection(&session->lock);
     session->exe = exe;
     session->commandLine = commandLine;
@@ -263,6 +281,8 @@ bool startDebugged(SetupProcess& setup, const SetupStart& start, const std::stri
 void endDebugSession(SetupProcess& setup) {
     DebugSession* session = setup.debug;
     if (session == NULL) return;
+    // A setup ended while paused: the debugger thread lets go of it.
+    SetEvent(session->resumed);
     // The setup has been ended: the thread sees its exit and returns. A
     // thread that does not is left its session rather than freeing it
     // under it.
@@ -276,9 +296,24 @@ void endDebugSession(SetupProcess& setup) {
         }
     }
     CloseHandle(session->ready);
+    CloseHandle(session->paused);
+    CloseHandle(session->resumed);
     DeleteCriticalSection(&session->lock);
     delete session;
     setup.debug = nullptr;
+}
+
+bool waitForPause(const SetupProcess& setup, DWORD timeoutMs) {
+    if (setup.debug == nullptr) {
+        reportDriverFailure("waitForPause: the setup was not started with debugged");
+        return false;
+    }
+    HANDLE events[2] = {setup.debug->paused, setup.process};
+    return WaitForMultipleObjects(2, events, FALSE, timeoutMs) == WAIT_OBJECT_0;
+}
+
+void resumeFromPause(const SetupProcess& setup) {
+    if (setup.debug != nullptr) SetEvent(setup.debug->resumed);
 }
 
 std::vector<std::string> debugOutput(const SetupProcess& setup) {

@@ -62,6 +62,13 @@ struct SetupStart {
     // (the value's name), before the call does anything.
     std::string killAtCall;
     std::string killAtCallText;
+    // With debugged, in place of killAtFunction: the driver stops the setup
+    // the moment its thread first enters this function of its own, and lets
+    // it go on at resumeFromPause. Empty: never.
+    std::string pauseAtFunction;
+    // Or, when not -1, with this number as the second argument
+    // (SetFileInformationByHandle asked for FileRenameInfo).
+    int killAtCallNumber = -1;
 };
 enum : int { kEndedAtKillPoint = 77 };
 
@@ -93,6 +100,11 @@ void resumeSetup(SetupProcess& setup);
 // debugger receives them (Wine delivers them in the code page). Only for a
 // setup started with debugged.
 std::vector<std::string> debugOutput(const SetupProcess& setup);
+// True once a setup started with pauseAtFunction stands at the entry of
+// that function; false after the timeout (or when it ended first).
+bool waitForPause(const SetupProcess& setup, DWORD timeoutMs = kEventTimeoutMs);
+// Lets a setup stopped at pauseAtFunction go on.
+void resumeFromPause(const SetupProcess& setup);
 bool isRunning(const SetupProcess& setup);
 // The command lines (code page 932) of the running processes that the
 // setup started itself, as those processes received them.
@@ -264,6 +276,8 @@ struct ShortcutInfo {
     std::string target, arguments, workingFolder, description, iconPath;
     int iconIndex = 0;
 };
+// Saves a .lnk to target, as another program's shortcut would be.
+bool writeShortcut(const std::string& path, const std::string& target);
 // Loads a .lnk through IShellLinkA and IPersistFile::Load.
 bool readShortcut(const std::string& path, ShortcutInfo& info);
 // The address of a .url, through IUniformResourceLocatorA.

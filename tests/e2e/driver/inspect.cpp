@@ -168,6 +168,23 @@ struct ComScope {
     }
 };
 
+bool writeShortcut(const std::string& path, const std::string& target) {
+    ComScope com;
+    IShellLinkA* link = NULL;
+    if (FAILED(CoCreateInstance(CLSID_ShellLink, NULL, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+                                reinterpret_cast<void**>(&link))))
+        return false;
+    link->SetPath(target.c_str());
+    IPersistFile* file = NULL;
+    bool ok = SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)));
+    if (ok) {
+        ok = SUCCEEDED(file->Save(wideOf(path).c_str(), TRUE));
+        file->Release();
+    }
+    link->Release();
+    return ok;
+}
+
 bool readShortcut(const std::string& path, ShortcutInfo& info) {
     ComScope com;
     IShellLinkA* link = NULL;

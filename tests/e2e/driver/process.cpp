@@ -148,6 +148,8 @@ bool isRunning(const SetupProcess& setup) {
 }
 
 void terminateSetup(SetupProcess& setup) {
+    // A setup its debugger holds at a pause ends only once let go.
+    resumeFromPause(setup);
     if (setup.job != NULL) TerminateJobObject(setup.job, 1);
     if (isRunning(setup)) {
         TerminateProcess(setup.process, 1);

@@ -1,4 +1,4 @@
-#include "pe_resource.h"
+#include "pe_file.h"
 
 #include <algorithm>
 #include <cctype>
@@ -10,9 +10,11 @@ constexpr std::size_t kDosHeaderSize = 0x40;
 constexpr std::size_t kNewHeaderOffsetField = 0x3C;
 constexpr std::size_t kFileHeaderSize = 20;
 constexpr std::size_t kSectionHeaderSize = 40;
+constexpr std::size_t kSymbolSize = 18;
 constexpr std::uint16_t kPe32Magic = 0x10B;
 constexpr std::uint16_t kPe32PlusMagic = 0x20B;
 constexpr std::uint32_t kResourceDirectoryIndex = 2;
+constexpr std::uint32_t kCertificateDirectoryIndex = 4;
 constexpr std::size_t kDirectoryHeaderSize = 16;
 constexpr std::size_t kDirectoryEntrySize = 8;
 constexpr std::size_t kDataEntrySize = 16;
@@ -38,19 +40,12 @@ struct Bytes {
     }
 };
 
-struct Section {
-    std::uint32_t address;
-    std::uint32_t virtualSize;
-    std::uint32_t rawSize;
-    std::uint32_t rawOffset;
-};
-
 // The file offset of [address, address + length) when one section's bytes
 // on disk hold all of it.
-bool fileOffsetOf(const Bytes& file, const std::vector<Section>& sections, std::uint32_t address,
+bool fileOffsetOf(const Bytes& file, const std::vector<PeSection>& sections, std::uint32_t address,
                   std::uint32_t length, std::size_t* offset)
 {
-    for (const Section& section : sections) {
+    for (const PeSection& section : sections) {
         if (address < section.address)
             continue;
         std::uint64_t into = std::uint64_t(address) - section.address;
@@ -71,7 +66,7 @@ struct Lookup {
     Bytes tree;  // the resource tree; its offsets count from its start
     std::string* reason;
 
-    PeResourceLookup fail(const char* why) const
+    PeResourceLookup fail(const std::string& why) const
     {
         *reason = why;
         return PeResourceLookup::damaged;
@@ -145,60 +140,116 @@ PeResourceKey peResourceNumbered(std::uint16_t id)
     return key;
 }
 
-PeResourceLookup findPeResource(const std::uint8_t* data, std::size_t fileSize,
-                                const PeResourceKey& type, const PeResourceKey& name,
-                                PeResourceSpan* span, std::string* reason)
+PeFileRead readPeLayout(const std::uint8_t* data, std::size_t fileSize, PeLayout* layout, std::string* reason)
 {
     const Bytes file{data, fileSize};
     if (!file.holds(0, 2) || file.data[0] != 'M' || file.data[1] != 'Z')
-        return PeResourceLookup::notPe;
-    Lookup lookup{Bytes{nullptr, 0}, reason};
+        return PeFileRead::notPe;
+    auto fail = [reason](const std::string& why) {
+        *reason = why;
+        return PeFileRead::damaged;
+    };
     if (!file.holds(0, kDosHeaderSize))
-        return lookup.fail("the DOS header is cut off");
+        return fail("the DOS header is cut off");
 
     std::size_t pe = file.u32(kNewHeaderOffsetField);
     if (!file.holds(pe, 4 + kFileHeaderSize))
-        return lookup.fail("the PE header lies outside the file");
+        return fail("the PE header lies outside the file");
     if (file.data[pe] != 'P' || file.data[pe + 1] != 'E' || file.data[pe + 2] != 0 || file.data[pe + 3] != 0)
-        return lookup.fail("no PE signature where the DOS header points");
+        return fail("no PE signature where the DOS header points");
     std::size_t header = pe + 4;
     std::size_t sectionCount = file.u16(header + 2);
     std::size_t optionalSize = file.u16(header + 16);
     std::size_t optional = header + kFileHeaderSize;
     if (!file.holds(optional, optionalSize) || optionalSize < 2)
-        return lookup.fail("the optional header is cut off");
+        return fail("the optional header is cut off");
 
     std::size_t countField = 0;
     switch (file.u16(optional)) {
     case kPe32Magic: countField = 92; break;
     case kPe32PlusMagic: countField = 108; break;
-    default: return lookup.fail("the optional header is neither PE32 nor PE32+");
+    default: return fail("the optional header is neither PE32 nor PE32+");
     }
     std::size_t directories = countField + 4;
     if (optionalSize < directories)
-        return lookup.fail("the optional header is cut off");
+        return fail("the optional header is cut off");
     std::size_t directoryCount = file.u32(optional + countField);
     if (directoryCount > (optionalSize - directories) / 8)
-        return lookup.fail("the data directories reach past the optional header");
-    if (directoryCount <= kResourceDirectoryIndex)
-        return PeResourceLookup::missing;
-    std::uint32_t treeAddress = file.u32(optional + directories + 8 * kResourceDirectoryIndex);
-    std::uint32_t treeSize = file.u32(optional + directories + 8 * kResourceDirectoryIndex + 4);
-    if (treeAddress == 0 && treeSize == 0)
-        return PeResourceLookup::missing;
+        return fail("the data directories reach past the optional header");
+
+    PeLayout read;
+    read.timestampAt = header + 4;
+    read.checksumAt = optional + 64;
+    read.entryPoint = file.u32(optional + 16);
+    if (directoryCount > kResourceDirectoryIndex) {
+        read.resourceAddress = file.u32(optional + directories + 8 * kResourceDirectoryIndex);
+        read.resourceSize = file.u32(optional + directories + 8 * kResourceDirectoryIndex + 4);
+    }
+    if (directoryCount > kCertificateDirectoryIndex) {
+        read.certificateEntryAt = optional + directories + 8 * kCertificateDirectoryIndex;
+        read.certificateOffset = file.u32(read.certificateEntryAt);
+        read.certificateSize = file.u32(read.certificateEntryAt + 4);
+    }
 
     std::size_t table = optional + optionalSize;
     if (!file.holds(table, sectionCount * kSectionHeaderSize))
-        return lookup.fail("the section table is cut off");
-    std::vector<Section> sections;
+        return fail("the section table is cut off");
+    read.headersEnd = table + sectionCount * kSectionHeaderSize;
+    std::uint64_t sectionsEnd = read.headersEnd;
     for (std::size_t i = 0; i < sectionCount; ++i) {
         std::size_t at = table + i * kSectionHeaderSize;
-        sections.push_back(Section{file.u32(at + 12), file.u32(at + 8), file.u32(at + 16), file.u32(at + 20)});
+        PeSection section;
+        for (std::size_t c = 0; c < 8 && file.data[at + c] != 0; ++c)
+            section.name += char(file.data[at + c]);
+        section.virtualSize = file.u32(at + 8);
+        section.address = file.u32(at + 12);
+        section.rawSize = file.u32(at + 16);
+        section.rawOffset = file.u32(at + 20);
+        // A section without bytes on disk has no place in the file.
+        if (section.rawSize != 0)
+            sectionsEnd = std::max(sectionsEnd, std::uint64_t(section.rawOffset) + section.rawSize);
+        read.sections.push_back(section);
     }
+    // What an interrupted copy leaves: the headers promise more than is there.
+    if (sectionsEnd > fileSize)
+        return fail("the file ends at byte " + std::to_string(fileSize) + ", before its sections do (at byte " +
+                    std::to_string(sectionsEnd) + "): it is cut short");
+    read.sectionsEnd = std::size_t(sectionsEnd);
+    std::uint64_t imageEnd = sectionsEnd;
+    std::uint32_t symbols = file.u32(header + 8);
+    if (symbols != 0) {
+        std::uint64_t stringTable = std::uint64_t(symbols) + std::uint64_t(file.u32(header + 12)) * kSymbolSize;
+        if (stringTable > fileSize || fileSize - stringTable < 4)
+            return fail("the file ends at byte " + std::to_string(fileSize) + ", before its symbol table does (at byte " +
+                        std::to_string(stringTable + 4) + " or later): it is cut short");
+        imageEnd = std::max(imageEnd, stringTable + file.u32(std::size_t(stringTable)));
+        if (imageEnd > fileSize)
+            return fail("the file ends at byte " + std::to_string(fileSize) + ", before its symbols' names do (at byte " +
+                        std::to_string(imageEnd) + "): it is cut short");
+    }
+    read.imageEnd = std::size_t(imageEnd);
+    *layout = read;
+    return PeFileRead::read;
+}
+
+PeResourceLookup findPeResource(const std::uint8_t* data, std::size_t fileSize,
+                                const PeResourceKey& type, const PeResourceKey& name,
+                                PeResourceSpan* span, std::string* reason)
+{
+    const Bytes file{data, fileSize};
+    Lookup lookup{Bytes{nullptr, 0}, reason};
+    PeLayout layout;
+    switch (readPeLayout(data, fileSize, &layout, reason)) {
+    case PeFileRead::notPe: return PeResourceLookup::notPe;
+    case PeFileRead::damaged: return PeResourceLookup::damaged;
+    case PeFileRead::read: break;
+    }
+    if (layout.resourceAddress == 0 && layout.resourceSize == 0)
+        return PeResourceLookup::missing;
     std::size_t treeOffset = 0;
-    if (!fileOffsetOf(file, sections, treeAddress, treeSize, &treeOffset))
+    if (!fileOffsetOf(file, layout.sections, layout.resourceAddress, layout.resourceSize, &treeOffset))
         return lookup.fail("the resource tree lies outside the file's sections");
-    lookup.tree = Bytes{file.data + treeOffset, treeSize};
+    lookup.tree = Bytes{file.data + treeOffset, layout.resourceSize};
 
     std::uint32_t entry = 0;
     PeResourceLookup result = lookup.entryOf(0, type, &entry);
@@ -220,8 +271,75 @@ PeResourceLookup findPeResource(const std::uint8_t* data, std::size_t fileSize,
         return lookup.fail("a resource data entry lies outside the resource tree");
     std::uint32_t dataAddress = lookup.tree.u32(entry);
     std::uint32_t dataSize = lookup.tree.u32(entry + 4);
-    if (!fileOffsetOf(file, sections, dataAddress, dataSize, &span->offset))
+    if (!fileOffsetOf(file, layout.sections, dataAddress, dataSize, &span->offset))
         return lookup.fail("the resource's data lies outside the file's sections");
     span->size = dataSize;
     return PeResourceLookup::found;
+}
+
+namespace {
+
+// One DER element inside [at, end): its tag and where its contents lie.
+// Only the definite lengths of DER, up to four bytes long.
+bool derElement(const Bytes& bytes, std::size_t at, std::size_t end, std::uint8_t* tag, std::size_t* contents,
+                std::size_t* next)
+{
+    if (end > bytes.size || at >= end || end - at < 2)
+        return false;
+    *tag = bytes.data[at];
+    std::size_t length = bytes.data[at + 1];
+    std::size_t header = 2;
+    if (length & 0x80) {
+        std::size_t count = length & 0x7F;
+        if (count == 0 || count > 4 || end - at - 2 < count)
+            return false;
+        length = 0;
+        for (std::size_t i = 0; i < count; ++i)
+            length = (length << 8) | bytes.data[at + 2 + i];
+        header += count;
+    }
+    if (length > end - at - header)
+        return false;
+    *contents = at + header;
+    *next = at + header + length;
+    return true;
+}
+
+constexpr std::size_t kCertificateEntryHeaderSize = 8;
+constexpr std::uint8_t kDerSequence = 0x30, kDerSet = 0x31, kDerInteger = 0x02, kDerObjectId = 0x06,
+                       kDerContextZero = 0xA0;
+
+}  // namespace
+
+bool findSigningCertificates(const std::uint8_t* data, std::size_t tableSize, PeResourceSpan* span)
+{
+    const Bytes table{data, tableSize};
+    if (!table.holds(0, kCertificateEntryHeaderSize))
+        return false;
+    // The entry's own length bounds it within the table.
+    std::size_t end = std::min<std::size_t>(tableSize, table.u32(0));
+    std::uint8_t tag = 0;
+    std::size_t contents = 0, next = 0;
+    // ContentInfo: its type, then [0] holding SignedData.
+    if (!derElement(table, kCertificateEntryHeaderSize, end, &tag, &contents, &next) || tag != kDerSequence)
+        return false;
+    std::size_t infoEnd = next;
+    if (!derElement(table, contents, infoEnd, &tag, &contents, &next) || tag != kDerObjectId)
+        return false;
+    if (!derElement(table, next, infoEnd, &tag, &contents, &next) || tag != kDerContextZero)
+        return false;
+    if (!derElement(table, contents, next, &tag, &contents, &next) || tag != kDerSequence)
+        return false;
+    // SignedData: version, digest algorithms, content, then [0] certificates.
+    std::size_t at = contents, signedEnd = next;
+    for (std::uint8_t expected : {kDerInteger, kDerSet, kDerSequence}) {
+        if (!derElement(table, at, signedEnd, &tag, &contents, &next) || tag != expected)
+            return false;
+        at = next;
+    }
+    if (!derElement(table, at, signedEnd, &tag, &contents, &next) || tag != kDerContextZero)
+        return false;
+    span->offset = at;
+    span->size = next - at;
+    return true;
 }

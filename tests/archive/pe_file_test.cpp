@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "pe_resource.h"
+#include "pe_file.h"
 
 namespace {
 
@@ -258,6 +258,79 @@ TEST(PeResource, EveryTruncatedFileIsRefused)
         Bytes cut(whole.begin(), whole.begin() + std::ptrdiff_t(size));
         Outcome outcome = lookUp(cut);
         EXPECT_EQ(size < 2 ? PeResourceLookup::notPe : PeResourceLookup::damaged, outcome.result) << size;
+        // Once the headers are whole, the file is known to be cut short.
+        if (size >= kResourceSectionOffset)
+            EXPECT_NE(std::string::npos, outcome.reason.find("it is cut short")) << size << ": " << outcome.reason;
+    }
+}
+
+// The parts a signature adds and the link's time, where the disc checker
+// sets them aside when it compares two builds.
+TEST(PeResource, TheLayoutNamesTheHeaderFieldsAndTheSections)
+{
+    Image image = programImage(setupResources());
+    put32(image.bytes, image.directoryCount + 4 + 4 * 8, 0x1234);
+    put32(image.bytes, image.directoryCount + 4 + 4 * 8 + 4, 0x56);
+    PeLayout layout;
+    std::string reason;
+    ASSERT_EQ(PeFileRead::read, readPeLayout(image.bytes.data(), image.bytes.size(), &layout, &reason)) << reason;
+    EXPECT_EQ(image.fileHeader + 4, layout.timestampAt);
+    EXPECT_EQ(image.optionalHeader + 64, layout.checksumAt);
+    EXPECT_EQ(image.directoryCount + 4 + 4 * 8, layout.certificateEntryAt);
+    EXPECT_EQ(0x1234u, layout.certificateOffset);
+    EXPECT_EQ(0x56u, layout.certificateSize);
+    EXPECT_EQ(image.resourceSection + 40, layout.headersEnd);
+    EXPECT_EQ(image.bytes.size(), layout.sectionsEnd);
+    EXPECT_EQ(image.bytes.size(), layout.imageEnd);
+    ASSERT_EQ(2u, layout.sections.size());
+    EXPECT_EQ(".text", layout.sections[0].name);
+    EXPECT_EQ(".rsrc", layout.sections[1].name);
+    EXPECT_EQ(kResourceSectionOffset, layout.sections[1].rawOffset);
+
+    // A symbol table after the sections (two symbols, then a string table
+    // of 12 bytes) belongs to the image; a file cut inside it is cut short.
+    Image withSymbols = programImage(setupResources());
+    std::size_t symbols = withSymbols.bytes.size();
+    withSymbols.bytes.resize(symbols + 2 * 18 + 12, 'x');
+    put32(withSymbols.bytes, withSymbols.fileHeader + 8, std::uint32_t(symbols));
+    put32(withSymbols.bytes, withSymbols.fileHeader + 12, 2);
+    put32(withSymbols.bytes, symbols + 2 * 18, 12);
+    ASSERT_EQ(PeFileRead::read, readPeLayout(withSymbols.bytes.data(), withSymbols.bytes.size(), &layout, &reason))
+        << reason;
+    EXPECT_EQ(symbols, layout.sectionsEnd);
+    EXPECT_EQ(withSymbols.bytes.size(), layout.imageEnd);
+    for (std::size_t cut : {symbols + 10, symbols + 2 * 18 + 2, symbols + 2 * 18 + 11}) {
+        EXPECT_EQ(PeFileRead::damaged, readPeLayout(withSymbols.bytes.data(), cut, &layout, &reason)) << cut;
+        EXPECT_NE(std::string::npos, reason.find("it is cut short")) << cut << ": " << reason;
+    }
+
+    // With fewer directories there is no certificate entry to read.
+    put32(image.bytes, image.directoryCount, 3);
+    ASSERT_EQ(PeFileRead::read, readPeLayout(image.bytes.data(), image.bytes.size(), &layout, &reason));
+    EXPECT_EQ(0u, layout.certificateEntryAt);
+}
+
+// Entries that lead back up the tree end the walk: the lookup answers,
+// and never with bytes outside the file.
+TEST(PeResource, LoopsInTheTreeEndTheLookup)
+{
+    struct Case {
+        const char* what;
+        void (*loop)(Image&);
+    } cases[] = {
+        {"names are the types", [](Image& i) { put32(i.bytes, i.tree + i.typeEntry + 4, kHighBit | 0); }},
+        {"languages are the names",
+         [](Image& i) { put32(i.bytes, i.tree + i.nameEntry + 4, std::uint32_t(kHighBit | i.nameDirectory)); }},
+        {"languages are the types", [](Image& i) { put32(i.bytes, i.tree + i.nameEntry + 4, kHighBit | 0); }},
+        {"the language is its own directory",
+         [](Image& i) { put32(i.bytes, i.tree + i.languageEntry + 4, std::uint32_t(kHighBit | i.languageDirectory)); }},
+    };
+    for (const Case& c : cases) {
+        Image image = programImage(setupResources());
+        c.loop(image);
+        Outcome outcome = lookUp(image.bytes);
+        EXPECT_TRUE(outcome.result == PeResourceLookup::damaged || outcome.result == PeResourceLookup::missing)
+            << c.what << ": " << int(outcome.result);
     }
 }
 
@@ -266,8 +339,12 @@ TEST(PeResource, EveryTruncatedFileIsRefused)
 TEST(PeResource, AddressesMapThroughTheSectionThatHoldsThemInMemory)
 {
     Image image = programImage(setupResources());
+    // The code section's bytes on disk are the whole file, which covers
+    // RVA 0x3000 at file offset 0x200, but in memory it ends at 0x2F00.
     std::size_t code = image.resourceSection - 40;
-    put32(image.bytes, code + 16, 0x2000 + 0x1000);  // SizeOfRawData reaching past RVA 0x3000
+    put32(image.bytes, code + 8, 0x100);
+    put32(image.bytes, code + 12, 0x2E00);
+    put32(image.bytes, code + 16, std::uint32_t(image.bytes.size()));
     put32(image.bytes, code + 20, 0);
     Outcome outcome = lookUp(image.bytes);
     ASSERT_EQ(PeResourceLookup::found, outcome.result) << outcome.reason;
@@ -290,7 +367,7 @@ TEST(PeResource, EachBrokenRecordIsRefusedWithItsReason)
         {"section count", [](Image& i) { put16(i.bytes, i.fileHeader + 2, 0xFFFF); }, "section table is cut off"},
         {"tree size", [](Image& i) { put32(i.bytes, i.resourceDirectory + 4, 0x7FFFFFFFu); }, "resource tree lies outside"},
         {"tree address", [](Image& i) { put32(i.bytes, i.resourceDirectory, 0xFFFFFF00u); }, "resource tree lies outside"},
-        {"section on disk", [](Image& i) { put32(i.bytes, i.resourceSection + 20, 0xFFFFF000u); }, "resource tree lies outside"},
+        {"section on disk", [](Image& i) { put32(i.bytes, i.resourceSection + 20, 0xFFFFF000u); }, "cut short"},
         {"entry count", [](Image& i) { put16(i.bytes, i.tree + 14, 0xFFFF); }, "entries reach outside"},
         {"name directory", [](Image& i) { put32(i.bytes, i.tree + i.typeEntry + 4, kHighBit | 0x7FFFFFF0u); }, "directory lies outside"},
         {"type leads to data", [](Image& i) { put32(i.bytes, i.tree + i.typeEntry + 4, std::uint32_t(i.dataEntry)); }, "instead of a directory of names"},
@@ -308,6 +385,100 @@ TEST(PeResource, EachBrokenRecordIsRefusedWithItsReason)
         Outcome outcome = lookUp(image.bytes);
         EXPECT_EQ(PeResourceLookup::damaged, outcome.result) << c.what;
         EXPECT_NE(std::string::npos, outcome.reason.find(c.reason)) << c.what << ": " << outcome.reason;
+    }
+}
+
+// A DER element with its tag and length (the long form past 127 bytes).
+Bytes der(std::uint8_t tag, const Bytes& contents)
+{
+    Bytes element{tag};
+    if (contents.size() < 0x80) {
+        element.push_back(std::uint8_t(contents.size()));
+    } else {
+        element.push_back(0x82);
+        element.push_back(std::uint8_t(contents.size() >> 8));
+        element.push_back(std::uint8_t(contents.size()));
+    }
+    element.insert(element.end(), contents.begin(), contents.end());
+    return element;
+}
+
+Bytes joined(std::initializer_list<Bytes> parts)
+{
+    Bytes all;
+    for (const Bytes& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+// A certificate table as the signing tool writes it: the entry's length,
+// revision 2.0 and type PKCS_SIGNED_DATA, then ContentInfo with
+// SignedData, padded to eight bytes. *certificates gets where the
+// certificate set lies, *signatureEnd where ContentInfo ends.
+Bytes certificateTable(PeResourceSpan* certificates, std::size_t* signatureEnd)
+{
+    Bytes certificate = der(0x30, Bytes(200, 0xCE));  // long enough for the long form
+    Bytes set = der(0xA0, certificate);
+    Bytes head = joined({der(0x02, {1}), der(0x31, {}), der(0x30, der(0x06, {1, 2, 3}))});
+    Bytes signedData = der(0x30, joined({head, set, der(0x31, Bytes(40, 0x51))}));
+    Bytes contentInfo = der(0x30, joined({der(0x06, Bytes(9, 0x2A)), der(0xA0, signedData)}));
+    Bytes table(8);
+    table.insert(table.end(), contentInfo.begin(), contentInfo.end());
+    *signatureEnd = table.size();
+    table.resize((table.size() + 7) & ~std::size_t(7));
+    put32(table, 0, std::uint32_t(table.size()));
+    put16(table, 4, 0x0200);
+    put16(table, 6, 0x0002);
+    // ContentInfo's header, its type, [0]'s header and SignedData's, then the head.
+    certificates->offset = 8 + 4 + 11 + 4 + 4 + head.size();
+    certificates->size = set.size();
+    return table;
+}
+
+TEST(PeResource, FindsTheCertificatesOfASignatureInsideItsTable)
+{
+    PeResourceSpan expected;
+    std::size_t signatureEnd = 0;
+    const Bytes table = certificateTable(&expected, &signatureEnd);
+    ASSERT_LT(signatureEnd, table.size());  // some padding to cut in
+    PeResourceSpan span;
+    ASSERT_TRUE(findSigningCertificates(table.data(), table.size(), &span));
+    EXPECT_EQ(expected.offset, span.offset);
+    EXPECT_EQ(expected.size, span.size);
+    EXPECT_EQ(0xA0, table[span.offset]);
+
+    // A table cut anywhere, as a copy cut inside the signature leaves it,
+    // or one whose entry claims less than it holds: found only when the
+    // whole signature is there (its padding need not be), and then inside
+    // what is there.
+    for (std::size_t size = 0; size < table.size(); ++size) {
+        Bytes cut(table.begin(), table.begin() + std::ptrdiff_t(size));
+        Bytes claimed = table;
+        put32(claimed, 0, std::uint32_t(size));
+        for (const Bytes* shorter : {&cut, &claimed}) {
+            PeResourceSpan found;
+            bool ok = findSigningCertificates(shorter->data(), shorter->size(), &found);
+            EXPECT_EQ(size >= signatureEnd, ok) << size;
+            if (ok)
+                EXPECT_LE(found.offset + found.size, size);
+        }
+    }
+
+    struct Case {
+        const char* what;
+        std::size_t at;
+        Bytes bytes;
+    } broken[] = {
+        {"ContentInfo's length past the table", 9, {0x84, 0x7F, 0xFF, 0xFF}},
+        {"an indefinite length", 9, {0x80}},
+        {"a length of five bytes", 9, {0x85}},
+        {"ContentInfo no sequence", 8, {0x31}},
+        {"SignedData's version no integer", 8 + 4 + 11 + 4 + 4, {0x04}},
+    };
+    for (const Case& c : broken) {
+        Bytes damaged = table;
+        std::copy(c.bytes.begin(), c.bytes.end(), damaged.begin() + std::ptrdiff_t(c.at));
+        EXPECT_FALSE(findSigningCertificates(damaged.data(), damaged.size(), &span)) << c.what;
     }
 }
 
