@@ -38,7 +38,8 @@
 #   --type N            install type N (0 to 2): the watcher walks the
 #                       wizard and chooses it (default: /a, DefaultSelect)
 #   --directx           the DirectX setup library is a stand-in that
-#                       records its call and reports success; unattended,
+#                       records its call and reports success (also in
+#                       place of a dsetup.dll on the disc); unattended,
 #                       the watcher walks the wizard and ticks the box
 #   --name NAME         the prefix BUILD_DIR/wine/NAME and the pictures'
 #                       folder BUILD_DIR/NAME-run (default: try)
@@ -138,6 +139,16 @@ if ! ls -- "$disc" | grep -ix setup.ini >/dev/null; then
 fi
 
 choose_trial_setup "$build" "$disc" "$disc_argument"
+# With the stand-in, a disc's own dsetup.dll gives way to it in the drive.
+if [ $directx = yes ]; then
+  for number in "${!disc_folders[@]}"; do
+    if ls -- "${disc_folders[$number]}" | grep -qix dsetup.dll; then
+      stand_in_view "${disc_folders[$number]}" "$run/discs/drive-$number" "$standin"
+      disc_folders[$number]=$run/discs/drive-$number
+    fi
+  done
+  disc=${disc_folders[main]}
+fi
 
 wine_environment "$prefix"
 renew_trial_prefix "$prefix" "$template" "$disc"

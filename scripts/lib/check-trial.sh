@@ -25,7 +25,8 @@ size_given() {
 }
 
 # Tries every type of the disc in disc_folders[main]; adds the faults
-# and warnings found to trial_faults and trial_warnings and prints one paragraph per type.
+# and warnings found to trial_faults and trial_warnings and prints one
+# paragraph per type.
 trial_faults=0
 trial_warnings=0
 try_every_type() {
@@ -35,13 +36,22 @@ try_every_type() {
   disc_setup=$(ls -- "$main" | grep -ix setup.exe | head -n1)
   local disc_options=() arrival_discs=()
   for number in "${!disc_folders[@]}"; do
-    [ "$number" = main ] && continue
-    disc_options+=(--disc "$number=$(windows_path "${disc_folders[$number]}")")
-    arrival_discs+=(--disc "$number=$(windows_path "${disc_folders[$number]}")")
+    [ "$number" = main ] || arrival_discs+=(--disc "$number=$(windows_path "${disc_folders[$number]}")")
   done
+  # The comparison reads the discs themselves; the drive holds, for a disc
+  # that carries a dsetup.dll, a view of it with the stand-in in its place.
+  local arrival_main=$main
+  for number in "${!disc_folders[@]}"; do
+    if ls -- "${disc_folders[$number]}" | grep -qix dsetup.dll; then
+      stand_in_view "${disc_folders[$number]}" "$scratch/drive-$number" "$standin"
+      disc_folders[$number]=$scratch/drive-$number
+    fi
+    [ "$number" = main ] || disc_options+=(--disc "$number=$(windows_path "${disc_folders[$number]}")")
+  done
+  main=${disc_folders[main]}
   # The corrected files as the disc's SETUP.EXE carries them.
   local update_options=()
-  if "$build/host/zr4tool" extract "$main/$disc_setup" "$scratch/update" >"$scratch/update.log" 2>&1; then
+  if "$build/host/zr4tool" extract "$arrival_main/$disc_setup" "$scratch/update" >"$scratch/update.log" 2>&1; then
     update_options=(--update "$(windows_path "$scratch/update")")
   fi
 
@@ -55,7 +65,7 @@ try_every_type() {
   trap 'exit 130' INT TERM
   start_xvfb "$scratch"
   renew_trial_prefix "$prefix" "$template" "$main"
-  types=$(wine "$arrival" --count-types --main "$(windows_path "$main")" | tr -d '\r')
+  types=$(wine "$arrival" --count-types --main "$(windows_path "$arrival_main")" | tr -d '\r')
   if ! [[ $types =~ ^[0-9]+$ ]] || [ "$types" -eq 0 ]; then
     echo "  no installation type to try"
     return
@@ -100,7 +110,7 @@ try_every_type() {
     done < <(grep '^box \[' "$log" || true)
     if [ "$result" -eq 0 ]; then
       set +e
-      wine "$arrival" --type "$type" --main "$(windows_path "$main")" "${arrival_discs[@]}" "${update_options[@]}" \
+      wine "$arrival" --type "$type" --main "$(windows_path "$arrival_main")" "${arrival_discs[@]}" "${update_options[@]}" \
         --directx-log 'C:\windows\system32\dsetup.dll.log' --directx-root 'D:\directx' --started "$(windows_path "$log")" |
         tr -d '\r' >"$log.compared"
       local compared=${PIPESTATUS[0]}

@@ -1,27 +1,21 @@
 // Stands in for the DirectX setup library dsetup.dll while the disc
 // checker tries a disc: it installs nothing, records each call of
 // DirectXSetupA with the program that called it, the root path and the
-// flags, into "<its own path>.log", and returns success (0). It goes into
-// the checker's throwaway prefix only, never onto a disc: Wine has no
-// DirectX setup library of its own, and the disc's runtime is not for the
-// test bed.
+// flags, into dsetup.dll.log in the system folder (the same place wherever
+// the setup found the library: beside itself or in the system folder), and
+// returns success (0). It goes into the checker's throwaway prefix and the
+// drive's view of a disc only, never onto a disc: Wine has no DirectX
+// setup library of its own, and the disc's runtime is not for the test bed.
 #include <windows.h>
 
 #include <stdio.h>
 
-static HMODULE self;
-
-BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
-    if (reason == DLL_PROCESS_ATTACH) self = instance;
-    return TRUE;
-}
-
 extern "C" __declspec(dllexport) int WINAPI DirectXSetupA(HWND, LPSTR rootPath, DWORD flags) {
-    char log[MAX_PATH + 8];
+    char log[MAX_PATH + 16];
     char caller[MAX_PATH] = "";
-    DWORD length = GetModuleFileNameA(self, log, MAX_PATH);
+    UINT length = GetSystemDirectoryA(log, MAX_PATH);
     if (length == 0 || length >= MAX_PATH) return 0;
-    lstrcatA(log, ".log");
+    lstrcatA(log, "\\dsetup.dll.log");
     GetModuleFileNameA(NULL, caller, MAX_PATH);
     char line[3 * MAX_PATH];
     int size = snprintf(line, sizeof line, "caller=%s\r\nroot=%s\r\nflags=%lX\r\n", caller,
