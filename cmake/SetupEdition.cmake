@@ -162,6 +162,14 @@ function(add_setup_edition)
   # No link time in the header: the same sources give the same bytes, which
   # the disc checker compares with the disc's SETUP.EXE.
   target_link_libraries(${EDITION_TARGET} PRIVATE setup_entry setup_core -static -Wl,--no-insert-timestamp)
+  # A set of discs changes the disc under the running setup: Windows must
+  # copy it to the swap file when it starts from removable media, rather
+  # than page it in from whichever disc is in the drive (GNU ld has no
+  # option for the flag). Before the signing, which is added afterwards.
+  add_custom_command(TARGET ${EDITION_TARGET} POST_BUILD
+    COMMAND ${HOST_TOOLS_BINARY_DIR}/zr4tool run-from-swap $<TARGET_FILE:${EDITION_TARGET}>
+    VERBATIM)
+  add_dependencies(${EDITION_TARGET} host_tools)
   if(TARGET main_build_parts)
     add_dependencies(${EDITION_TARGET} main_build_parts)
   endif()

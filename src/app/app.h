@@ -43,6 +43,12 @@ void activateFirstSetup();
 
 bool launchInstalledGame();
 
+// Before a step after the wizard that reads from the main disc: when the
+// setup runs from the source disc's drive (or, with workingFolderCounts,
+// its working folder lies there), waits with the disc prompt until the
+// main disc is back in the drive. False when the player gave up.
+bool mainDiscBackFor(bool workingFolderCounts);
+
 // Starts the follow-up program named by ExecApp, if any.
 void startFollowUpProgram();
 
@@ -51,6 +57,7 @@ enum : int {
     DSETUPERR_SUCCESS_RESTART = 1,
     DSETUPERR_SUCCESS = 0,
     DSETUPERR_UNKNOWNOS = -11,  // also: no library or no entry point
+    kDirectXStepSkipped = -1000,  // the main disc was not given back
 };
 // Calls DirectXSetupA of dsetup.dll, loaded for this call alone.
 int runDirectXSetup(HWND owner, char* rootPath, DWORD flags);

@@ -1,6 +1,7 @@
 #include "app/app.h"
 
 #include "common/common.h"
+#include "common/texts.h"
 #include "config/config.h"
 
 // DirectXSetupA as the DirectX setup interface declares it.
@@ -108,6 +109,14 @@ static const DirectXOutcome kOutcomes[] = {
 };
 
 int runDirectXStep() {
+    // Without the main disc the setup would find neither the folder nor
+    // the library and report an unsupported system.
+    if (!mainDiscBackFor(false)) {
+        char text[kMessageSize];
+        if (formatText(text, kDirectXSkippedFormat, g_state.config.GameTitle))
+            MessageBoxA(NULL, text, g_state.setupCaption, MB_ICONWARNING);
+        return kDirectXStepSkipped;
+    }
     char rootPath[kPathSize];
     int result = DSETUPERR_UNKNOWNOS;
     if (executableFolder(rootPath) && joinPath(rootPath, "directx"))

@@ -2,6 +2,7 @@
 
 #include "common/common.h"
 #include "common/player_start.h"
+#include "common/texts.h"
 #include "config/config.h"
 
 #include <stdio.h>
@@ -17,13 +18,24 @@ bool launchInstalledGame() {
     RegCloseKey(key);
     if (status != ERROR_SUCCESS) return false;
 
+    // A game whose program is gone (its folder deleted by the player, the
+    // program quarantined) is not installed: starting it would start
+    // nothing, and every later run would end as if it had. The wizard then
+    // installs it again over the old records.
+    char gameFile[kPathSize];
+    if (!copyText(gameFile, gamePath) || !joinPath(gameFile, g_state.config.GameExe)) return false;
+    char found[kPathSize];
+    if (!findProgramFile(gameFile, found)) return false;
+
     // The installation folder usually lies under Program Files: the quotes
     // keep Windows from trying C:\Program.exe and the like first. No
     // separate application name, which would lose the default extension
-    // of a GameExe such as "SONATA".
+    // of a GameExe such as "SONATA". The game starts in its own folder, as
+    // from its shortcut, not in the setup's (the disc's root when the setup
+    // runs from the disc), where a game that opens its files by relative
+    // names would find none.
     char commandLine[kPathSize + 2];
-    if (joinPath(gamePath, g_state.config.GameExe) && formatText(commandLine, "\"%s\"", gamePath))
-        startForPlayer(commandLine);
+    if (formatText(commandLine, "\"%s\"", gameFile)) startForPlayer(commandLine, gamePath);
     return true;
 }
 
@@ -38,6 +50,14 @@ void startFollowUpProgram() {
     char target[kPathSize];
     if (!composeInstallDir(target) || !joinPath(target, config.execAppArgument)) return;
     if (!formatText(commandLine, "%s \"%s\"", config.execAppCommand, target)) return;
+    // The program may lie beside the setup on the main disc, or in the
+    // working folder there, which the search takes first.
+    if (!mainDiscBackFor(true)) {
+        char text[kMessageSize];
+        if (formatText(text, kFollowUpSkippedFormat, config.GameTitle, config.execAppCommand))
+            MessageBoxA(NULL, text, g_state.setupCaption, MB_ICONWARNING);
+        return;
+    }
     // A bare name such as notepad.exe would be looked for in the working
     // folder before the system's folders, and the setup runs with
     // administrator rights from wherever the player started it, a download
@@ -46,6 +66,6 @@ void startFollowUpProgram() {
     // set for this start alone.
     bool setHere = GetEnvironmentVariableA(kNoCurrentFolderSearch, NULL, 0) == 0 &&
                    SetEnvironmentVariableA(kNoCurrentFolderSearch, "1");
-    startForPlayer(commandLine);
+    startForPlayer(commandLine, NULL);
     if (setHere) SetEnvironmentVariableA(kNoCurrentFolderSearch, NULL);
 }

@@ -22,8 +22,8 @@ int shortcutCount() {
     return count < 0 ? 0 : count < kMaxShortcuts ? count : kMaxShortcuts;
 }
 
-// Shortcuts that one another overwrite, that name a folder the setup never
-// makes, or whose path in the Start-menu folder does not fit.
+// Shortcuts that one another overwrite, or whose path in the Start-menu
+// folder does not fit.
 void checkShortcutNames(CheckRun& run) {
     const SetupConfig& config = g_state.config;
     for (int j = 0; j < shortcutCount(); ++j) {
@@ -36,10 +36,6 @@ void checkShortcutNames(CheckRun& run) {
                                  "later one, leading to \"" + config.shortcutSpecs[j].target + "\"");
                 break;
             }
-        // One that leaves the folder is told of with the other names.
-        if (nameLeavesFolder(name) == NULL && memberNameOffset(name) > 0)
-            warning(run, shortcutKey(j) + " \"" + name + "\" holds a folder: the setup makes no folder inside the "
-                             "Start-menu folder, so this shortcut is not made");
     }
     if (keyWasReplaced(run, "GameDir") || !readProgramsFolder()) return;
     char folder[kPathSize];
@@ -53,12 +49,14 @@ void checkShortcutNames(CheckRun& run) {
             appendText(link, strncmp(config.shortcutSpecs[j].target, "http://", 7) == 0 ? ".url" : ".lnk"))
             ++made;
     }
+    // A shortcut that cannot be written fails the installation.
     if (counted > 0 && made < counted)
-        warning(run, std::string("below this machine's Start-menu folder ") + g_state.programsFolder + ", " +
-                         (made == 0 ? "no shortcut fits" : std::to_string(counted - made) + " of the shortcuts do not fit") +
-                         " a path of the setup's 260-byte buffers with GameDir (" +
-                         std::to_string(lstrlenA(config.GameDir)) + " bytes): the setup leaves " +
-                         (made == 0 ? "them" : "those") + " out (a player's folder with a longer user name fits fewer)");
+        fault(run, std::string("below this machine's Start-menu folder ") + g_state.programsFolder + ", " +
+                       (made == 0 ? "no shortcut fits" : std::to_string(counted - made) + " of the shortcuts do not fit") +
+                       " a path of the setup's 260-byte buffers with GameDir (" +
+                       std::to_string(lstrlenA(config.GameDir)) + " bytes): the setup fails its shortcut step "
+                       "(\"ショートカットの登録に失敗しました\") and rolls the installation back (a player's folder "
+                       "with a longer user name fits fewer)");
 }
 
 // The loader takes "C:" at the start of a list item for a disc prefix.

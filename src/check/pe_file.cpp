@@ -179,6 +179,7 @@ PeFileRead readPeLayout(const std::uint8_t* data, std::size_t fileSize, PeLayout
 
     PeLayout read;
     read.timestampAt = header + 4;
+    read.characteristicsAt = header + 18;
     read.checksumAt = optional + 64;
     read.entryPoint = file.u32(optional + 16);
     if (directoryCount > kResourceDirectoryIndex) {

@@ -33,6 +33,7 @@ struct PeSection {
 // Where a program file's parts lie, as offsets in the file.
 struct PeLayout {
     std::size_t timestampAt = 0;       // the file header's time of the link
+    std::size_t characteristicsAt = 0; // the file header's Characteristics
     std::size_t checksumAt = 0;        // the optional header's checksum
     std::size_t headersEnd = 0;        // the end of the section table
     std::size_t sectionsEnd = 0;       // the end of the last section's bytes on disk (at least headersEnd)

@@ -56,17 +56,29 @@ static bool ownFolder(char (&folder)[kPathSize]) {
     return true;
 }
 
+// The system folder that this 32-bit program sees, by a name that means the
+// same folder to a 64-bit program. On 64-bit Windows the setup's
+// C:\Windows\System32 is redirected to the 32-bit system folder (SysWOW64),
+// while the 64-bit desktop shell takes that name for its own, other folder;
+// GetSystemWow64DirectoryA names the 32-bit one itself, and fails on 32-bit
+// Windows, where there is only the one.
+static bool systemFolder(char (&folder)[kPathSize]) {
+    UINT length = GetSystemWow64DirectoryA(folder, sizeof folder);
+    if (length > 0 && length < sizeof folder) return true;
+    length = GetSystemDirectoryA(folder, sizeof folder);
+    return length > 0 && length < sizeof folder;
+}
+
 bool findProgramFile(const char* program, char (&found)[kPathSize]) {
     if (hasFolderPart(program)) return searchFile(NULL, program, found);
     char folder[kPathSize];
     if (ownFolder(folder) && searchFile(folder, program, found)) return true;
-    UINT length = GetSystemDirectoryA(folder, sizeof folder);
-    if (length > 0 && length < sizeof folder && searchFile(folder, program, found)) return true;
-    length = GetWindowsDirectoryA(folder, sizeof folder);
+    if (systemFolder(folder) && searchFile(folder, program, found)) return true;
+    UINT length = GetWindowsDirectoryA(folder, sizeof folder);
     return length > 0 && length < sizeof folder && searchFile(folder, program, found);
 }
 
-static void startDirectly(char* commandLine) {
+static void startDirectly(char* commandLine, const char* workingFolder) {
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESHOWWINDOW;
@@ -75,8 +87,8 @@ static void startDirectly(char* commandLine) {
     CreateProcessAProc create = g_state.createProcess != NULL ? g_state.createProcess : CreateProcessA;
     // The default error mode: the program is the player's, not part of
     // the setup's quiet look at its drives.
-    if (create(NULL, commandLine, NULL, NULL, FALSE, NORMAL_PRIORITY_CLASS | CREATE_DEFAULT_ERROR_MODE, NULL, NULL,
-               &startup, &process)) {
+    if (create(NULL, commandLine, NULL, NULL, FALSE, NORMAL_PRIORITY_CLASS | CREATE_DEFAULT_ERROR_MODE, NULL,
+               workingFolder, &startup, &process)) {
         CloseHandle(process.hThread);
         CloseHandle(process.hProcess);
     }
@@ -85,7 +97,7 @@ static void startDirectly(char* commandLine) {
 // The shell is handed a program that is there: it would show a box of its
 // own for one that is not, where the setup reports no failed start, and
 // it would look for a bare name in the working folder first.
-static bool startOnDesktop(const char* commandLine) {
+static bool startOnDesktop(const char* commandLine, const char* workingFolder) {
     bool elevated = g_state.runsElevated != NULL ? g_state.runsElevated() : tokenIsElevated();
     if (!elevated) return false;
     char program[kPathSize];
@@ -93,15 +105,19 @@ static bool startOnDesktop(const char* commandLine) {
     char folder[kPathSize];
     const char* arguments;
     if (!splitCommandLine(commandLine, program, &arguments) || !findProgramFile(program, file)) return false;
-    DWORD length = GetCurrentDirectoryA(sizeof folder, folder);
-    if (length == 0 || length >= sizeof folder) return false;
+    if (workingFolder != NULL) {
+        if (!copyText(folder, workingFolder)) return false;
+    } else {
+        DWORD length = GetCurrentDirectoryA(sizeof folder, folder);
+        if (length == 0 || length >= sizeof folder) return false;
+    }
     DesktopShellStartProc start =
         g_state.startThroughDesktopShell != NULL ? g_state.startThroughDesktopShell : shellExecuteOnDesktop;
     return SUCCEEDED(start(file, arguments, folder));
 }
 
-void startForPlayer(char* commandLine) {
-    if (!startOnDesktop(commandLine)) startDirectly(commandLine);
+void startForPlayer(char* commandLine, const char* workingFolder) {
+    if (!startOnDesktop(commandLine, workingFolder)) startDirectly(commandLine, workingFolder);
 }
 
 bool tokenIsElevated() {

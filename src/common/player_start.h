@@ -10,13 +10,14 @@
 
 #include "config/setup_state.h"
 
-// Starts the command line shown normally (SW_SHOW), in the setup's working
-// folder, without waiting for it; whether it started is not examined.
+// Starts the command line shown normally (SW_SHOW), in workingFolder (NULL:
+// the setup's own working folder), without waiting for it; whether it
+// started is not examined.
 // Elevated, the desktop shell starts the program with the player's rights;
 // where it cannot (not elevated, no desktop shell, any COM failure, a
 // program that cannot be found beforehand), CreateProcessA starts the
 // command line itself, with the default error mode.
-void startForPlayer(char* commandLine);
+void startForPlayer(char* commandLine, const char* workingFolder);
 
 // Splits a command line as the system does: the program is the text within
 // the leading double quotes, or else up to the first blank or tab; the
@@ -28,7 +29,10 @@ bool splitCommandLine(const char* commandLine, char (&program)[kPathSize], const
 // in the folders that CreateProcessA searches for a bare name before PATH
 // (the setup's own folder, the system folder, the Windows folder) but
 // never in the working folder; ".EXE" is added to a name without
-// extension. False when it is not found there.
+// extension. On 64-bit Windows a program of the system folder is named by
+// the 32-bit system folder's own path (SysWOW64), which a 64-bit program
+// such as the desktop shell reads as the same folder. False when it is not
+// found there.
 bool findProgramFile(const char* program, char (&found)[kPathSize]);
 
 // The process token's elevation (TokenElevation).

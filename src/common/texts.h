@@ -25,3 +25,10 @@ inline constexpr char kCopyFailedFormat[] = "SETUP.INI : InstallFiles%i : \"%s\"
 inline constexpr char kGameExplorerSkippedText[] = "ゲームエクスプローラへの登録に失敗したので処理をスキップします";
 inline constexpr char kWriteFailedText[] = "ファイルの書き込みに失敗しました";
 inline constexpr char kShortcutsFailedText[] = "ショートカットの登録に失敗しました";
+
+// The steps after the wizard that need the main disc, skipped when the
+// player cancels its prompt (with GameTitle; the follow-up's with its
+// command as well).
+inline constexpr char kDirectXSkippedFormat[] =
+    "「%s」ディスク 0 が入っていないため、DirectX のセットアップを行いませんでした";
+inline constexpr char kFollowUpSkippedFormat[] = "「%s」ディスク 0 が入っていないため、%s を起動しませんでした";

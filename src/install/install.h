@@ -38,6 +38,9 @@ bool itemFilesReplaceable(const InstallFileItem& item, const char* installDir, b
                           bool* replacesFiles = NULL);
 // True when the check file of the disc is found (or the disc has none).
 bool discInDrive(int32_t disc);
+// The disc prompt for that disc, owned by the wizard while it is open.
+// False when the player gave up (Cancel).
+bool askForDisc(int32_t disc);
 // Looks at every item of the type whose disc is in the drive, marking each
 // in checked, and, when given, in replacesFiles whether its copy replaces
 // files; the index of the first item with a held file, or -1.

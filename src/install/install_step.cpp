@@ -79,6 +79,12 @@ static bool checkDestination(HWND dialog, uint64_t typeSize, uint32_t longestLan
     return true;
 }
 
+bool askForDisc(int32_t disc) {
+    char prompt[kMessageSize];
+    if (!formatText(prompt, "「%s」ディスク %i を入れて下さい", g_state.config.GameTitle, disc)) return false;
+    return MessageBoxA(g_state.mainWindow, prompt, g_state.setupCaption, MB_OKCANCEL) == IDOK;
+}
+
 // Waits until the disc that holds the item is in the drive. False when
 // the user gave up.
 static bool waitForDisc(int32_t disc, bool* pathFits) {
@@ -90,11 +96,8 @@ static bool waitForDisc(int32_t disc, bool* pathFits) {
         return true;
     }
     // The drive is empty while the player changes discs.
-    while (probeDriveFileQuietly(checkPath) == INVALID_FILE_ATTRIBUTES) {
-        char prompt[kMessageSize];
-        if (!formatText(prompt, "「%s」ディスク %i を入れて下さい", g_state.config.GameTitle, disc)) return false;
-        if (MessageBoxA(g_state.mainWindow, prompt, g_state.setupCaption, MB_OKCANCEL) != IDOK) return false;
-    }
+    while (probeDriveFileQuietly(checkPath) == INVALID_FILE_ATTRIBUTES)
+        if (!askForDisc(disc)) return false;
     return true;
 }
 

@@ -1,4 +1,5 @@
 #include "install/install.h"
+#include "install/shell_link_bytes.h"
 
 #include "common/common.h"
 #include "common/player_start.h"
@@ -36,7 +37,7 @@ void openFolderWindow(const char* folder) {
     if (!joinPath(commandLine, "explorer.exe ") || !appendText(commandLine, "\"") || !appendText(commandLine, folder) ||
         !appendText(commandLine, "\""))
         return;
-    startForPlayer(commandLine);
+    startForPlayer(commandLine, NULL);
 }
 
 // Shortcuts go into the user's Start menu and Game Explorer's task folders,
@@ -58,9 +59,10 @@ static HRESULT saveLinkInPlace(IUnknown* object, const char* linkPath) {
         result = persist->Save(stream, TRUE);
         if (SUCCEEDED(result)) result = stream->Stat(&status, STATFLAG_NONAME);
         if (SUCCEEDED(result)) result = GetHGlobalFromStream(stream, &memory);
-        const void* bytes = SUCCEEDED(result) ? GlobalLock(memory) : NULL;
+        uint8_t* bytes = SUCCEEDED(result) ? (uint8_t*)GlobalLock(memory) : NULL;
         if (bytes != NULL) {
-            DWORD size = status.cbSize.LowPart;
+            // Wine's link saves its LinkInfo whatever the flags say.
+            DWORD size = (DWORD)removeLinkInfo(bytes, status.cbSize.LowPart);
             result = writeFileInPlaceOf(linkPath, bytes, size, NULL) ? S_OK : HRESULT_FROM_WIN32(ERROR_WRITE_FAULT);
             GlobalUnlock(memory);
         } else if (SUCCEEDED(result)) {
@@ -107,16 +109,44 @@ static HRESULT saveUnderFreshNameThenRename(IUnknown* object, const char* linkPa
     return FAILED(save.result) ? save.result : HRESULT_FROM_WIN32(ERROR_WRITE_FAULT);
 }
 
+// The link's texts in UTF-16, from the setup's code page 932. A link keeps
+// its target a second time as the system's ANSI text (its LinkInfo), which
+// the shell of a system of another code page reads in its own: the names'
+// 932 bytes there mean other characters, and the game is not found. Without
+// that block the shell takes the target from the link's item list, whose
+// names are Unicode.
+static bool wideFrom932(const char* text, WCHAR (&wide)[kPathSize]) {
+    return MultiByteToWideChar(932, MB_ERR_INVALID_CHARS, text, -1, wide, kPathSize) != 0;
+}
+
+static HRESULT leaveOutAnsiTarget(IShellLinkW* link) {
+    IShellLinkDataList* data = NULL;
+    HRESULT result = link->QueryInterface(IID_IShellLinkDataList, (void**)&data);
+    if (FAILED(result)) return result;
+    DWORD flags = 0;
+    result = data->GetFlags(&flags);
+    if (SUCCEEDED(result)) result = data->SetFlags(flags | SLDF_FORCE_NO_LINKINFO);
+    data->Release();
+    return result;
+}
+
 HRESULT createLinkShortcut(const char* linkPath, const char* description, const char* targetPath,
                            const char* iconPath) {
+    WCHAR wideTarget[kPathSize];
+    WCHAR wideDescription[kPathSize];
+    WCHAR wideIcon[kPathSize];
+    if (!wideFrom932(targetPath, wideTarget) || !wideFrom932(description, wideDescription) ||
+        (iconPath != NULL && !wideFrom932(iconPath, wideIcon)))
+        return HRESULT_FROM_WIN32(ERROR_NO_UNICODE_TRANSLATION);
     bool initialized = SUCCEEDED(CoInitialize(NULL));
-    IShellLinkA* link = NULL;
-    HRESULT result = CoCreateInstance(CLSID_ShellLink, NULL, CLSCTX_INPROC_SERVER, IID_IShellLinkA, (void**)&link);
+    IShellLinkW* link = NULL;
+    HRESULT result = CoCreateInstance(CLSID_ShellLink, NULL, CLSCTX_INPROC_SERVER, IID_IShellLinkW, (void**)&link);
     if (SUCCEEDED(result)) {
-        link->SetPath(targetPath);
-        link->SetDescription(description);
-        if (iconPath != NULL) link->SetIconLocation(iconPath, 0);
-        result = saveLinkInPlace(link, linkPath);
+        link->SetPath(wideTarget);
+        link->SetDescription(wideDescription);
+        if (iconPath != NULL) link->SetIconLocation(wideIcon, 0);
+        result = leaveOutAnsiTarget(link);
+        if (SUCCEEDED(result)) result = saveLinkInPlace(link, linkPath);
         link->Release();
     }
     if (initialized) CoUninitialize();

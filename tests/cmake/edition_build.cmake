@@ -9,6 +9,22 @@ cmake_minimum_required(VERSION 3.20)
 
 include(${CMAKE_CURRENT_LIST_DIR}/run_command.cmake)
 
+# The file header's Characteristics of a program file hold
+# IMAGE_FILE_REMOVABLE_RUN_FROM_SWAP (0x0400), as a setup of a set of
+# discs needs: Windows then runs it from the swap file, not from whichever
+# disc is in the drive. Wine shows no difference; the flag is what counts.
+function(expect_runs_from_swap file)
+  file(READ ${file} new_header_offset OFFSET 60 LIMIT 4 HEX)
+  string(REGEX REPLACE "(..)(..)(..)(..)" "\\4\\3\\2\\1" new_header_offset "${new_header_offset}")
+  math(EXPR at "0x${new_header_offset} + 22")
+  file(READ ${file} characteristics OFFSET ${at} LIMIT 2 HEX)
+  string(REGEX REPLACE "(..)(..)" "\\2\\1" characteristics "${characteristics}")
+  math(EXPR swap "0x${characteristics} & 0x400")
+  if(NOT swap)
+    message(FATAL_ERROR "${file} is not marked to run from the swap file (characteristics 0x${characteristics})")
+  endif()
+endfunction()
+
 set(title "表ソ <署名版> & 'Q'")
 set(password "pass-Zq81-never-shown")
 set(edition ${WORK_DIR}/edition)
@@ -23,6 +39,7 @@ run(${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${edition} -DSETUP_EDITION_ONLY=ON -DSE
     -DSETUP_EXPECTED_GAME_TITLE=${title} -DSETUP_UPDATE_FOLDER=${UPDATE_FOLDER} -DSETUP_GAME_DESCRIPTION=${description})
 run(${CMAKE_COMMAND} --build ${edition} --target setup game_definition)
 set(first_log "${last_messages}")
+expect_runs_from_swap(${edition}/src/SETUP.EXE)
 # The edition's setup.dll carries the description it was given.
 file(STRINGS ${edition}/setup.dll described ENCODING UTF-8 REGEX "<Description>")
 # A list keeps the entities' semicolons escaped.
@@ -115,6 +132,8 @@ foreach(signed src/SETUP.EXE setup.dll)
   endif()
 endforeach()
 
+# Marked before the signing, whose signature covers the header.
+expect_runs_from_swap(${edition}/src/SETUP.EXE)
 run(${edition}/host/zr4tool list ${edition}/src/SETUP.EXE)
 file(GLOB members RELATIVE ${UPDATE_FOLDER} LIST_DIRECTORIES false ${UPDATE_FOLDER}/*)
 foreach(member ${members})

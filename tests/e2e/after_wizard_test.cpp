@@ -403,6 +403,106 @@ TEST(SelfRemovalAtTheRestartQuestion, FollowsASetupEndedFromOutside) {
     EXPECT_FALSE(fileExists(lockPath()));
 }
 
+// A set whose last item lies on disc 2 ends its copy with disc 2 in the
+// drive. The setup runs from the main disc, beside it the DirectX library
+// and the follow-up program, so it asks for the main disc before each;
+// the driver swaps discs by re-pointing the drive.
+struct MainDiscCase {
+    const char* name;
+    bool inserted;  // else the player cancels each prompt for it
+};
+
+class MainDiscAtTheEnd : public ::testing::TestWithParam<MainDiscCase> {};
+
+TEST_P(MainDiscAtTheEnd, IsAskedForBeforeTheDirectXSetupAndTheFollowUpProgram) {
+    const std::string gameDir = std::string("MainDisc") + GetParam().name;
+    ASSERT_TRUE(writeDisc('D', defaultSetupIni()
+                                   .set("GameDir", gameDir)
+                                   .set("InstallDirectX", "0")
+                                   .set("InstallFiles0", "GAME,2:DATA2\\B.BIN")
+                                   .set("DiskCheckFile0", "DISC0.TAG")
+                                   .set("DiskCheckFile2", "DISC2.TAG")
+                                   .set("ExecApp", "after_disc.exe,README.TXT")));
+    const std::string mainDisc = discFolder('D');
+    // The cases share the drive's folder: what an earlier case's run left
+    // on its disc goes.
+    for (const char* left : {"DATA2", "dsetup.dll.log", "after_disc.exe.ran"})
+        ASSERT_TRUE(deleteTree(joinWindowsPath(mainDisc, left)));
+    ASSERT_TRUE(writeFileBytes(joinWindowsPath(mainDisc, "DISC0.TAG"), "0"));
+    ASSERT_TRUE(CopyFileA(fixtureLibrary().c_str(), joinWindowsPath(mainDisc, "dsetup.dll").c_str(), FALSE));
+    ASSERT_TRUE(writeFileBytes(joinWindowsPath(mainDisc, "dsetup.dll.result"), "0"));
+    ASSERT_TRUE(installMarker(joinWindowsPath(mainDisc, "after_disc.exe")));
+    std::string secondDisc = spareDiscFolder("disc2-" + gameDir);
+    ASSERT_TRUE(writeFileBytes(joinWindowsPath(secondDisc, "DISC2.TAG"), "2"));
+    ASSERT_TRUE(writeFileBytes(joinWindowsPath(secondDisc, "DATA2\\B.BIN"), std::string(300, 'b')));
+
+    SetupProcess setup;
+    SetupStart start;
+    start.program = "D:\\SETUP.EXE";
+    ASSERT_TRUE(startSetup(setup, start));
+    HWND wizard = waitForWizard(setup);
+    ASSERT_NE(nullptr, wizard);
+    pressButton(wizard, IDC_DIRECTX);
+    ASSERT_TRUE(settleDialog(wizard));
+    pressButton(wizard, IDOK);
+    ASSERT_TRUE(waitForControlText(wizard, IDC_INFO, kTypePageText));
+    pressButton(wizard, IDOK);
+    ASSERT_TRUE(waitForControlText(wizard, IDC_INFO, kDestinationPageText));
+    pressButton(wizard, IDOK);
+
+    const std::string title = "「" + expectedGameTitle() + "」";
+    MessageBoxInfo box;
+    ASSERT_TRUE(waitForMessageBox(setup, box));
+    ASSERT_EQ(title + "ディスク 2 を入れて下さい", box.text);
+    std::string mainDiscAside = ejectDisc('D');
+    ASSERT_FALSE(mainDiscAside.empty());
+    ASSERT_TRUE(insertDisc('D', secondDisc));
+    answerMessageBox(box, IDOK);
+    ASSERT_TRUE(waitForControlText(wizard, IDC_INFO, finishedText())) << controlText(wizard, IDC_INFO);
+    pressButton(wizard, IDOK);
+
+    // The main disc is asked for with the copy's own prompt.
+    const std::string mainDiscPrompt = title + "ディスク 0 を入れて下さい";
+    ASSERT_TRUE(waitForMessageBox(setup, box)) << "the main disc was not asked for";
+    EXPECT_EQ(mainDiscPrompt, box.text);
+    EXPECT_EQ(wizardCaption(), box.caption);
+    EXPECT_TRUE(box.hasButtons({IDOK, IDCANCEL}));
+    const std::string ran = joinWindowsPath(mainDiscAside, "after_disc.exe.ran");
+    if (GetParam().inserted) {
+        // OK with disc 2 still in the drive asks again.
+        answerMessageBox(box, IDOK);
+        ASSERT_TRUE(waitForMessageBox(setup, box));
+        EXPECT_EQ(mainDiscPrompt, box.text);
+        ASSERT_FALSE(ejectDisc('D').empty());
+        ASSERT_TRUE(insertDisc('D', mainDiscAside));
+        answerMessageBox(box, IDOK);
+        expectResultBox(setup, std::string(kSucceeded) + "DirectX のセットアップが成功しました。", BoxIcon::None);
+        expectQuietEnd(setup);
+        EXPECT_EQ(oneCall("D:\\directx", "10000"), fileLines(joinWindowsPath(mainDisc, "dsetup.dll.log")));
+        EXPECT_TRUE(waitForFile(joinWindowsPath(mainDisc, "after_disc.exe.ran"))) << "the follow-up program was not started";
+    } else {
+        answerMessageBox(box, IDCANCEL);
+        expectResultBox(setup, title + "ディスク 0 が入っていないため、DirectX のセットアップを行いませんでした",
+                        BoxIcon::Warning);
+        ASSERT_TRUE(waitForMessageBox(setup, box));
+        EXPECT_EQ(mainDiscPrompt, box.text);
+        answerMessageBox(box, IDCANCEL);
+        expectResultBox(setup, title + "ディスク 0 が入っていないため、after_disc.exe を起動しませんでした",
+                        BoxIcon::Warning);
+        expectQuietEnd(setup);
+        EXPECT_FALSE(fileExists(joinWindowsPath(mainDiscAside, "dsetup.dll.log"))) << "the library was called";
+        EXPECT_FALSE(fileExists(ran)) << "the follow-up program was started";
+    }
+    // The installation is complete either way.
+    EXPECT_EQ(300, fileSize(joinWindowsPath(joinWindowsPath(programFilesFolder(), "Maker"), gameDir) + "\\DATA2\\B.BIN"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MainDiscAtTheEnd,
+                         ::testing::Values(MainDiscCase{"Inserted", true}, MainDiscCase{"Cancelled", false}),
+                         [](const ::testing::TestParamInfo<MainDiscCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
 const char kFollowUp[] = "C:\\follow up\\AFTER.EXE";
 
 std::string followUpSetting() { return "\"" + std::string(kFollowUp) + "\",README.TXT"; }
@@ -474,6 +574,37 @@ TEST(FollowUpProgram, ByABareNameIsNotTakenFromTheWorkingFolder) {
     EXPECT_EQ("C:\\downloads", ran.folder);
     EXPECT_EQ(kShownNormally, ran.show);
     EXPECT_FALSE(fileExists(planted + ".ran")) << "the program in the working folder was started";
+}
+
+// A program that only the setup's system folder holds. On 64-bit Windows
+// that is the 32-bit one (the setup's System32 is redirected there), which
+// the 64-bit desktop shell does not know by the name C:\windows\system32:
+// the shell must be handed the folder's own path.
+TEST(FollowUpProgram, InTheSetupsSystemFolderAloneIsStartedFromThere) {
+    // Put there through this 32-bit program's own view of the folder.
+    std::string tool = joinWindowsPath(systemFolder(), "only_here_tool.exe");
+    ASSERT_TRUE(installMarker(tool));
+    DirectXRun run;
+    run.tick = false;
+    SetupProcess setup;
+    ASSERT_TRUE(finishWizard(setup, run, discFor(run).set("ExecApp", "only_here_tool.exe,README.TXT")));
+    expectQuietEnd(setup);
+    ASSERT_TRUE(waitForFile(tool + ".ran")) << "the program found in the system folder was not started";
+    MarkerRun ran = markerRun(tool);
+    ASSERT_TRUE(ran.ran);
+    std::string argument = "\"" + joinWindowsPath(defaultInstallDir(), "README.TXT") + "\"";
+    if (startedBySetup(ran, setup)) {
+        EXPECT_EQ("only_here_tool.exe " + argument, ran.commandLine);
+    } else {
+        // The name of the folder for both sides: the 32-bit system folder's
+        // own on 64-bit Windows, the system folder on 32-bit Windows.
+        char folder[MAX_PATH] = {};
+        UINT length = GetSystemWow64DirectoryA(folder, sizeof folder);
+        std::string shared = length > 0 && length < sizeof folder ? folder : systemFolder();
+        EXPECT_EQ(0, lstrcmpiA(shellCommandLine(joinWindowsPath(shared, "only_here_tool.exe"), argument).c_str(),
+                               ran.commandLine.c_str()))
+            << ran.commandLine;
+    }
 }
 
 TEST(FollowUpProgram, IsNeverStartedAfterCancel) {

@@ -1,6 +1,7 @@
 // Nothing to install: another copy of the setup or the game is running, or
 // the game is recorded as installed. The run then ends with 1 without a
 // wizard of its own.
+#include "install_helpers.h"
 #include "started_programs.h"
 #include "steps.h"
 
@@ -146,7 +147,7 @@ TEST_P(InstalledGameStart, IsStartedFromAFolderWithBlanksInsteadOfTheWizard) {
         EXPECT_EQ("\"" + std::string(kInstalledFolder) + "\\" + GetParam().gameExe + "\"", ran.commandLine);
     else
         EXPECT_EQ(shellCommandLine(std::string(kInstalledFolder) + "\\" + GetParam().shellFile, ""), ran.commandLine);
-    EXPECT_EQ("C:\\setup-here", ran.folder) << "the game inherits the setup's working folder";
+    EXPECT_EQ(kInstalledFolder, ran.folder) << "the game starts in its installation folder";
     EXPECT_EQ(kShownNormally, ran.show);
     for (const std::string& decoy : decoys) EXPECT_FALSE(fileExists(decoy + ".ran")) << decoy << " was started";
 }
@@ -179,13 +180,69 @@ TEST(InstalledGame, IsStartedBeforeTheSizesAreMeasured) {
     EXPECT_TRUE(waitForFile(game + ".ran")) << "the game was not started";
 }
 
-TEST(InstalledGame, RecordedButGoneStillEndsWithOneAndNoWizard) {
-    ASSERT_TRUE(writeDisc('D', defaultSetupIni()));
-    ASSERT_TRUE(writeRegistryString(HKEY_CURRENT_USER, kGameKey, "InstPath", "C:\\Program Files\\Maker\\Gone"));
-    SetupProcess setup;
-    ASSERT_TRUE(startSetup(setup, ""));
-    EXPECT_EQ(1, waitForExit(setup));
+// A game whose program is gone is not installed: the next run opens the
+// wizard as on a first installation and installs it again, after which the
+// run after that starts it, in its own folder.
+struct GoneCase {
+    const char* name;
+    bool folderDeleted;  // else only the program is gone (quarantined)
+};
+
+class GameWhoseProgramIsGone : public ::testing::TestWithParam<GoneCase> {};
+
+TEST_P(GameWhoseProgramIsGone, IsInstalledAgainAndThenStarted) {
+    // A game of each case's own: the cases share the prefix.
+    const std::string gameDir = GetParam().name;
+    ASSERT_TRUE(writeDisc('D', defaultSetupIni().set("GameDir", gameDir)));
+    ASSERT_TRUE(installMarker(joinWindowsPath(discFolder('D'), "GAME\\GAME.EXE")));
+    const std::string installDir =
+        joinWindowsPath(joinWindowsPath(install_test::programFilesFolder(), "Maker"), gameDir);
+    const std::string game = joinWindowsPath(installDir, "GAME.EXE");
+    {
+        SetupProcess first;
+        ASSERT_TRUE(startSetup(first, "/a"));
+        ASSERT_EQ(1, waitForExit(first));
+        ASSERT_TRUE(fileExists(game));
+    }
+    if (GetParam().folderDeleted)
+        ASSERT_TRUE(install_test::deleteTree(installDir));
+    else
+        ASSERT_TRUE(DeleteFileA(game.c_str()));
+    std::string recorded;
+    ASSERT_TRUE(readRegistryString(HKEY_CURRENT_USER, "Software\\Maker\\" + gameDir, "InstPath", recorded));
+    EXPECT_EQ(installDir, recorded) << "the records stay";
+
+    {
+        SetupProcess again;
+        ASSERT_TRUE(startSetup(again, ""));
+        HWND wizard = install_test::walkToDestinationPage(again);
+        ASSERT_NE(nullptr, wizard) << "the missing game was taken for installed";
+        pressButton(wizard, IDOK);
+        ASSERT_TRUE(waitForControlText(wizard, IDC_INFO, install_test::finishedText())) << controlText(wizard, IDC_INFO);
+        pressButton(wizard, IDOK);
+        EXPECT_EQ(1, waitForExit(again));
+    }
+    ASSERT_TRUE(fileExists(game)) << "not installed again";
+    EXPECT_FALSE(fileExists(game + ".ran")) << "the game was started by the installation";
+
+    // Installed again, it is started as before, in its own folder.
+    ASSERT_TRUE(makeFolders("C:\\setup-here"));
+    SetupProcess later;
+    SetupStart start;
+    start.workingFolder = "C:\\setup-here";
+    ASSERT_TRUE(startSetup(later, start));
+    std::string window;
+    EXPECT_TRUE(endsWithoutWindow(later, &window)) << window;
+    EXPECT_EQ(1, waitForExit(later));
+    ASSERT_TRUE(waitForFile(game + ".ran")) << "the game was not started";
+    MarkerRun ran = markerRun(game);
+    ASSERT_TRUE(ran.ran);
+    EXPECT_EQ(installDir, ran.folder);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, GameWhoseProgramIsGone,
+                         ::testing::Values(GoneCase{"FolderDeleted", true}, GoneCase{"ProgramGone", false}),
+                         [](const ::testing::TestParamInfo<GoneCase>& info) { return std::string(info.param.name); });
 
 TEST(InstalledGame, KeyWithoutInstPathOpensTheWizard) {
     ASSERT_TRUE(writeDisc('D', defaultSetupIni()));

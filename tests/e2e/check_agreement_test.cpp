@@ -274,16 +274,14 @@ const Row kRows[] = {
          return writeDisc('D', f.ini.set("Shortcuts", "2").set("Shortcut1", "README.TXT,ゲーム"));
      },
      0, 0, "warning: Shortcut1 has the name \"ゲーム\" of Shortcut0: the setup writes it over that shortcut"},
-    {"a shortcut name holding a folder", "Warned",
-     [](Fixture& f, const std::string&) { return writeDisc('D', f.ini.set("Shortcut0", "GAME.EXE,遊ぶ\\ゲーム")); }, 0,
-     0, "warning: Shortcut0 \"遊ぶ\\ゲーム\" holds a folder: the setup makes no folder inside the Start-menu folder"},
     // The installation folder's paths fit below the default destination;
-    // the shortcut's below the Start-menu folder do not.
+    // the shortcut's below the Start-menu folder do not, and a shortcut
+    // that cannot be written fails the installation.
     {"a GameDir so long that no shortcut fits", "Warned",
      [](Fixture& f, const std::string&) {
          return writeDisc('D', f.ini.set("GameDir", f.ini.value("GameDir") + std::string(190, 'G')));
      },
-     0, 0, "no shortcut fits a path of the setup's 260-byte buffers with GameDir"},
+     1, 1, "no shortcut fits a path of the setup's 260-byte buffers with GameDir"},
     {"an ExecApp program on a drive", "Warned",
      [](Fixture& f, const std::string&) { return writeDisc('D', f.ini.set("ExecApp", "Q:\\VIEWER.EXE,README.TXT")); },
      0, 0, "warning: ExecApp \"Q:\\VIEWER.EXE,README.TXT\" begins with a drive letter: the setup takes \"Q:\" for a "
@@ -865,9 +863,10 @@ void runGroup(const char* group) {
         bool installed = exitCode == 1 && installedCompletely(fixture, files, &why);
         // A destination the checker faults is refused on its page, before
         // anything is copied.
-        if (strcmp(row.group, "Destination") == 0 && row.checkerExit != 0)
+        if (strcmp(row.group, "Destination") == 0 && row.checkerExit != 0) {
             EXPECT_NE(boxes.end(), std::find(boxes.begin(), boxes.end(), "the wizard stopped on its page with a message"))
                 << joined(boxes);
+        }
         if (row.byRule != nullptr) {
             EXPECT_TRUE(installed) << "by rule (" << row.byRule << "), yet Wine does not install either: " << why
                                    << "; its boxes:\n" << joined(boxes);

@@ -49,13 +49,13 @@ TEST(InstallShortcuts, OnlyLowerCaseHttpMakesAWebShortcut) {
     std::string url;
     EXPECT_TRUE(readUrlShortcut(joinWindowsPath(folder, "Web.url"), url));
     EXPECT_EQ("http://example.com/", url);
-    // The others are shell links to installDir joined with the text; the
-    // link stores its slashes as backslashes.
+    // The others are shell links to installDir joined with the text, which
+    // the link's item list keeps as it was given, slashes and all.
     std::string installDir = defaultInstallDir();
     struct {
         const char* name;
         const char* target;
-    } links[] = {{"Upper", "HTTP:\\EXAMPLE.COM\\"}, {"Secure", "https:\\example.com\\"}};
+    } links[] = {{"Upper", "HTTP://EXAMPLE.COM/"}, {"Secure", "https://example.com/"}};
     for (const auto& link : links) {
         SCOPED_TRACE(link.name);
         ShortcutInfo info;

@@ -159,7 +159,9 @@ TEST(FaultPulledDisc, WhileTheShellCopiesTheSecondItemTheCopyFailsAndIsRolledBac
                  {"the item's folder is deleted from the disc", Pull::ItemRemoved}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        if (!folderExists(discFolder('D'))) ASSERT_TRUE(makeFolders(discFolder('D')));
+        if (!folderExists(discFolder('D'))) {
+            ASSERT_TRUE(makeFolders(discFolder('D')));
+        }
         ASSERT_TRUE(writeLongItem("MOVIE"));
         ASSERT_TRUE(writeDisc('D', defaultSetupIni().set("InstallFiles0", "GAME,MOVIE,VOICE")));
         SetupProcess setup;
@@ -224,7 +226,7 @@ TEST(FaultKilledSetup, RunAgainItInstallsOverThePartialFolderAsAFreshRunWould) {
     // The same layout as a fresh installation, every file whole, and the
     // player's file beside them.
     EXPECT_EQ(fresh, listFiles(installDir));
-    for (const std::string& file : {"F0.DAT", "F1499.DAT", "setup.dll", "MOVIE\\setup.dll"}) {
+    for (const char* file : {"F0.DAT", "F1499.DAT", "setup.dll", "MOVIE\\setup.dll"}) {
         std::string disc = joinWindowsPath(discFolder('D'), std::string(file).find("MOVIE") == 0 ? file
                                                                                            : "GAME\\" + std::string(file));
         EXPECT_EQ(fileSize(disc), fileSize(joinWindowsPath(installDir, file))) << file;

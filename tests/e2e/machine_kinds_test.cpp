@@ -6,6 +6,7 @@
 // this program's: an installation in the code page 1252 prefix must be the
 // one of the Japanese prefix, name for name.
 #include "install_helpers.h"
+#include "started_programs.h"
 
 #include <objbase.h>
 #include <shlobj.h>
@@ -98,8 +99,12 @@ std::wstring shortcutTargetW(const std::wstring& path) {
     IPersistFile* file = nullptr;
     if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, (void**)&file))) {
         wchar_t buffer[MAX_PATH] = {};
-        if (SUCCEEDED(file->Load(path.c_str(), STGM_READ)) && SUCCEEDED(link->GetPath(buffer, MAX_PATH, NULL, 0)))
-            target = buffer;
+        // The target as the link's item list names it, in UTF-16.
+        LPITEMIDLIST items = NULL;
+        if (SUCCEEDED(file->Load(path.c_str(), STGM_READ)) && SUCCEEDED(link->GetIDList(&items)) && items != NULL) {
+            if (SHGetPathFromIDListW(items, buffer)) target = buffer;
+            CoTaskMemFree(items);
+        }
         file->Release();
     }
     link->Release();
@@ -191,6 +196,58 @@ TEST_F(InstallationOnThisMachine, LeavesTheJapaneseNamesOfTheDiscWhateverTheSyst
     EXPECT_EQ(titleW(), displayName);
     EXPECT_TRUE(readStringW(HKEY_LOCAL_MACHINE, uninstallKey, L"UninstallString", uninstallString));
     EXPECT_EQ(L"\"" + installDir + L"\\UNINST.EXE\"", uninstallString);
+}
+
+// Starts the link as the desktop's shell starts what the player opens:
+// cmd's start hands it to ShellExecuteEx. cmd carries no manifest asking
+// for code page 932, so it reads the link in the system's code page, as
+// the desktop's shell of that system does (this program, which asks for
+// 932, would read it as the setup wrote it).
+bool startAsTheDesktopDoes(const std::wstring& link) {
+    wchar_t system[MAX_PATH] = {};
+    GetSystemDirectoryW(system, MAX_PATH);
+    std::wstring command = L"\"" + std::wstring(system) + L"\\cmd.exe\" /c start \"\" \"" + link + L"\"";
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessW(NULL, &command[0], NULL, NULL, FALSE, CREATE_NO_WINDOW, NULL, NULL, &startup, &process))
+        return false;
+    WaitForSingleObject(process.hProcess, kEventTimeoutMs);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return true;
+}
+
+// The Start-menu shortcut and the Play task of a game of Japanese names
+// start it on any system code page: the shell of a 1252 system reads a
+// link's text in its own code page, where the names' code page 932 bytes
+// mean other characters and the target is not found.
+TEST_F(InstallationOnThisMachine, ShortcutsAndThePlayTaskStartTheGameFromTheDesktop) {
+    SetupIni ini = defaultSetupIni()
+                       .set("CompanyName", kCompany)
+                       .set("GameDir", expectedGameTitle())
+                       .set("Shortcut0", "GAME.EXE,ゲーム表");
+    ASSERT_TRUE(writeDisc('D', ini));
+    ASSERT_TRUE(installMarker(joinWindowsPath(discFolder('D'), "GAME\\GAME.EXE")));
+    SetupProcess setup;
+    ASSERT_TRUE(startSetup(setup, "/a"));
+    ASSERT_EQ(1, waitForExit(setup));
+
+    const std::string game = joinWindowsPath(
+        joinWindowsPath(joinWindowsPath(programFilesFolder(), kCompany), expectedGameTitle()), "GAME.EXE");
+    ASSERT_TRUE(fileExists(game));
+    std::set<std::wstring> instances = childrenW(wideFrom932(gameExplorerFolder()));
+    ASSERT_EQ(1u, instances.size());
+    const std::wstring links[] = {
+        startMenuProgramsW() + L"\\" + titleW() + L"\\ゲーム表.lnk",
+        wideFrom932(gameExplorerFolder()) + L"\\" + *instances.begin() + L"\\PlayTasks\\0\\Play.lnk",
+    };
+    for (const std::wstring& link : links) {
+        SCOPED_TRACE(link.substr(link.find_last_of(L'\\') + 1) == L"Play.lnk" ? "Play task" : "Start menu");
+        DeleteFileA((game + ".ran").c_str());
+        ASSERT_TRUE(startAsTheDesktopDoes(link));
+        EXPECT_TRUE(waitForFile(game + ".ran")) << "the link started nothing";
+    }
 }
 
 // Where the game lands: the 32-bit setup on a 64-bit machine is given

@@ -29,7 +29,8 @@ struct DirectStart {
     bool applicationNamed;
     std::string commandLine;
     DWORD flags;
-    bool folderGiven;
+    const char* folder;  // NULL: none given, the setup's own
+    std::string folderText;
     DWORD startupFlags;
     WORD show;
 };
@@ -50,7 +51,8 @@ BOOL WINAPI recordDirectStart(LPCSTR application, LPSTR commandLine, LPSECURITY_
                               BOOL, DWORD flags, LPVOID, LPCSTR folder, LPSTARTUPINFOA startup,
                               LPPROCESS_INFORMATION) {
     g_directStarts.push_back(
-        {application != NULL, commandLine, flags, folder != NULL, startup->dwFlags, startup->wShowWindow});
+        {application != NULL, commandLine, flags, folder, folder != NULL ? folder : "", startup->dwFlags,
+         startup->wShowWindow});
     SetLastError(ERROR_FILE_NOT_FOUND);
     return FALSE;
 }
@@ -113,17 +115,18 @@ protected:
     void start(const std::string& commandLine) {
         char line[kMessageSize];
         ASSERT_TRUE(copyText(line, commandLine.c_str()));
-        startForPlayer(line);
+        startForPlayer(line, NULL);
     }
     // The direct start as the design has it: the command line alone,
-    // shown normally, the setup's working folder, and the default error
-    // mode instead of the setup's.
-    void expectDirectStart(const std::string& commandLine) {
+    // shown normally, the working folder given (none: the setup's own), and
+    // the default error mode instead of the setup's.
+    void expectDirectStart(const std::string& commandLine, const std::string& folder = "") {
         ASSERT_EQ(1u, g_directStarts.size());
         const DirectStart& direct = g_directStarts[0];
         EXPECT_EQ(commandLine, direct.commandLine);
         EXPECT_FALSE(direct.applicationNamed);
-        EXPECT_FALSE(direct.folderGiven);
+        EXPECT_EQ(!folder.empty(), direct.folder != NULL);
+        EXPECT_EQ(folder, direct.folderText);
         EXPECT_EQ((DWORD)(NORMAL_PRIORITY_CLASS | CREATE_DEFAULT_ERROR_MODE), direct.flags);
         EXPECT_EQ((DWORD)STARTF_USESHOWWINDOW, direct.startupFlags);
         EXPECT_EQ(SW_SHOW, direct.show);
@@ -208,22 +211,24 @@ TEST_F(StartForPlayer, EachStartHandsOnItsProgramArgumentsAndFolder) {
         const char* name;
         void (*run)();
         std::string file, arguments, commandLine;
+        std::string folder;  // empty: the setup's own working folder
     } cases[] = {
         // The game: its path alone; a GameExe without extension (here the
         // test program's name without it) is handed on with ".exe" added.
-        {"game", [] { EXPECT_TRUE(launchInstalledGame()); }, unit, "", "\"" + unit + "\""},
+        // The game starts in its installation folder.
+        {"game", [] { EXPECT_TRUE(launchInstalledGame()); }, unit, "", "\"" + unit + "\"", gameFolder},
         {"game without extension",
          [] {
              g_state.config.GameExe[strlen(g_state.config.GameExe) - 4] = '\0';
              EXPECT_TRUE(launchInstalledGame());
          },
-         unit.substr(0, unit.size() - 4) + ".exe", "", "\"" + unit.substr(0, unit.size() - 4) + "\""},
+         unit.substr(0, unit.size() - 4) + ".exe", "", "\"" + unit.substr(0, unit.size() - 4) + "\"", gameFolder},
         // The follow-up program: a bare name is the system's program, its
         // one argument the quoted path inside installDir.
         {"follow-up program", [] { startFollowUpProgram(); }, systemFile("notepad.exe"), readme,
-         "notepad.exe " + readme},
+         "notepad.exe " + readme, ""},
         {"Explorer window", [] { openFolderWindow("C:\\Start Menu\\夏色ソ"); }, windowsFile("explorer.exe"),
-         "\"C:\\Start Menu\\夏色ソ\"", windowsFile("explorer.exe") + " \"C:\\Start Menu\\夏色ソ\""},
+         "\"C:\\Start Menu\\夏色ソ\"", windowsFile("explorer.exe") + " \"C:\\Start Menu\\夏色ソ\"", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -243,11 +248,11 @@ TEST_F(StartForPlayer, EachStartHandsOnItsProgramArgumentsAndFolder) {
                 ASSERT_EQ(1u, g_shellStarts.size());
                 EXPECT_EQ(c.file, g_shellStarts[0].file);
                 EXPECT_EQ(c.arguments, g_shellStarts[0].arguments);
-                EXPECT_EQ(currentFolder(), g_shellStarts[0].folder);
+                EXPECT_EQ(c.folder.empty() ? currentFolder() : c.folder, g_shellStarts[0].folder);
                 EXPECT_TRUE(g_directStarts.empty());
             } else {
                 EXPECT_TRUE(g_shellStarts.empty());
-                expectDirectStart(c.commandLine);
+                expectDirectStart(c.commandLine, c.folder);
             }
         }
     }
@@ -359,7 +364,9 @@ TEST(FindProgramFile, FindsTheSystemsProgramNeverOneInTheWorkingFolder) {
         SCOPED_TRACE(c.program);
         char found[kPathSize] = {};
         ASSERT_EQ(c.found, findProgramFile(c.program.c_str(), found));
-        if (c.found) EXPECT_EQ(0, lstrcmpiA(c.file.c_str(), found)) << found;
+        if (c.found) {
+            EXPECT_EQ(0, lstrcmpiA(c.file.c_str(), found)) << found;
+        }
     }
     DeleteFileA(planted.c_str());
     DeleteFileA(beside.c_str());

@@ -36,7 +36,14 @@ LinkContent readLink(const std::string& linkPath) {
     MultiByteToWideChar(CP_ACP, 0, linkPath.c_str(), -1, wide, MAX_PATH);
     if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, (void**)&file)) && SUCCEEDED(file->Load(wide, STGM_READ))) {
         char text[MAX_PATH] = {};
-        link->GetPath(text, sizeof text, NULL, SLGP_RAWPATH);
+        // The target as the link's item list names it, which the shell
+        // starts: the link carries no LinkInfo, whose ANSI path Wine's
+        // GetPath would give.
+        LPITEMIDLIST items = NULL;
+        if (SUCCEEDED(link->GetIDList(&items)) && items != NULL) {
+            if (!SHGetPathFromIDListA(items, text)) text[0] = '\0';
+            CoTaskMemFree(items);
+        }
         content.path = text;
         memset(text, 0, sizeof text);
         link->GetDescription(text, sizeof text);
@@ -188,13 +195,13 @@ TEST_F(StartMenuShortcuts, WritesLinksAndWebShortcutsIntoTheGameFolder) {
     EXPECT_FALSE(exists(startMenu_ + "\\Support.lnk"));
 
     // Only the byte-exact lower-case scheme is a web address. The others
-    // become links to installDir joined with the text, whose slashes the
-    // shell link stores as backslashes.
+    // become links to installDir joined with the text, which the link's
+    // item list keeps as it was given, slashes and all.
     struct {
         const char* name;
         const char* target;
-    } notWeb[] = {{"Upper", "C:\\Games\\Maker\\Game\\HTTP:\\EXAMPLE.COM\\"},
-                  {"Secure", "C:\\Games\\Maker\\Game\\https:\\example.com\\"}};
+    } notWeb[] = {{"Upper", "C:\\Games\\Maker\\Game\\HTTP://EXAMPLE.COM/"},
+                  {"Secure", "C:\\Games\\Maker\\Game\\https://example.com/"}};
     for (const auto& c : notWeb) {
         SCOPED_TRACE(c.name);
         EXPECT_FALSE(exists(startMenu_ + "\\" + c.name + ".url"));
@@ -228,7 +235,9 @@ TEST_F(StartMenuShortcuts, AShortcutThatCannotBeWrittenFailsTheStep) {
         addShortcut(c.target, c.name, "");
         addShortcut("Game.exe", "Play Game", "");
         EXPECT_FALSE(createStartMenuShortcuts(NULL));
-        if (c.leftOut[0] != '\0') EXPECT_FALSE(exists(startMenu_ + "\\" + c.leftOut));
+        if (c.leftOut[0] != '\0') {
+            EXPECT_FALSE(exists(startMenu_ + "\\" + c.leftOut));
+        }
         EXPECT_FALSE(exists(startMenu_ + "\\Play Game.lnk")) << "written after the failure";
     }
 }

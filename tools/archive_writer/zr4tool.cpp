@@ -4,6 +4,7 @@
 //   zr4tool list ARCHIVE
 //   zr4tool extract ARCHIVE OUTDIR
 //   zr4tool stats FILE...
+//   zr4tool run-from-swap PROGRAM
 //   zr4tool --help
 //
 // ARCHIVE is an archive file or a built SETUP.EXE (any program file),
@@ -12,7 +13,10 @@
 // Names are UTF-8 on this machine and code page 932 in the archive, as the
 // setup compares them: pack converts them there, list and extract back.
 // stats compresses each file with both parsers and reports the gain of the
-// optimal parse over the greedy one.
+// optimal parse over the greedy one. run-from-swap marks a built program
+// IMAGE_FILE_REMOVABLE_RUN_FROM_SWAP in place (its checksum written again):
+// started from a disc, Windows then runs it from the swap file, not from
+// whichever disc of a set is in the drive.
 #include <fcntl.h>
 #include <iconv.h>
 #include <sys/stat.h>
@@ -32,6 +36,7 @@
 #include "archive_builder.h"
 #include "archive_format.h"
 #include "pe_file.h"
+#include "pe_header.h"
 #include "stream_encoder.h"
 
 namespace fs = std::filesystem;
@@ -132,6 +137,7 @@ const char kUsage[] =
     "       zr4tool list ARCHIVE\n"
     "       zr4tool extract ARCHIVE OUTDIR\n"
     "       zr4tool stats FILE...\n"
+    "       zr4tool run-from-swap PROGRAM\n"
     "       zr4tool --help\n"
     "ARCHIVE: a ZR4 archive, or a built SETUP.EXE whose archive is its resource UPDATE 102\n";
 
@@ -393,6 +399,28 @@ int stats(int argc, char** argv)
     return 0;
 }
 
+int runFromSwap(int argc, char** argv)
+{
+    if (argc != 1)
+        return usage();
+    const fs::path path = argv[0];
+    std::vector<std::uint8_t> bytes;
+    if (!readWholeFile(path, &bytes))
+        return fail("cannot read " + path.string());
+    std::string reason;
+    if (!addPeCharacteristics(bytes, kPeRemovableRunFromSwap, &reason))
+        return fail(path.string() + ": " + reason);
+    // Whole under another name first, so that no cut program is left.
+    const fs::path written = path.string() + ".swap-run";
+    if (!writeWholeFile(written, bytes.data(), bytes.size()))
+        return fail("cannot write " + written.string());
+    std::error_code ec;
+    fs::rename(written, path, ec);
+    if (ec)
+        return fail("cannot replace " + path.string() + ": " + ec.message());
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -412,5 +440,7 @@ int main(int argc, char** argv)
         return extract(argc - 2, argv + 2);
     if (command == "stats")
         return stats(argc - 2, argv + 2);
+    if (command == "run-from-swap")
+        return runFromSwap(argc - 2, argv + 2);
     return usage();
 }

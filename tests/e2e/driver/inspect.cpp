@@ -199,9 +199,14 @@ bool readShortcut(const std::string& path, ShortcutInfo& info) {
     }
     if (ok) {
         char text[1024];
-        WIN32_FIND_DATAA data;
         text[0] = '\0';
-        link->GetPath(text, sizeof text, &data, SLGP_RAWPATH);
+        // The target as the link's item list names it: the setup's links
+        // carry no LinkInfo, whose ANSI path Wine's GetPath would give.
+        LPITEMIDLIST items = NULL;
+        if (SUCCEEDED(link->GetIDList(&items)) && items != NULL) {
+            if (!SHGetPathFromIDListA(items, text)) text[0] = '\0';
+            CoTaskMemFree(items);
+        }
         info.target = text;
         text[0] = '\0';
         link->GetArguments(text, sizeof text);
