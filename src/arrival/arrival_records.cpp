@@ -43,10 +43,15 @@ std::string linkTarget(const std::string& link) {
     std::string target;
     IPersistFile* file = NULL;
     if (SUCCEEDED(shellLink->QueryInterface(IID_IPersistFile, (void**)&file))) {
+        // The target as the link's item list names it: the setup's links
+        // carry no LinkInfo, whose ANSI path Wine's GetPath would give.
         char path[MAX_PATH] = {};
-        if (SUCCEEDED(file->Load(wideOf(link).c_str(), STGM_READ)) &&
-            SUCCEEDED(shellLink->GetPath(path, sizeof path, NULL, 0)))
-            target = path;
+        LPITEMIDLIST items = NULL;
+        if (SUCCEEDED(file->Load(wideOf(link).c_str(), STGM_READ)) && SUCCEEDED(shellLink->GetIDList(&items)) &&
+            items != NULL) {
+            if (SHGetPathFromIDListA(items, path)) target = path;
+            CoTaskMemFree(items);
+        }
         file->Release();
     }
     shellLink->Release();
