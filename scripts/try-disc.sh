@@ -27,14 +27,23 @@
 # meaning, the counts of files, shortcuts and records) and writes the full
 # listing of what the run left behind to BUILD_DIR/NAME-run/listing.txt.
 #
+# The prefix is removed at the end (it is about as large as the template,
+# some 600 MB); the listing keeps what the run left behind. --keep leaves
+# it for a look around.
+#
 # Usage: scripts/try-disc.sh [OPTIONS] DISC [TITLE] [N=DISC...] [-- SETUP ARGUMENTS...]
 #   --build BUILD_DIR   the build whose watcher and Wine prefix are used
 #                       (default: build/ in the repository)
 #   --build-setup       run the build's SETUP.EXE, not the disc's
 #   --type N            install type N (0 to 2): the watcher walks the
 #                       wizard and chooses it (default: /a, DefaultSelect)
+#   --directx           the DirectX setup library is a stand-in that
+#                       records its call and reports success (also in
+#                       place of a dsetup.dll on the disc); unattended,
+#                       the watcher walks the wizard and ticks the box
 #   --name NAME         the prefix BUILD_DIR/wine/NAME and the pictures'
 #                       folder BUILD_DIR/NAME-run (default: try)
+#   --keep              keep the prefix BUILD_DIR/wine/NAME after the run
 #   --update FOLDER     the update folder of the edition tried (default:
 #                       the build's SETUP_UPDATE_FOLDER)
 #   --timeout SECONDS   the longest unattended run (default: 180)
@@ -57,7 +66,8 @@ for part in trial-setup trial-prefix trial-watch; do
 done
 
 usage() {
-  echo "usage: $0 [--build BUILD_DIR] [--build-setup] [--type N] [--name NAME] [--update FOLDER] [--timeout SECONDS]" >&2
+  echo "usage: $0 [--build BUILD_DIR] [--build-setup] [--type N] [--directx] [--name NAME] [--keep] [--update FOLDER]" >&2
+  echo "       [--timeout SECONDS]" >&2
   echo "       DISC [TITLE] [N=DISC...] [-- SETUP ARGUMENTS...]" >&2
   exit 2
 }
@@ -67,12 +77,16 @@ update=
 timeout_seconds=180
 build_setup=no
 type=
+directx=no
+keep=no
 while [ $# -gt 0 ]; do
   case $1 in
     --build) [ $# -ge 2 ] || usage; build=$2; shift 2 ;;
     --build-setup) build_setup=yes; shift ;;
     # The wizard offers at most three types.
     --type) [ $# -ge 2 ] && [[ $2 =~ ^[0-2]$ ]] || usage; type=$2; shift 2 ;;
+    --directx) directx=yes; shift ;;
+    --keep) keep=yes; shift ;;
     # The build's template prefix lies beside the trial's: never that name.
     --name) [ $# -ge 2 ] && [[ $2 =~ ^[A-Za-z0-9._-]+$ ]] && [ "$2" != template ] || usage; name=$2; shift 2 ;;
     --update) [ $# -ge 2 ] && [ -d "$2" ] || usage; update=$(cd -- "$2" && pwd); shift 2 ;;
@@ -102,6 +116,8 @@ template=$build/wine/template
 setup=$build/src/SETUP.EXE
 watcher=$build/tests/sample_watch.exe
 require_built "$build" "$template/system.reg" "$setup" "$watcher" "$build/tests/page_pacer.dll"
+standin=$build/src/standin/dsetup.dll
+[ $directx = no ] || require_built "$build" "$standin"
 
 prefix=$build/wine/$name
 run=$build/$name-run
@@ -123,6 +139,16 @@ if ! ls -- "$disc" | grep -ix setup.ini >/dev/null; then
 fi
 
 choose_trial_setup "$build" "$disc" "$disc_argument"
+# With the stand-in, a disc's own dsetup.dll gives way to it in the drive.
+if [ $directx = yes ]; then
+  for number in "${!disc_folders[@]}"; do
+    if ls -- "${disc_folders[$number]}" | grep -qix dsetup.dll; then
+      stand_in_view "${disc_folders[$number]}" "$run/discs/drive-$number" "$standin"
+      disc_folders[$number]=$run/discs/drive-$number
+    fi
+  done
+  disc=${disc_folders[main]}
+fi
 
 wine_environment "$prefix"
 renew_trial_prefix "$prefix" "$template" "$disc"
@@ -131,9 +157,15 @@ finish() {
   wineserver -k >/dev/null 2>&1 || true
   stop_xvfb
   rm -rf "$run/discs"
+  [ $keep = yes ] || rm -rf "$prefix"
 }
 trap finish EXIT
 trap 'exit 130' INT TERM
+
+# Where the setup looks for the library by its bare name, after its own
+# folder; the stand-in records beside itself.
+directx_record=$prefix/drive_c/windows/system32/dsetup.dll.log
+[ $directx = no ] || cp "$standin" "$prefix/drive_c/windows/system32/dsetup.dll"
 
 listing=$run/listing.txt
 watch_options=(--setup "$setup_path" --main-disc "$(windows_path "$disc")" --listing "$(windows_path "$listing")")
@@ -152,8 +184,9 @@ else
   echo "No X display is reachable (DISPLAY=${DISPLAY:-unset}): running $setup_shown"
   echo "${type:+with the type $type }on an Xvfb display of its own and taking pictures of what it shows."
   start_xvfb "$run"
-  # The watcher walks the wizard itself to choose a type.
-  [ $# -gt 0 ] || [ -n "$type" ] || set -- /a
+  # The watcher walks the wizard itself to choose a type or tick DirectX.
+  [ $directx = no ] || watch_options+=(--directx)
+  [ $# -gt 0 ] || [ -n "$type" ] || [ $directx = yes ] || set -- /a
   watch_options+=(--shots "$(windows_path "$run")" --timeout "$timeout_seconds")
   # The watcher bounds the run itself; this only guards the watcher.
   watch_bound=(timeout -k 10 $((timeout_seconds + 120)))
@@ -164,4 +197,12 @@ fi
 run_watcher "$run/watch.log" "$prefix" "${watch_bound[@]}" wine "$watcher" "${watch_options[@]}" -- "$@"
 [ -z "$xvfb_pid" ] || show_pictures "$run"
 show_summary "$listing"
+if [ $directx = yes ]; then
+  if [ -s "$directx_record" ]; then
+    echo "the DirectX setup was called: $(tr -d '\r' <"$directx_record" | paste -sd' ')"
+  else
+    echo "the DirectX setup was not called"
+  fi
+fi
+[ $keep = no ] || echo "the prefix is kept: $prefix"
 exit "$watch_result"

@@ -19,3 +19,18 @@ renew_trial_prefix() {
 
 # Puts the folder DISC into drive D: of PREFIX.
 insert_trial_disc() { ln -sfn "$2" "$1/dosdevices/d:"; }
+
+# The drive's view of the disc DISC in VIEW: the disc's own entries linked
+# (Wine follows the links), with the DirectX stand-in STANDIN in place of
+# the disc's dsetup.dll, which the setup would load before the one in the
+# system folder: it looks beside its own program first.
+stand_in_view() {
+  local disc=$1 view=$2 standin=$3 entry name
+  mkdir -p "$view"
+  for entry in "$disc"/* "$disc"/.[!.]*; do
+    [ -e "$entry" ] || continue
+    name=${entry##*/}
+    [ "${name,,}" = dsetup.dll ] || ln -s "$entry" "$view/$name"
+  done
+  cp "$standin" "$view/dsetup.dll"
+}

@@ -7,15 +7,20 @@
 // with a summary: lines "summary: ..." with the result, the exit code with
 // its meaning and the counts of what it listed.
 //
-//   sample_watch.exe [--setup EXE] (--shots FOLDER | --interactive) [--timeout SECONDS]
-//                    [--main-disc FOLDER] [--disc N=FOLDER...] [--type N] [--listing FILE]
+//   sample_watch.exe [--setup EXE] (--shots FOLDER | --no-shots | --interactive) [--timeout SECONDS]
+//                    [--main-disc FOLDER] [--disc N=FOLDER...] [--type N] [--directx] [--listing FILE]
 //                    [-- SETUP ARGUMENTS]
 //   sample_watch.exe --report      (only the report, after a run by hand)
 // EXE is the edition to run (default: the build's SETUP.EXE). FOLDER is the
 // main disc, in drive D: at the start; N=FOLDER is disc N of the set. With
 // --interactive the user answers the setup and the watcher only changes
-// discs. With --type the watcher walks the wizard as a player would
+// discs; --no-shots watches as without it but takes no pictures (the
+// disc checker's trial, which needs none and would wait for a covered
+// window to be raised). With --type the watcher walks the wizard as a player would
 // (Next, type N on the type page, Finish), for a setup run without /a.
+// With --directx it walks the wizard too (keeping the preselected type
+// unless --type is given) and ticks the DirectX box where it is offered,
+// which /a never does.
 // The listing goes to FILE (UTF-8) when it is given. Exit code 0 when the setup installed completely, 1 when it did
 // not, 2 when it could not be started or for a wrong command line.
 //
@@ -24,11 +29,13 @@
 #include "resource_ids.h"
 
 #include <shlobj.h>
+#include <tlhelp32.h>
 
 #include <stdio.h>
 #include <string.h>
 
 #include <map>
+#include <set>
 
 using namespace e2e;
 
@@ -392,16 +399,55 @@ struct RunOptions {
     DWORD timeoutMs = 180000;
     bool interactive = false;
     int type = -1;  // >= 0: the watcher walks the wizard and chooses this type
+    bool tickDirectX = false;  // the watcher walks the wizard and ticks the DirectX box
 };
 
-// One step of a walk through the wizard as a player makes it: the type
-// asked for on the type page, then Next (Finish on the finish page). Next
-// is pressed once for each state of the screen; choosing the type is
-// looked at again until it has taken.
+// The file names of the programs running in the prefix, lower-cased.
+std::set<std::string> runningPrograms() {
+    std::set<std::string> names;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return names;
+    PROCESSENTRY32 entry = {};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry)) {
+        std::string name = entry.szExeFile;
+        if (name.empty()) continue;  // a process Wine gives no image name
+        CharLowerBuffA(&name[0], (DWORD)name.size());
+        names.insert(name);
+    }
+    CloseHandle(snapshot);
+    return names;
+}
+
+// Adds to `started` the programs running now that did not run before the
+// setup: the follow-up program is started by the setup and outlives it.
+void noteStarted(const std::set<std::string>& before, std::set<std::string>& started) {
+    for (const std::string& name : runningPrograms())
+        if (before.count(name) == 0) started.insert(name);
+}
+
+// One step of a walk through the wizard as a player makes it: the DirectX
+// box ticked where it is shown (tickDirectX), the type asked for on the
+// type page (type < 0: the one preselected), then Next (Finish on the
+// finish page). Next is pressed once for each state of the screen; a tick
+// and the choice of the type are looked at again until they have taken.
 enum WalkStep { kStepTaken, kStepAgain, kNoSuchType };
-WalkStep walkWizard(HWND wizard, int type) {
+bool ticked(HWND control, bool* known) {
+    DWORD_PTR checked = 0;
+    *known = SendMessageTimeoutA(control, BM_GETCHECK, 0, 0, SMTO_ABORTIFHUNG, 1000, &checked) != 0;
+    return checked == BST_CHECKED;
+}
+WalkStep walkWizard(HWND wizard, int type, bool tickDirectX) {
     if (!controlEnabled(wizard, IDOK)) return kStepTaken;  // the installing page works by itself
-    if (pageName(wizard) == "type") {
+    HWND directX = GetDlgItem(wizard, IDC_DIRECTX);
+    if (tickDirectX && directX != NULL && IsWindowVisible(directX) && IsWindowEnabled(directX)) {
+        bool known = false;
+        if (!ticked(directX, &known)) {
+            if (known) PostMessageA(directX, BM_CLICK, 0, 0);
+            return kStepAgain;
+        }
+    }
+    if (type >= 0 && pageName(wizard) == "type") {
         HWND choice = GetDlgItem(wizard, IDC_TYPE0 + type);
         if (choice == NULL || !IsWindowVisible(choice)) {
             // The page shows its choices one after another: only once the
@@ -410,10 +456,9 @@ WalkStep walkWizard(HWND wizard, int type) {
             HWND first = GetDlgItem(wizard, IDC_TYPE0);
             return first != NULL && IsWindowVisible(first) ? kNoSuchType : kStepAgain;
         }
-        DWORD_PTR checked = 0;
-        if (!SendMessageTimeoutA(choice, BM_GETCHECK, 0, 0, SMTO_ABORTIFHUNG, 1000, &checked)) return kStepAgain;
-        if (checked != BST_CHECKED) {
-            PostMessageA(choice, BM_CLICK, 0, 0);
+        bool known = false;
+        if (!ticked(choice, &known)) {
+            if (known) PostMessageA(choice, BM_CLICK, 0, 0);
             return kStepAgain;
         }
     }
@@ -425,10 +470,12 @@ WalkStep walkWizard(HWND wizard, int type) {
 // could not be started.
 int watchRun(const RunOptions& options, DiscSet& discs) {
     Watch watch;
-    if (!options.interactive) {
+    if (!options.interactive && !options.shotsFolder.empty()) {
         watch.shotsFolder = options.shotsFolder;
         makeFolders(options.shotsFolder);
     }
+    const std::set<std::string> runningBefore = runningPrograms();
+    std::set<std::string> started;
     SetupProcess setup;
     SetupStart start;
     start.program = options.program;
@@ -449,6 +496,7 @@ int watchRun(const RunOptions& options, DiscSet& discs) {
     // back and end by itself; it usually takes a second.
     const DWORD kWaitingMs = 20000, kEndAfterStopMs = 60000;
     while (isRunning(setup)) {
+        noteStarted(runningBefore, started);
         DWORD now = GetTickCount();
         if (!options.interactive && now - began > options.timeoutMs) {
             outcome.cannotGoOn("the setup did not end within " + std::to_string(options.timeoutMs / 1000) + " s");
@@ -507,8 +555,9 @@ int watchRun(const RunOptions& options, DiscSet& discs) {
             }
             continue;
         }
-        if (wizard != NULL && options.type >= 0 && outcome.reason.empty() && state != walkedState) {
-            WalkStep step = walkWizard(wizard, options.type);
+        bool walking = options.type >= 0 || options.tickDirectX;
+        if (wizard != NULL && walking && outcome.reason.empty() && state != walkedState) {
+            WalkStep step = walkWizard(wizard, options.type, options.tickDirectX);
             if (step != kStepAgain) walkedState = state;
             if (step == kNoSuchType) {
                 outcome.cannotGoOn("the type page offers no type " + std::to_string(options.type));
@@ -542,6 +591,8 @@ int watchRun(const RunOptions& options, DiscSet& discs) {
         Sleep(2000);
         watch.shoot("after-exit");
     }
+    noteStarted(runningBefore, started);
+    for (const std::string& name : started) say("program started: " + name);
     // The prefix is fresh: no installed game and no other copy of the
     // setup, so exit code 1 means a finished wizard.
     bool complete = !outcome.endedByTrial && outcome.reason.empty() && code == 1;
@@ -711,8 +762,9 @@ std::vector<std::string> arguments() {
 }
 
 int usage() {
-    say("usage: sample_watch [--setup EXE] (--shots FOLDER | --interactive) [--timeout SECONDS] [--main-disc FOLDER]\n"
-        "                    [--disc N=FOLDER...] [--type N] [--listing FILE] [-- SETUP ARGUMENTS]\n"
+    say("usage: sample_watch [--setup EXE] (--shots FOLDER | --no-shots | --interactive) [--timeout SECONDS]\n"
+        "                    [--main-disc FOLDER] [--disc N=FOLDER...] [--type N] [--directx] [--listing FILE]\n"
+        "                    [-- SETUP ARGUMENTS]\n"
         "       sample_watch --report");
     return 2;
 }
@@ -720,7 +772,7 @@ int usage() {
 int main() {
     RunOptions options;
     DiscSet discs;
-    bool reportOnly = false;
+    bool reportOnly = false, noShots = false;
     std::vector<std::string> args = arguments();
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& option = args[i];
@@ -740,6 +792,10 @@ int main() {
         } else if (option == "--type" && value && args[i + 1].size() == 1 && args[i + 1][0] >= '0' &&
                    args[i + 1][0] <= '2') {
             options.type = args[++i][0] - '0';
+        } else if (option == "--no-shots") {
+            noShots = true;
+        } else if (option == "--directx") {
+            options.tickDirectX = true;
         } else if (option == "--listing" && value) {
             listingPath = args[++i];
         } else if (option == "--interactive") {
@@ -755,7 +811,7 @@ int main() {
     if (!discs.mainFolder.empty()) discs.mainFolder = joinWindowsPath(discs.mainFolder, "");
     int result = 0;
     if (!reportOnly) {
-        if (options.shotsFolder.empty() && !options.interactive) return usage();
+        if (options.shotsFolder.empty() && !options.interactive && !noShots) return usage();
         result = watchRun(options, discs);
         if (result == 2) return result;
     }
