@@ -152,6 +152,7 @@ else
   echo "No X display is reachable (DISPLAY=${DISPLAY:-unset}): running $setup_shown"
   echo "${type:+with the type $type }on an Xvfb display of its own and taking pictures of what it shows."
   start_xvfb "$run"
+  let_window_manager_manage "$prefix"
   # The watcher walks the wizard itself to choose a type.
   [ $# -gt 0 ] || [ -n "$type" ] || set -- /a
   watch_options+=(--shots "$(windows_path "$run")" --timeout "$timeout_seconds")
