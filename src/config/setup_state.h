@@ -138,6 +138,9 @@ struct SetupState {
     char defaultInstallRoot[kPathSize];
     char programsFolder[kPathSize];
     char startMenuFolder[kPathSize];
+    // When the setup started the Explorer window on startMenuFolder.
+    bool folderWindowOpened;
+    DWORD folderWindowOpenedAt;
     char localAppDataPath[kPathSize];
     HBITMAP bannerBitmap;
     bool gameExplorerAvailable;

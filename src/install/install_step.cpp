@@ -93,7 +93,9 @@ static bool waitForDisc(int32_t disc, bool* pathFits) {
     while (probeDriveFileQuietly(checkPath) == INVALID_FILE_ATTRIBUTES) {
         char prompt[kMessageSize];
         if (!formatText(prompt, "「%s」ディスク %i を入れて下さい", g_state.config.GameTitle, disc)) return false;
-        if (MessageBoxA(g_state.mainWindow, prompt, g_state.setupCaption, MB_OKCANCEL) != IDOK) return false;
+        bringWizardToFront();
+        if (MessageBoxA(g_state.mainWindow, prompt, g_state.setupCaption, MB_OKCANCEL | MB_SETFOREGROUND) != IDOK)
+            return false;
     }
     return true;
 }
@@ -147,7 +149,7 @@ static void showFinishPage(HWND dialog) {
     EnableWindow(GetDlgItem(dialog, IDC_BACK), FALSE);
     EnableWindow(GetDlgItem(dialog, IDCANCEL), FALSE);
     setCursorShape(IDC_ARROW);
-    SetForegroundWindow(dialog);
+    bringWizardToFront();
 }
 
 void runInstallStep(HWND dialog) {

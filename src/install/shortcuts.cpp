@@ -37,6 +37,7 @@ void openFolderWindow(const char* folder) {
         !appendText(commandLine, "\""))
         return;
     startForPlayer(commandLine);
+    noteFolderWindowOpened();
 }
 
 // Shortcuts go into the user's Start menu and Game Explorer's task folders,
