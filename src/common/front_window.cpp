@@ -8,13 +8,28 @@
 
 #include <string.h>
 
-// How long after its start the folder window counts as just come up. A
-// window that takes the front later was brought there by the player.
-static const DWORD kFolderWindowSettleMs = 15000;
+// The folder window counts as coming up from its start until it has been
+// found in front and a while after that, as the window manager may hand it
+// the focus once more meanwhile; the start may take long on a busy
+// machine. A window that takes the front later was brought there by the
+// player.
+static const DWORD kFolderWindowStartMs = 120000;
+static const DWORD kFolderWindowSettleMs = 10000;
 
 void noteFolderWindowOpened() {
     g_state.folderWindowOpenedAt = GetTickCount();
     g_state.folderWindowOpened = true;
+    g_state.folderWindowFound = false;
+}
+
+static bool folderWindowComingUp() {
+    DWORD now = GetTickCount();
+    if (!g_state.folderWindowOpened || now - g_state.folderWindowOpenedAt > kFolderWindowStartMs) return false;
+    if (!g_state.folderWindowFound) {
+        g_state.folderWindowFound = true;
+        g_state.folderWindowFoundAt = now;
+    }
+    return now - g_state.folderWindowFoundAt <= kFolderWindowSettleMs;
 }
 
 static bool sameText(const char* a, const char* b) {
@@ -22,9 +37,7 @@ static bool sameText(const char* a, const char* b) {
 }
 
 bool isFreshFolderWindow(HWND window) {
-    if (window == NULL || !g_state.folderWindowOpened ||
-        GetTickCount() - g_state.folderWindowOpenedAt > kFolderWindowSettleMs)
-        return false;
+    if (window == NULL) return false;
     // A folder window of the desktop's shell (CabinetWClass), or of Wine's
     // Explorer (ExplorerWClass), titled with the folder's name or its path.
     char className[32] = {};
@@ -36,7 +49,7 @@ bool isFreshFolderWindow(HWND window) {
     const char* name = folder;
     for (const char* p = folder; *p != '\0'; p = CharNextA(p))
         if (*p == '\\') name = p + 1;
-    return sameText(title, name) || sameText(title, folder);
+    return (sameText(title, name) || sameText(title, folder)) && folderWindowComingUp();
 }
 
 // The box the wizard waits on, when it shows one: an enabled, visible
