@@ -34,8 +34,7 @@ trap 'rm -rf "$out"' EXIT
 extra=()
 [ -n "$dsetup" ] && extra+=("$(windows_path "$(cd "$(dirname "$dsetup")" && pwd)/$(basename "$dsetup")")")
 status=0
-# On a bare display, so that the pictures keep the plain frames they have.
-SETUP_TEST_BARE_DISPLAY=1 "$root/tests/harness/wine-run.sh" "$template" "$helper" "$(windows_path "$sample")" "$(windows_path "$out")" \
+"$root/tests/harness/wine-run.sh" "$template" "$helper" "$(windows_path "$sample")" "$(windows_path "$out")" \
   "${extra[@]}" || status=$?
 
 # The pictures that were made are kept even when another one failed.

@@ -1,8 +1,8 @@
 #!/bin/bash
 # Runs one Windows program under Wine in a fresh copy of the template
-# prefix, on an Xvfb display of its own with a window manager (openbox, as
-# a player's desktop has one; SETUP_TEST_BARE_DISPLAY=1 runs without it,
-# for the tests of what a bare display shows), with the empty CD drive folders
+# prefix, on an Xvfb display of its own (with a window manager, openbox, as
+# a player's desktop has one, when SETUP_TEST_WINDOW_MANAGER=1), with the
+# empty CD drive folders
 # $SETUP_TEST_WORK/discs/{d,e,f} (D: is the folder SETUP_TEST_DISC_D when
 # that is set), its desktop held from before the program starts. Everything
 # it started is ended afterwards.
@@ -85,7 +85,7 @@ Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/nu
 xvfb_pid=$!
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
 export DISPLAY=:$(head -n1 "$work/display")
-if [ "${SETUP_TEST_BARE_DISPLAY:-}" != 1 ]; then
+if [ "${SETUP_TEST_WINDOW_MANAGER:-}" = 1 ]; then
   start_window_manager "$work" || exit 1
   let_window_manager_manage "$work/prefix"
 fi
