@@ -82,7 +82,8 @@ for _ in $(seq "$rounds"); do
 done
 
 windows() { echo "Z:$(echo "$1" | tr / '\\\\')"; }
-output=$(TMPDIR=$bench SETUP_TEST_TIMEOUT=$((rounds * 240)) "$root/tests/harness/wine-run.sh" "$template" "$bench_exe" \
+# On a desktop with a window manager, as a player has one.
+output=$(TMPDIR=$bench SETUP_TEST_TIMEOUT=$((rounds * 240)) SETUP_TEST_WINDOW_MANAGER=1 "$root/tests/harness/wine-run.sh" "$template" "$bench_exe" \
   "$(windows "$setup_exe")" "$(windows "$bare_exe")" "$(windows "$bench/large")" "$(windows "$bench/tiny")" \
   Bench Copy "$rounds" | tr -d '\r') || { echo "$output" >&2; exit 1; }
 echo "$output" | grep -v '^setup_ms\|^floor_ms\|^bare_'

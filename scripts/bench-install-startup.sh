@@ -25,5 +25,6 @@ bench=$(mktemp -d "${TMPDIR:-/tmp}/bench-startup.XXXXXX")
 trap 'rm -rf "$bench"' EXIT
 cp -r "$build/sample-disc" "$bench/disc"
 windows() { echo "Z:$(echo "$1" | tr / '\\\\')"; }
-TMPDIR=$bench "$root/tests/harness/wine-run.sh" "$template" "$bench_exe" \
+# On a desktop with a window manager, as a player has one.
+TMPDIR=$bench SETUP_TEST_WINDOW_MANAGER=1 "$root/tests/harness/wine-run.sh" "$template" "$bench_exe" \
   "$(windows "$setup_exe")" "$(windows "$bench/disc")" "$rounds" | tr -d '\r'

@@ -184,6 +184,7 @@ else
   echo "No X display is reachable (DISPLAY=${DISPLAY:-unset}): running $setup_shown"
   echo "${type:+with the type $type }on an Xvfb display of its own and taking pictures of what it shows."
   start_xvfb "$run"
+  let_window_manager_manage "$prefix"
   # The watcher walks the wizard itself to choose a type or tick DirectX.
   [ $directx = no ] || watch_options+=(--directx)
   [ $# -gt 0 ] || [ -n "$type" ] || [ $directx = yes ] || set -- /a

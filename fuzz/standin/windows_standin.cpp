@@ -169,6 +169,10 @@ DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, 
     return (DWORD)length;
 }
 
+// The setup's own step before a box (common/front_window.cpp, which needs
+// the window functions this stand-in has not): here there is no window.
+void bringWizardToFront() {}
+
 int MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT) {
     ++g_standinBoxes.count;
     g_standinBoxes.caption = caption == NULL ? "" : caption;

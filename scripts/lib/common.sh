@@ -59,9 +59,12 @@ wine_environment() {
   export WINEDLLOVERRIDES="mscoree="
 }
 
+# shellcheck source=scripts/lib/window-manager.sh
+. "$root/scripts/lib/window-manager.sh"
+
 # Starts an Xvfb display of its own (its number noted in FOLDER/display
-# until it is up) and exports DISPLAY; xvfb_pid is its process, for the
-# caller's clean-up.
+# until it is up) with a window manager, as a player's desktop has, and
+# exports DISPLAY; xvfb_pid is its process, for the caller's clean-up.
 xvfb_pid=
 start_xvfb() {
   local mark=$1/display
@@ -75,9 +78,11 @@ start_xvfb() {
   fi
   export DISPLAY=:$(head -n1 "$mark")
   rm -f "$mark"
+  start_window_manager "$1" || exit 2
 }
 
 stop_xvfb() {
+  stop_window_manager
   if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" >/dev/null 2>&1 || true; fi
   xvfb_pid=
 }

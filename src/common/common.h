@@ -110,3 +110,12 @@ void setErrorBoxHandler(ErrorBoxHandler handler);
 // is bits 16 to 30 of the new state (0 to 32767).
 void seedRandom(uint32_t seed);
 int nextRandom();
+
+// The Start-menu folder's window that the setup opens comes up over the
+// wizard whenever it is ready. noteFolderWindowOpened marks its start;
+// isFreshFolderWindow tells that window, while it is just coming up, from
+// one the player brought to the front; bringWizardToFront raises the
+// wizard, or the box it waits on, and gives it the focus.
+void noteFolderWindowOpened();
+bool isFreshFolderWindow(HWND window);
+void bringWizardToFront();

@@ -10,7 +10,14 @@ void setErrorBoxHandler(ErrorBoxHandler handler) {
 
 static void showErrorBox(const char* text, const char* caption) {
     if (errorBoxHandler != NULL) errorBoxHandler(caption, text);
-    else MessageBoxA(g_state.mainWindow, text, caption, MB_ICONERROR);
+    else {
+        // In front, with the focus: the Start-menu folder's window that the
+        // setup opened may lie over the wizard by now. A window manager may
+        // refuse the box the focus; it stays above the wizard it belongs to,
+        // so the wizard goes up first.
+        bringWizardToFront();
+        MessageBoxA(g_state.mainWindow, text, caption, MB_ICONERROR | MB_SETFOREGROUND);
+    }
 }
 
 void showConfigError(const char* text) {

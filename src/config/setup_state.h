@@ -138,6 +138,12 @@ struct SetupState {
     char defaultInstallRoot[kPathSize];
     char programsFolder[kPathSize];
     char startMenuFolder[kPathSize];
+    // When the setup started the Explorer window on startMenuFolder, and
+    // when that window was first found in front.
+    bool folderWindowOpened;
+    DWORD folderWindowOpenedAt;
+    bool folderWindowFound;
+    DWORD folderWindowFoundAt;
     char localAppDataPath[kPathSize];
     HBITMAP bannerBitmap;
     bool gameExplorerAvailable;

@@ -83,7 +83,8 @@ static bool checkDestination(HWND dialog, uint64_t typeSize, uint32_t longestLan
 bool askForDisc(int32_t disc) {
     char prompt[kMessageSize];
     if (!formatText(prompt, "「%s」ディスク %i を入れて下さい", g_state.config.GameTitle, disc)) return false;
-    return MessageBoxA(g_state.mainWindow, prompt, g_state.setupCaption, MB_OKCANCEL) == IDOK;
+    bringWizardToFront();
+    return MessageBoxA(g_state.mainWindow, prompt, g_state.setupCaption, MB_OKCANCEL | MB_SETFOREGROUND) == IDOK;
 }
 
 // Waits until the disc that holds the item is in the drive. False when
@@ -163,7 +164,7 @@ static void showFinishPage(HWND dialog) {
     EnableWindow(GetDlgItem(dialog, IDCANCEL), FALSE);
     setCursorShape(IDC_ARROW);
     showCopyProgress(dialog, false);
-    SetForegroundWindow(dialog);
+    bringWizardToFront();
 }
 
 void runInstallStep(HWND dialog) {

@@ -40,7 +40,10 @@ void rollBackInstallation(HWND dialog, const char* pendingMessage) {
     RegFlushKey(HKEY_LOCAL_MACHINE);
 
     g_state.autoAdvance = false;
-    if (pendingMessage != NULL) MessageBoxA(g_state.mainWindow, pendingMessage, g_state.setupCaption, MB_ICONERROR);
+    if (pendingMessage != NULL) {
+        bringWizardToFront();
+        MessageBoxA(g_state.mainWindow, pendingMessage, g_state.setupCaption, MB_ICONERROR | MB_SETFOREGROUND);
+    }
     EndDialog(dialog, -1);
 }
 

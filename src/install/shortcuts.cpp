@@ -38,6 +38,7 @@ void openFolderWindow(const char* folder) {
         !appendText(commandLine, "\""))
         return;
     startForPlayer(commandLine, NULL);
+    noteFolderWindowOpened();
 }
 
 // Shortcuts go into the user's Start menu and Game Explorer's task folders,

@@ -87,8 +87,20 @@ static void handleCommand(HWND dialog, int id) {
     }
 }
 
+// Posted when the setup has lost the front, so that the window now in front
+// is known when it is handled.
+static const UINT kFrontLostMessage = WM_APP + 1;
+
 INT_PTR CALLBACK wizardDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     switch (message) {
+    case WM_ACTIVATEAPP:
+        if (!wParam) PostMessageA(dialog, kFrontLostMessage, 0, 0);
+        return FALSE;
+    case kFrontLostMessage:
+        // The Start-menu folder's window the setup opened, coming up over
+        // the page (or the box) that waits for the player, goes behind it.
+        if (isFreshFolderWindow(GetForegroundWindow())) bringWizardToFront();
+        return TRUE;
     case WM_INITDIALOG:
         if (showWelcomePage(dialog) && g_state.autoAdvance) postNext(dialog);
         // No initial focus from the dialog manager.

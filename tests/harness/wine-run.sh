@@ -1,6 +1,8 @@
 #!/bin/bash
 # Runs one Windows program under Wine in a fresh copy of the template
-# prefix, on an Xvfb display of its own, with the empty CD drive folders
+# prefix, on an Xvfb display of its own (with a window manager, openbox, as
+# a player's desktop has one, when SETUP_TEST_WINDOW_MANAGER=1), with the
+# empty CD drive folders
 # $SETUP_TEST_WORK/discs/{d,e,f} (D: is the folder SETUP_TEST_DISC_D when
 # that is set), its desktop held from before the program starts. Everything
 # it started is ended afterwards.
@@ -19,6 +21,8 @@
 # template names in its file test-locale.
 # Usage: wine-run.sh TEMPLATE_PREFIX PROGRAM [ARGS...]
 set -u
+# shellcheck source=scripts/lib/window-manager.sh
+. "$(dirname "$0")/../../scripts/lib/window-manager.sh"
 if [ -n "${SETUP_TEST_TMPFS:-}" ] && [ -z "${SETUP_TEST_OWN_MOUNTS:-}" ]; then
   SETUP_TEST_OWN_MOUNTS=1 exec unshare --mount --propagation private "$0" "$@"
 fi
@@ -38,6 +42,7 @@ xvfb_pid=
 mounted=()
 cleanup() {
   WINEPREFIX=$work/prefix wineserver -k >/dev/null 2>&1
+  stop_window_manager
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" >/dev/null 2>&1
   # The innermost first; a mount still busy is detached lazily, so that
   # nothing of it outlives the run.
@@ -80,6 +85,10 @@ Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/nu
 xvfb_pid=$!
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
 export DISPLAY=:$(head -n1 "$work/display")
+if [ "${SETUP_TEST_WINDOW_MANAGER:-}" = 1 ]; then
+  start_window_manager "$work" || exit 1
+  let_window_manager_manage "$work/prefix"
+fi
 
 export WINEPREFIX=$work/prefix WINEDEBUG=${WINEDEBUG:--all} LANG=$locale LC_ALL=$locale
 # mshtml stays loadable: Game Explorer reads a game's definition through

@@ -26,11 +26,13 @@
 //
 // Output is UTF-8; the texts it reads are code page 932.
 #include "driver/driver.h"
+#include "programs/window_picture.h"
 #include "resource_ids.h"
 
 #include <shlobj.h>
 #include <tlhelp32.h>
 
+#include <stddef.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -108,50 +110,81 @@ std::string screenState(DWORD processId) {
     return state;
 }
 
+// The pictures of a run, each of the window it is named for and drawn by
+// that window itself through the page pacer (window_picture.h), so that
+// another program's window over the setup's, such as the Explorer the setup
+// opens on the Start-menu folder, is not in it.
 struct Watch {
     std::string shotsFolder;
     int shotCount = 0;
     static const int kMaxShots = 60;
+    HANDLE pictureMapping = NULL;
+    window_picture::Block* picture = NULL;
+    HANDLE pictureDrawn = NULL;
+    UINT pictureRequest = RegisterWindowMessageA(window_picture::kRequestMessageName);
+    bool drawnByPacer = false;  // the pacer is on the wizard's thread
 
-    // The picture of the window it is named for (the whole screen
-    // without one): other programs' windows, such as the Explorer the
-    // setup opens on the Start-menu folder, may lie over the setup's.
-    // Whether nothing lies over the window at its corners and centre.
-    static bool uncovered(HWND window) {
-        RECT area;
-        if (!GetWindowRect(window, &area)) return true;
-        POINT points[] = {{(area.left + area.right) / 2, (area.top + area.bottom) / 2},
-                          {area.left + 2, area.top + 2},
-                          {area.right - 3, area.top + 2},
-                          {area.left + 2, area.bottom - 3},
-                          {area.right - 3, area.bottom - 3}};
-        for (POINT point : points) {
-            HWND at = WindowFromPoint(point);
-            if (at != NULL && GetAncestor(at, GA_ROOT) != window) return false;
-        }
-        return true;
+    void openPictures() {
+        using namespace window_picture;
+        pictureMapping = CreateFileMappingA(INVALID_HANDLE_VALUE, NULL, PAGE_READWRITE, 0, kCapacity, kBlockName);
+        if (pictureMapping != NULL)
+            picture = static_cast<Block*>(MapViewOfFile(pictureMapping, FILE_MAP_WRITE, 0, 0, kCapacity));
+        pictureDrawn = CreateEventA(NULL, FALSE, FALSE, kDrawnEventName);
+    }
+    ~Watch() {
+        if (picture != NULL) UnmapViewOfFile(picture);
+        if (pictureMapping != NULL) CloseHandle(pictureMapping);
+        if (pictureDrawn != NULL) CloseHandle(pictureDrawn);
     }
 
-    // The window raised above what another program opened over it (the
-    // Explorer window on the Start-menu folder comes up when it is ready,
-    // also after the finish page); posted, as the setup's thread may be
-    // busy. Bounded: a window that stays covered is taken as it is.
-    static void raise(HWND window) {
-        for (int attempt = 0; attempt < 25 && !uncovered(window); ++attempt) {
-            SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_ASYNCWINDOWPOS);
-            Sleep(200);
-        }
-    }
-
-    void shoot(const std::string& label, HWND window = NULL) {
-        if (shotsFolder.empty() || shotCount >= kMaxShots) return;
-        if (window != NULL) raise(window);
+    bool wanted() const { return !shotsFolder.empty() && shotCount < kMaxShots; }
+    std::string nextPath(const std::string& label) {
         char name[64];
         snprintf(name, sizeof name, "%02d-%s.bmp", ++shotCount, label.c_str());
-        std::string path = joinWindowsPath(shotsFolder, name);
+        return joinWindowsPath(shotsFolder, name);
+    }
+    void clearPicture() {
+        if (picture != NULL) picture->size = 0;
+    }
+    // The picture the pacer left in the shared block, as a file.
+    bool savePicture(const std::string& path) {
+        const DWORD room = window_picture::kCapacity - offsetof(window_picture::Block, bytes);
+        if (picture == NULL || picture->size == 0 || picture->size > room) return false;
+        return writeFileBytes(path, std::string(picture->bytes, picture->size));
+    }
+
+    // The page the pacer holds: it drew the page before it let it go.
+    void takeHeldPage(const std::string& label) {
+        if (!wanted()) return;
+        std::string path = nextPath(label);
+        if (savePicture(path)) say("screenshot " + path);
+    }
+
+    // WINDOW, of the setup's wizard thread, drawn on the watcher's request.
+    // Only when it cannot be drawn (no pacer, a thread that does not take
+    // its messages within the bound) is it taken from the screen, as the
+    // output then says.
+    void shoot(const std::string& label, HWND window) {
+        if (!wanted()) return;
+        std::string path = nextPath(label);
+        const DWORD kDrawMs = 10000;
+        clearPicture();
+        ResetEvent(pictureDrawn);
+        if (drawnByPacer && picture != NULL && PostMessageA(window, pictureRequest, 0, 0) &&
+            WaitForSingleObject(pictureDrawn, kDrawMs) == WAIT_OBJECT_0 && savePicture(path)) {
+            say("screenshot " + path);
+            return;
+        }
         RECT area = {}, screen = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-        bool framed = window != NULL && GetWindowRect(window, &area) && IntersectRect(&area, &area, &screen);
-        if (saveScreenshot(path, framed ? &area : NULL)) say("screenshot " + path);
+        if (GetWindowRect(window, &area) && IntersectRect(&area, &area, &screen) && saveScreenshot(path, &area))
+            say("screenshot " + path + " (from the screen: the window did not draw itself)");
+    }
+
+    // The whole screen, as the player sees it.
+    void shootScreen(const std::string& label) {
+        if (!wanted()) return;
+        std::string path = nextPath(label);
+        if (saveScreenshot(path, NULL)) say("screenshot " + path);
     }
 };
 
@@ -472,6 +505,7 @@ int watchRun(const RunOptions& options, DiscSet& discs) {
     Watch watch;
     if (!options.interactive && !options.shotsFolder.empty()) {
         watch.shotsFolder = options.shotsFolder;
+        watch.openPictures();
         makeFolders(options.shotsFolder);
     }
     const std::set<std::string> runningBefore = runningPrograms();
@@ -484,6 +518,7 @@ int watchRun(const RunOptions& options, DiscSet& discs) {
     if (!startSetup(setup, start)) return 2;
     Pacer pacer;
     bool paced = !options.interactive && pacer.attach(setup.threadId);
+    watch.drawnByPacer = paced;
     if (!options.interactive && !paced) say("pages that pass quickly may be missed");
     resumeSetup(setup);
     say("started " + setup.exePath + " " + options.arguments);
@@ -504,16 +539,15 @@ int watchRun(const RunOptions& options, DiscSet& discs) {
         }
         if (!outcome.reason.empty() && now - outcome.decidedAt > kEndAfterStopMs) outcome.endedByTrial = true;
         if (outcome.endedByTrial) {
-            watch.shoot("ended-by-trial");
+            watch.shootScreen("ended-by-trial");
             terminateSetup(setup);
             break;
         }
         HWND wizard = findWizard(setup.id);
         if (paced && WaitForSingleObject(pacer.ready, 0) == WAIT_OBJECT_0) {
             // The wizard is about to leave a finished, painted page, or its
-            // installing page has painted a new text.
-            Sleep(150);
-            watch.shoot(wizard != NULL ? pageName(wizard) : "page", wizard);
+            // installing page has painted a new text; the pacer drew it.
+            watch.takeHeldPage(wizard != NULL ? pageName(wizard) : "page");
             if (wizard != NULL) say(describeWizard(wizard));
             lastState = screenState(setup.id);
             lastChange = GetTickCount();
@@ -522,11 +556,7 @@ int watchRun(const RunOptions& options, DiscSet& discs) {
         }
         MessageBoxInfo box;
         if (findMessageBox(setup.id, box)) {
-            // Above whatever another program opened over it; posted, as the
-            // setup's thread answers the box. Let it paint before it is
-            // taken; a box stays until answered.
-            SetWindowPos(box.window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_ASYNCWINDOWPOS);
-            Sleep(300);
+            // A box stays until answered.
             watch.shoot("box", box.window);
             say("box [" + box.caption + "] (" + boxIconName(box.icon) + ") " + box.text);
             int answer = answerFor(box, discs, outcome, boxesSeen, options.interactive);
@@ -550,7 +580,10 @@ int watchRun(const RunOptions& options, DiscSet& discs) {
             // give a new state a moment to paint.
             if (!options.interactive && (!paced || wizard == NULL)) {
                 Sleep(300);
-                watch.shoot(wizard != NULL ? pageName(wizard) : "window", wizard);
+                if (wizard != NULL)
+                    watch.shoot(pageName(wizard), wizard);
+                else
+                    watch.shootScreen("window");
                 if (wizard != NULL) say(describeWizard(wizard));
             }
             continue;
@@ -589,7 +622,7 @@ int watchRun(const RunOptions& options, DiscSet& discs) {
         // What the run started (the follow-up program, the Explorer) shows
         // up only after it ended.
         Sleep(2000);
-        watch.shoot("after-exit");
+        watch.shootScreen("after-exit");
     }
     noteStarted(runningBefore, started);
     for (const std::string& name : started) say("program started: " + name);
