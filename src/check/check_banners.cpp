@@ -1,5 +1,6 @@
 #include "check/check.h"
 
+#include "check/pe_file.h"
 #include "common/common.h"
 #include "config/config.h"
 #include "resource_ids.h"
@@ -8,6 +9,9 @@
 #include <string.h>
 
 namespace {
+
+// RT_DIALOG, as the resource compiler numbers a dialog template's type.
+const uint16_t kDialogResourceType = 5;
 
 // A hidden window with the banner's static control, so that the wizard's
 // own loading code runs as it does on the welcome page.
@@ -39,19 +43,23 @@ INT_PTR CALLBACK inertDialog(HWND, UINT, WPARAM, LPARAM) {
 // The room the wizard's page has for the banner, in pixels: from the
 // corner where the banner control sits to the nearest control on its right
 // (the text column; the buttons below it stand further right), and to the
-// bottom of the page less the margin the banner keeps from the top. The wizard's own dialog, from the edition's
-// resources, is made hidden so that its units become pixels as on the
-// player's screen. False when the edition has no such dialog.
+// bottom of the page less the margin the banner keeps from the top. The
+// wizard's own dialog, from the edition's resources, is made hidden so that
+// its units become pixels as on the player's screen. Its template is read
+// from the edition's bytes, within them: the edition may be cut short or
+// damaged, which the check of the disc's SETUP.EXE reports. False when the
+// edition has no such dialog.
 bool bannerPlace(const CheckRun& run, int* width, int* height) {
-    HMODULE edition = LoadLibraryExA(run.setupExe.c_str(), NULL, LOAD_LIBRARY_AS_DATAFILE);
-    if (edition == NULL) return false;
+    std::string edition;
+    PeResourceSpan span;
+    std::string why;
+    if (!readProgramFile(run.setupExe, &edition) ||
+        findPeResource((const uint8_t*)edition.data(), edition.size(), peResourceNumbered(kDialogResourceType),
+                       peResourceNumbered(IDD_WIZARD), &span, &why) != PeResourceLookup::found)
+        return false;
     bool found = false;
-    HRSRC resource = FindResourceA(edition, MAKEINTRESOURCEA(IDD_WIZARD), (LPCSTR)RT_DIALOG);
-    HGLOBAL loaded = resource != NULL ? LoadResource(edition, resource) : NULL;
-    DWORD size = resource != NULL ? SizeofResource(edition, resource) : 0;
-    const BYTE* bytes = loaded != NULL ? (const BYTE*)LockResource(loaded) : NULL;
-    if (bytes != NULL && size >= 16) {
-        std::vector<BYTE> copy(bytes, bytes + size);
+    if (span.size >= 16) {
+        std::vector<BYTE> copy(edition.begin() + span.offset, edition.begin() + span.offset + span.size);
         // The extended form starts with its version 1 and 0xFFFF and keeps
         // the style further on.
         bool extended = copy[0] == 1 && copy[1] == 0 && copy[2] == 0xFF && copy[3] == 0xFF;
@@ -59,7 +67,8 @@ bool bannerPlace(const CheckRun& run, int* width, int* height) {
         memcpy(&style, &copy[extended ? 12 : 0], sizeof style);
         style &= ~(DWORD)WS_VISIBLE;
         memcpy(&copy[extended ? 12 : 0], &style, sizeof style);
-        HWND dialog = CreateDialogIndirectParamA(edition, (LPCDLGTEMPLATEA)copy.data(), NULL, inertDialog, 0);
+        HWND dialog =
+            CreateDialogIndirectParamA(GetModuleHandleA(NULL), (LPCDLGTEMPLATEA)copy.data(), NULL, inertDialog, 0);
         HWND banner = dialog != NULL ? GetDlgItem(dialog, IDC_BANNER) : NULL;
         if (banner != NULL) {
             RECT place, page;
@@ -80,7 +89,6 @@ bool bannerPlace(const CheckRun& run, int* width, int* height) {
         }
         if (dialog != NULL) DestroyWindow(dialog);
     }
-    FreeLibrary(edition);
     return found;
 }
 
