@@ -50,9 +50,10 @@ int findHeldItem(const InstallType& type, const char* installDir, bool (&checked
 // The files besides the copy that the run writes over, looked at before
 // the first copy as the copied files are: the corrected files of the
 // update's list for the chosen type (readCorrectedFileList) and the
-// Start-menu shortcuts. Each is renamed over its name, which a program
-// that holds the old file without sharing its deletion refuses; one held
-// past the wait stops the step before anything is copied.
+// Start-menu shortcuts, and an earlier run's Play task (kShortcutHeld).
+// Each is renamed over its name or deleted, which a program that holds the
+// old file without sharing its deletion refuses; one held past the wait
+// stops the step before anything is copied.
 enum HeldWrite { kNothingHeld, kCorrectedFileHeld, kShortcutHeld };
 HeldWrite findHeldWrittenFile(const char* installDir);
 

@@ -283,6 +283,58 @@ TEST_F(KilledRun, OnlyTheUnkeptRegistrationOfThisInstallationGoes) {
     EXPECT_TRUE(fileExists(earlierPlayTask)) << earlierPlayTask;
 }
 
+// Ended once the game was registered with its Play task, before the
+// corrections: the next run removes that registration's Play.lnk or writes
+// over it. Held there without delete sharing (the player's shell looking
+// at it), it stops the next run before anything is copied, with the
+// shortcut message, and what the ended run left stays as it was.
+TEST_F(KilledRun, AHeldPlayTaskOfTheEndedRunStopsTheNextBeforeTheCopy) {
+    ASSERT_TRUE(writeDisc('D', killTableDisc()));
+    ASSERT_TRUE(writeFileBytes(joinWindowsPath(discFolder('D'), "GAME\\ソフト\\OLD.TXT"), "old manual\r\n"));
+    {
+        SetupProcess first;
+        SetupStart start;
+        start.program = windowsPathOf(UPDATE_TEST_EDITION_PATH);
+        start.arguments = "/a";
+        start.debugged = true;
+        start.killAtFunction = "applyEmbeddedUpdate";
+        ASSERT_TRUE(startSetup(first, start));
+        ASSERT_EQ(kEndedAtKillPoint, waitForExit(first));
+    }
+    std::string id;
+    ASSERT_TRUE(readRegistryBinary(HKEY_CURRENT_USER, kGameKey, "GUIDGameExplorerInstall", id));
+    std::string playLink = joinWindowsPath(gameExplorerFolder(), guidText(id) + "\\PlayTasks\\0\\Play.lnk");
+    std::string oldPlayLink = fileBytes(playLink);
+    ASSERT_FALSE(oldPlayLink.empty()) << playLink;
+    // The ended run's README.TXT is the disc's, not yet corrected.
+    std::string installDir = defaultInstallDir();
+    std::vector<std::string> installed = listFiles(installDir);
+    std::string oldReadme = fileBytes(joinWindowsPath(installDir, "README.TXT"));
+    std::vector<std::string> games = knownGames();
+    // The disc's README.TXT now differs from the copied one, so a copy
+    // would show.
+    ASSERT_TRUE(writeFileBytes(joinWindowsPath(discFolder('D'), "GAME\\README.TXT"), "a newer readme\r\n"));
+
+    HANDLE holder = CreateFileA(playLink.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
+                                OPEN_EXISTING, 0, NULL);
+    ASSERT_NE(INVALID_HANDLE_VALUE, holder) << playLink;
+    SetupProcess again;
+    SetupStart start;
+    start.program = windowsPathOf(UPDATE_TEST_EDITION_PATH);
+    start.arguments = "/a";
+    ASSERT_TRUE(startSetup(again, start));
+    expectErrorBox(again, "ショートカットの登録に失敗しました");
+    expectInterruptedRun(again);
+    CloseHandle(holder);
+
+    EXPECT_TRUE(fileBytes(playLink) == oldPlayLink) << "the Play task was replaced";
+    EXPECT_EQ(std::vector<std::string>{guidText(id) + "\\PlayTasks\\0\\Play.lnk"}, listFiles(gameExplorerFolder()));
+    EXPECT_EQ(games, knownGames());
+    EXPECT_EQ(installed, listFiles(installDir)) << "something was copied";
+    EXPECT_TRUE(fileBytes(joinWindowsPath(installDir, "README.TXT")) == oldReadme) << "README.TXT was copied over";
+    EXPECT_EQ((std::vector<std::string>{"Web.url", "ゲーム.lnk"}), listFiles(startMenuFolder()));
+}
+
 INSTANTIATE_TEST_SUITE_P(At, KilledRun, ::testing::ValuesIn(kKillPoints),
                          [](const ::testing::TestParamInfo<KillPoint>& info) { return std::string(info.param.name); });
 
