@@ -144,12 +144,10 @@ bool recordMadeItem(const char* path);
 int makeRecordedDirectoryTree(const char* path);
 void removeMadeItems();
 
-// A Game Explorer registration that a run ended from outside left behind:
-// its id, which registerWithGameExplorer keeps in the game's key at once
-// (recordGameInstanceId), while no InstPath is there yet. False when there
-// is none.
+// Keeps the id of the registration in the game's key at once, before the
+// Play task and the records, so that a run ended from outside leaves it
+// for the next run to find.
 bool recordGameInstanceId();
-bool readLeftoverGameInstanceId(GUID* instanceId);
 // The id the game's key holds, an installation's or a leftover's.
 bool readKeptGameInstanceId(GUID* instanceId);
 // A registration that a run ended between Game Explorer's AddGame and the
