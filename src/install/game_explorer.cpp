@@ -142,6 +142,7 @@ void registerWithGameExplorer(HWND dialog) {
     // game a second time beside it. Game Explorer's records find it by
     // this installation's paths.
     removeUnkeptRegistrations();
+    removeUnnamedPlayTasks();
     if (FAILED(addGameToExplorer(&g_state.gameInstanceId))) {
         // A game registered by an earlier installation cannot be added
         // again; WMI still lists it with its id.

@@ -158,6 +158,11 @@ void removeUnkeptRegistrations();
 // The Play task of an instance, made by an earlier run: Play.lnk when it
 // reads as a shell link, then its folders when they are empty.
 void removeLeftoverPlayTask(const GUID& instanceId);
+// A Play task of this installation's game whose instance Game Explorer
+// has no record of: a power cut lost the registration and the kept id
+// with the rest of the run's registry writes, and kept the file. It goes,
+// as a leftover's does; one that leads to another program stays.
+void removeUnnamedPlayTasks();
 
 // Undoes what the installation registered and ends the wizard with -1.
 void rollBackInstallation(HWND dialog, const char* pendingMessage);

@@ -338,6 +338,42 @@ TEST_F(KilledRun, AHeldPlayTaskOfTheEndedRunStopsTheNextBeforeTheCopy) {
     EXPECT_EQ((std::vector<std::string>{"Web.url", "ゲーム.lnk"}), listFiles(startMenuFolder()));
 }
 
+// A power cut soon after a run: the wineserver had not saved the registry,
+// so the records, the registration and its kept id are lost, and the
+// files stay, the Play task's among them. The next run installs again and
+// removes that Play task, which nothing names any more; a Play task of
+// another program in a folder of no registration stays.
+TEST_F(KilledRun, APlayTaskWhoseRegistrationAPowerCutLostGoesWithTheNextRun) {
+    ASSERT_TRUE(writeDisc('D', killTableDisc()));
+    ASSERT_TRUE(writeFileBytes(joinWindowsPath(discFolder('D'), "GAME\\ソフト\\OLD.TXT"), "old manual\r\n"));
+    auto runToItsEnd = [] {
+        SetupProcess setup;
+        SetupStart start;
+        start.program = windowsPathOf(UPDATE_TEST_EDITION_PATH);
+        start.arguments = "/a";
+        ASSERT_TRUE(startSetup(setup, start));
+        std::string box;
+        EXPECT_TRUE(endsWithoutMessageBox(setup, &box)) << box;
+        EXPECT_EQ(1, waitForExit(setup));
+    };
+    ASSERT_NO_FATAL_FAILURE(runToItsEnd());
+    ASSERT_EQ(1u, knownGames().size());
+    RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\Maker");
+    RegDeleteTreeA(HKEY_LOCAL_MACHINE, kUninstallKey);
+    RegDeleteTreeA(HKEY_LOCAL_MACHINE, kGameUxKey);
+    const std::string otherPlayTask = "{12345678-1234-1234-1234-123456789ABC}\\PlayTasks\\0\\Play.lnk";
+    ASSERT_TRUE(makeFolders(joinWindowsPath(gameExplorerFolder(), "{12345678-1234-1234-1234-123456789ABC}\\PlayTasks\\0")));
+    ASSERT_TRUE(writeShortcut(joinWindowsPath(gameExplorerFolder(), otherPlayTask), "C:\\Other\\OTHER.EXE"));
+
+    ASSERT_NO_FATAL_FAILURE(runToItsEnd());
+    std::string id;
+    ASSERT_TRUE(readRegistryBinary(HKEY_CURRENT_USER, kGameKey, "GUIDGameExplorerInstall", id));
+    EXPECT_EQ(std::vector<std::string>{guidText(id)}, knownGames());
+    std::vector<std::string> playTasks = {guidText(id) + "\\PlayTasks\\0\\Play.lnk", otherPlayTask};
+    std::sort(playTasks.begin(), playTasks.end());
+    EXPECT_EQ(playTasks, listFiles(gameExplorerFolder()));
+}
+
 // ------------------------------------------------------------ random kills
 // Rounds of a run ended at a random moment, then run again to its end, for
 // scripts/soak-random-kills.sh, which runs each round as two starts of this
