@@ -16,6 +16,13 @@ function(add_wine_gtests)
       if(line MATCHES "^[ \t]*TEST(_F|_P)?\\(([A-Za-z0-9_]+),[ \t]*([A-Za-z0-9_]+)")
         set(suite ${CMAKE_MATCH_2})
         set(case ${CMAKE_MATCH_3})
+        # A disabled case runs only by hand (--gtest_also_run_disabled_tests).
+        # Looked at without MATCHES, which would replace CMAKE_MATCH_1.
+        string(FIND "${case}" "DISABLED_" case_disabled_at)
+        string(FIND "${suite}" "DISABLED_" suite_disabled_at)
+        if(case_disabled_at EQUAL 0 OR suite_disabled_at EQUAL 0)
+          continue()
+        endif()
         if(CMAKE_MATCH_1 STREQUAL "_P")
           set(filter "*${suite}.${case}/*")
         else()

@@ -126,12 +126,14 @@ void registerWithGameExplorer(HWND dialog) {
     memset(&g_state.gameInstanceId, 0, sizeof g_state.gameInstanceId);
     if (!g_state.gameExplorerAvailable) return;
     // A run ended from outside after its registration left the game
-    // registered, perhaps with its Play task, and no InstPath. The game
-    // cannot be added again, and where the games list cannot be asked the
-    // registration would stay without a Play task or records: it goes, and
-    // the game is registered afresh.
+    // registered, perhaps with its Play task, and no InstPath; a game whose
+    // program is gone is installed again over its records, InstPath and
+    // all. Either way the key that names the registration is written anew
+    // by this run, so that registration would stay without records
+    // (where the games list cannot be asked, without a Play task either):
+    // it goes, and the game is registered afresh.
     GUID leftover;
-    if (readLeftoverGameInstanceId(&leftover)) {
+    if (readKeptGameInstanceId(&leftover)) {
         removeGameFromExplorer(leftover);
         removeLeftoverPlayTask(leftover);
     }
@@ -140,6 +142,7 @@ void registerWithGameExplorer(HWND dialog) {
     // game a second time beside it. Game Explorer's records find it by
     // this installation's paths.
     removeUnkeptRegistrations();
+    removeUnnamedPlayTasks();
     if (FAILED(addGameToExplorer(&g_state.gameInstanceId))) {
         // A game registered by an earlier installation cannot be added
         // again; WMI still lists it with its id.

@@ -3,6 +3,7 @@
 #include "common/common.h"
 #include "config/config.h"
 
+#include <shlobj.h>
 #include <string.h>
 
 // The leftover's files were made by an earlier run, so their identity is
@@ -155,4 +156,83 @@ void removeUnkeptRegistrations() {
         removeGameFromExplorer(found.ids[i]);
         removeLeftoverPlayTask(found.ids[i]);
     }
+}
+
+// Whether Game Explorer keeps a record of the instance, in any scope.
+static bool instanceRecorded(const WCHAR* idText) {
+    HKEY records;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kGameRecordsKey, 0, KEY_ENUMERATE_SUB_KEYS | KEY_WOW64_64KEY, &records) !=
+        ERROR_SUCCESS)
+        return false;
+    bool recorded = false;
+    WCHAR scopeName[256];
+    DWORD length = 256;
+    for (DWORD i = 0; !recorded && RegEnumKeyExW(records, i, scopeName, &length, NULL, NULL, NULL, NULL) == ERROR_SUCCESS;
+         ++i, length = 256) {
+        HKEY scope, game;
+        if (RegOpenKeyExW(records, scopeName, 0, KEY_ENUMERATE_SUB_KEYS | KEY_WOW64_64KEY, &scope) != ERROR_SUCCESS)
+            continue;
+        if (RegOpenKeyExW(scope, idText, 0, KEY_QUERY_VALUE | KEY_WOW64_64KEY, &game) == ERROR_SUCCESS) {
+            recorded = true;
+            RegCloseKey(game);
+        }
+        RegCloseKey(scope);
+    }
+    RegCloseKey(records);
+    return recorded;
+}
+
+// Whether the shell link at link leads to target. The target is read from
+// the link's item list: the setup's links carry no LinkInfo, whose ANSI
+// path is what GetPath gives.
+static bool linkLeadsTo(const char* link, const char* target) {
+    WCHAR wideLink[kPathSize];
+    if (MultiByteToWideChar(CP_ACP, 0, link, -1, wideLink, kPathSize) == 0) return false;
+    HRESULT initialized = CoInitializeEx(NULL, COINIT_APARTMENTTHREADED);
+    IShellLinkA* shellLink = NULL;
+    IPersistFile* file = NULL;
+    LPITEMIDLIST items = NULL;
+    char stored[MAX_PATH] = {};
+    bool leads = SUCCEEDED(CoCreateInstance(CLSID_ShellLink, NULL, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+                                            (void**)&shellLink)) &&
+                 SUCCEEDED(shellLink->QueryInterface(IID_IPersistFile, (void**)&file)) &&
+                 SUCCEEDED(file->Load(wideLink, STGM_READ)) && SUCCEEDED(shellLink->GetIDList(&items)) &&
+                 items != NULL && SHGetPathFromIDListA(items, stored) && lstrcmpiA(stored, target) == 0;
+    CoTaskMemFree(items);
+    if (file != NULL) file->Release();
+    if (shellLink != NULL) shellLink->Release();
+    if (initialized == S_OK || initialized == S_FALSE) CoUninitialize();
+    return leads;
+}
+
+void removeUnnamedPlayTasks() {
+    char folder[kPathSize] = {};
+    char target[kPathSize];
+    if (!SHGetSpecialFolderPathA(NULL, folder, CSIDL_LOCAL_APPDATA, FALSE) ||
+        !joinPath(folder, "Microsoft\\Windows\\GameExplorer") || !composeInstallDir(target) ||
+        !joinPath(target, g_state.config.GameExe))
+        return;
+    char pattern[kPathSize];
+    if (!copyText(pattern, folder) || !joinPath(pattern, "*")) return;
+    // Noted first and removed afterwards: a removal deletes folders of the
+    // listing being walked.
+    enum : int { kMaxUnnamed = 16 };
+    GUID unnamed[kMaxUnnamed];
+    int count = 0;
+    WIN32_FIND_DATAA entry;
+    HANDLE search = FindFirstFileA(pattern, &entry);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+        WCHAR idText[64];
+        GUID id;
+        char link[kPathSize];
+        int length = MultiByteToWideChar(CP_ACP, 0, entry.cFileName, -1, idText, 64);
+        if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || length != 39 ||
+            !parseGameInstanceId(idText, 38, &id) || instanceRecorded(idText) || !copyText(link, folder) ||
+            !joinPath(link, entry.cFileName) || !joinPath(link, "PlayTasks\\0\\Play.lnk") || !linkLeadsTo(link, target))
+            continue;
+        unnamed[count++] = id;
+    } while (count < kMaxUnnamed && FindNextFileA(search, &entry));
+    FindClose(search);
+    for (int i = 0; i < count; ++i) removeLeftoverPlayTask(unnamed[i]);
 }

@@ -58,9 +58,10 @@ int findHeldItem(const InstallType& type, const char* installDir, bool (&checked
 // The files besides the copy that the run writes over, looked at before
 // the first copy as the copied files are: the corrected files of the
 // update's list for the chosen type (readCorrectedFileList) and the
-// Start-menu shortcuts. Each is renamed over its name, which a program
-// that holds the old file without sharing its deletion refuses; one held
-// past the wait stops the step before anything is copied.
+// Start-menu shortcuts, and an earlier run's Play task (kShortcutHeld).
+// Each is renamed over its name or deleted, which a program that holds the
+// old file without sharing its deletion refuses; one held past the wait
+// stops the step before anything is copied.
 enum HeldWrite { kNothingHeld, kCorrectedFileHeld, kShortcutHeld };
 HeldWrite findHeldWrittenFile(const char* installDir);
 
@@ -151,12 +152,10 @@ bool recordMadeItem(const char* path);
 int makeRecordedDirectoryTree(const char* path);
 void removeMadeItems();
 
-// A Game Explorer registration that a run ended from outside left behind:
-// its id, which registerWithGameExplorer keeps in the game's key at once
-// (recordGameInstanceId), while no InstPath is there yet. False when there
-// is none.
+// Keeps the id of the registration in the game's key at once, before the
+// Play task and the records, so that a run ended from outside leaves it
+// for the next run to find.
 bool recordGameInstanceId();
-bool readLeftoverGameInstanceId(GUID* instanceId);
 // The id the game's key holds, an installation's or a leftover's.
 bool readKeptGameInstanceId(GUID* instanceId);
 // A registration that a run ended between Game Explorer's AddGame and the
@@ -167,6 +166,11 @@ void removeUnkeptRegistrations();
 // The Play task of an instance, made by an earlier run: Play.lnk when it
 // reads as a shell link, then its folders when they are empty.
 void removeLeftoverPlayTask(const GUID& instanceId);
+// A Play task of this installation's game whose instance Game Explorer
+// has no record of: a power cut lost the registration and the kept id
+// with the rest of the run's registry writes, and kept the file. It goes,
+// as a leftover's does; one that leads to another program stays.
+void removeUnnamedPlayTasks();
 
 // Undoes what the installation registered and ends the wizard with -1.
 void rollBackInstallation(HWND dialog, const char* pendingMessage);

@@ -92,16 +92,6 @@ bool readKeptGameInstanceId(GUID* instanceId) {
     return readKeptId(instanceId, &installed);
 }
 
-bool readLeftoverGameInstanceId(GUID* instanceId) {
-    // With InstPath the id belongs to an installation, not to a run that
-    // was ended halfway.
-    GUID id;
-    bool installed;
-    if (!readKeptId(&id, &installed) || installed) return false;
-    *instanceId = id;
-    return true;
-}
-
 bool writeUninstallKey() {
     const SetupConfig& config = g_state.config;
     char subkey[kMessageSize];

@@ -144,5 +144,15 @@ HeldWrite findHeldWrittenFile(const char* installDir) {
             heldPastTheWait(linkPath, openForRenameOver))
             return kShortcutHeld;
     }
+    // The Play task of an earlier run, at the instance id its game key
+    // keeps: the registration removes it or writes over it. Its own write
+    // comes only after the copy, so a held one is met here. Without Game
+    // Explorer the registration touches nothing.
+    GUID kept;
+    char playLink[kPathSize];
+    if (g_state.gameExplorerAvailable && readKeptGameInstanceId(&kept) &&
+        composePlayTaskFolder(NULL, kept, playLink) && joinPath(playLink, "Play.lnk") &&
+        heldPastTheWait(playLink, openForRenameOver))
+        return kShortcutHeld;
     return kNothingHeld;
 }

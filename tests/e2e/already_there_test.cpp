@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -198,6 +199,7 @@ TEST_P(GameWhoseProgramIsGone, IsInstalledAgainAndThenStarted) {
     const std::string installDir =
         joinWindowsPath(joinWindowsPath(install_test::programFilesFolder(), "Maker"), gameDir);
     const std::string game = joinWindowsPath(installDir, "GAME.EXE");
+    std::vector<std::string> otherGames = install_test::knownGames();
     {
         SetupProcess first;
         ASSERT_TRUE(startSetup(first, "/a"));
@@ -224,6 +226,14 @@ TEST_P(GameWhoseProgramIsGone, IsInstalledAgainAndThenStarted) {
     }
     ASSERT_TRUE(fileExists(game)) << "not installed again";
     EXPECT_FALSE(fileExists(game + ".ran")) << "the game was started by the installation";
+    // Registered once: the registration the old records named has gone.
+    std::string id;
+    ASSERT_TRUE(readRegistryBinary(HKEY_CURRENT_USER, "Software\\Maker\\" + gameDir, "GUIDGameExplorerInstall", id));
+    otherGames.push_back(install_test::guidText(id));
+    std::sort(otherGames.begin(), otherGames.end());
+    std::vector<std::string> games = install_test::knownGames();
+    std::sort(games.begin(), games.end());
+    EXPECT_EQ(otherGames, games);
 
     // Installed again, it is started as before, in its own folder.
     ASSERT_TRUE(makeFolders("C:\\setup-here"));

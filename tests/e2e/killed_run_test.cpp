@@ -12,6 +12,9 @@
 #include "install_helpers.h"
 
 #include <algorithm>
+#include <iostream>
+#include <random>
+#include <regex>
 
 using namespace e2e;
 using namespace install_test;
@@ -281,6 +284,278 @@ TEST_F(KilledRun, OnlyTheUnkeptRegistrationOfThisInstallationGoes) {
     EXPECT_EQ(expected, games);
     EXPECT_NE(leftBehind[0], guidText(bytes));
     EXPECT_TRUE(fileExists(earlierPlayTask)) << earlierPlayTask;
+}
+
+// Ended once the game was registered with its Play task, before the
+// corrections: the next run removes that registration's Play.lnk or writes
+// over it. Held there without delete sharing (the player's shell looking
+// at it), it stops the next run before anything is copied, with the
+// shortcut message, and what the ended run left stays as it was.
+TEST_F(KilledRun, AHeldPlayTaskOfTheEndedRunStopsTheNextBeforeTheCopy) {
+    ASSERT_TRUE(writeDisc('D', killTableDisc()));
+    ASSERT_TRUE(writeFileBytes(joinWindowsPath(discFolder('D'), "GAME\\ソフト\\OLD.TXT"), "old manual\r\n"));
+    {
+        SetupProcess first;
+        SetupStart start;
+        start.program = windowsPathOf(UPDATE_TEST_EDITION_PATH);
+        start.arguments = "/a";
+        start.debugged = true;
+        start.killAtFunction = "applyEmbeddedUpdate";
+        ASSERT_TRUE(startSetup(first, start));
+        ASSERT_EQ(kEndedAtKillPoint, waitForExit(first));
+    }
+    std::string id;
+    ASSERT_TRUE(readRegistryBinary(HKEY_CURRENT_USER, kGameKey, "GUIDGameExplorerInstall", id));
+    std::string playLink = joinWindowsPath(gameExplorerFolder(), guidText(id) + "\\PlayTasks\\0\\Play.lnk");
+    std::string oldPlayLink = fileBytes(playLink);
+    ASSERT_FALSE(oldPlayLink.empty()) << playLink;
+    // The ended run's README.TXT is the disc's, not yet corrected.
+    std::string installDir = defaultInstallDir();
+    std::vector<std::string> installed = listFiles(installDir);
+    std::string oldReadme = fileBytes(joinWindowsPath(installDir, "README.TXT"));
+    std::vector<std::string> games = knownGames();
+    // The disc's README.TXT now differs from the copied one, so a copy
+    // would show.
+    ASSERT_TRUE(writeFileBytes(joinWindowsPath(discFolder('D'), "GAME\\README.TXT"), "a newer readme\r\n"));
+
+    HANDLE holder = CreateFileA(playLink.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
+                                OPEN_EXISTING, 0, NULL);
+    ASSERT_NE(INVALID_HANDLE_VALUE, holder) << playLink;
+    SetupProcess again;
+    SetupStart start;
+    start.program = windowsPathOf(UPDATE_TEST_EDITION_PATH);
+    start.arguments = "/a";
+    ASSERT_TRUE(startSetup(again, start));
+    expectErrorBox(again, "ショートカットの登録に失敗しました");
+    expectInterruptedRun(again);
+    CloseHandle(holder);
+
+    EXPECT_TRUE(fileBytes(playLink) == oldPlayLink) << "the Play task was replaced";
+    EXPECT_EQ(std::vector<std::string>{guidText(id) + "\\PlayTasks\\0\\Play.lnk"}, listFiles(gameExplorerFolder()));
+    EXPECT_EQ(games, knownGames());
+    EXPECT_EQ(installed, listFiles(installDir)) << "something was copied";
+    EXPECT_TRUE(fileBytes(joinWindowsPath(installDir, "README.TXT")) == oldReadme) << "README.TXT was copied over";
+    EXPECT_EQ((std::vector<std::string>{"Web.url", "ゲーム.lnk"}), listFiles(startMenuFolder()));
+}
+
+// A power cut soon after a run: the wineserver had not saved the registry,
+// so the records, the registration and its kept id are lost, and the
+// files stay, the Play task's among them. The next run installs again and
+// removes that Play task, which nothing names any more; a Play task of
+// another program in a folder of no registration stays.
+TEST_F(KilledRun, APlayTaskWhoseRegistrationAPowerCutLostGoesWithTheNextRun) {
+    ASSERT_TRUE(writeDisc('D', killTableDisc()));
+    ASSERT_TRUE(writeFileBytes(joinWindowsPath(discFolder('D'), "GAME\\ソフト\\OLD.TXT"), "old manual\r\n"));
+    auto runToItsEnd = [] {
+        SetupProcess setup;
+        SetupStart start;
+        start.program = windowsPathOf(UPDATE_TEST_EDITION_PATH);
+        start.arguments = "/a";
+        ASSERT_TRUE(startSetup(setup, start));
+        std::string box;
+        EXPECT_TRUE(endsWithoutMessageBox(setup, &box)) << box;
+        EXPECT_EQ(1, waitForExit(setup));
+    };
+    ASSERT_NO_FATAL_FAILURE(runToItsEnd());
+    ASSERT_EQ(1u, knownGames().size());
+    RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\Maker");
+    RegDeleteTreeA(HKEY_LOCAL_MACHINE, kUninstallKey);
+    RegDeleteTreeA(HKEY_LOCAL_MACHINE, kGameUxKey);
+    const std::string otherPlayTask = "{12345678-1234-1234-1234-123456789ABC}\\PlayTasks\\0\\Play.lnk";
+    ASSERT_TRUE(makeFolders(joinWindowsPath(gameExplorerFolder(), "{12345678-1234-1234-1234-123456789ABC}\\PlayTasks\\0")));
+    ASSERT_TRUE(writeShortcut(joinWindowsPath(gameExplorerFolder(), otherPlayTask), "C:\\Other\\OTHER.EXE"));
+
+    ASSERT_NO_FATAL_FAILURE(runToItsEnd());
+    std::string id;
+    ASSERT_TRUE(readRegistryBinary(HKEY_CURRENT_USER, kGameKey, "GUIDGameExplorerInstall", id));
+    EXPECT_EQ(std::vector<std::string>{guidText(id)}, knownGames());
+    std::vector<std::string> playTasks = {guidText(id) + "\\PlayTasks\\0\\Play.lnk", otherPlayTask};
+    std::sort(playTasks.begin(), playTasks.end());
+    EXPECT_EQ(playTasks, listFiles(gameExplorerFolder()));
+}
+
+// ------------------------------------------------------------ random kills
+// Rounds of a run ended at a random moment, then run again to its end, for
+// scripts/soak-random-kills.sh, which runs each round as two starts of this
+// program in one prefix (so that it can end the whole prefix between them,
+// as a power cut does). Not part of the suite: disabled, run by name. The
+// round's choices come from SOAK_SEED and are printed, so a round can be
+// replayed.
+
+std::string environmentText(const char* name) {
+    char value[512] = {};
+    DWORD length = GetEnvironmentVariableA(name, value, sizeof value);
+    return length > 0 && length < sizeof value ? std::string(value, length) : std::string();
+}
+
+// Every function of the setup that a run of the table's disc passes
+// through, from the look before the copy to the last record; a random one
+// of them, at a random hit, is where a "point" round ends the run.
+const char* const kRunFunctions[] = {
+    "findHeldItem",         "findHeldWrittenFile",       "copyArrivedWhole",   "copyWithShell",
+    "createStartMenuShortcuts", "createUrlShortcut",     "createLinkShortcut", "saveFileInPlaceOf",
+    "removeFreshFilesLeftBeside", "registerWithGameExplorer", "removeUnkeptRegistrations", "addGameToExplorer",
+    "recordGameInstanceId", "createPlayTask",            "makeRecordedDirectoryTree", "recordMadeItem",
+    "applyEmbeddedUpdate",  "extractArchiveMember",      "writeFileInPlaceOf", "writeUninstallKey",
+    "writeProductKey",      "readCorrectedFileList"};
+
+// Where the rollback after a cancel passes through.
+const char* const kRollbackFunctions[] = {"rollBackInstallation", "removeMadeItems", "removeInstallDirectory",
+                                          "runShellFileOperation"};
+
+// The table's disc; for a rollback round MOVIE is disc 2's, and disc 2 is
+// not in the drive until the run again: its check file is then put on the
+// disc, which holds every disc's items.
+bool writeRoundDisc(bool rollback) {
+    SetupIni ini = killTableDisc();
+    if (rollback) ini.set("InstallFiles0", "GAME,2:MOVIE").set("DiskCheckFile2", "DISC2.TAG");
+    return writeDisc('D', ini) &&
+           writeFileBytes(joinWindowsPath(discFolder('D'), "GAME\\ソフト\\OLD.TXT"), "old manual\r\n");
+}
+
+// A fresh file's name: NAME, eight lower-case hexadecimal digits, a try.
+bool isFreshFileName(const std::string& path) {
+    static const std::regex kFresh(R"(.+\.[0-9a-f]{8}\.(0|[1-9][0-9]?)$)");
+    size_t nameAt = path.rfind('\\') == std::string::npos ? 0 : path.rfind('\\') + 1;
+    return std::regex_match(path.substr(nameAt), kFresh);
+}
+
+std::vector<std::string> namesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA entry;
+    HANDLE search = FindFirstFileA(joinWindowsPath(folder, "*").c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do {
+        if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(entry.cFileName);
+    } while (FindNextFileA(search, &entry));
+    FindClose(search);
+    return names;
+}
+
+void expectNoFreshFileAnywhere() {
+    for (const std::string& folder : {defaultInstallDir(), startMenuFolder(), gameExplorerFolder()})
+        for (const std::string& file : listFiles(folder))
+            EXPECT_FALSE(isFreshFileName(file)) << "left in " << folder << ": " << file;
+    char windows[MAX_PATH] = {}, temp[MAX_PATH] = {};
+    GetWindowsDirectoryA(windows, MAX_PATH);
+    GetTempPathA(MAX_PATH, temp);
+    for (const std::string& folder : {std::string(windows), std::string(temp)})
+        for (const std::string& file : namesIn(folder))
+            EXPECT_FALSE(isFreshFileName(file)) << "left in " << folder << ": " << file;
+}
+
+// The next box of the setup; false once it has ended without one.
+bool boxWhileRunning(const SetupProcess& setup, MessageBoxInfo& box) {
+    ULONGLONG giveUpAt = GetTickCount64() + kEventTimeoutMs;
+    while (isRunning(setup) && GetTickCount64() < giveUpAt)
+        if (waitForMessageBox(setup, box, 200)) return true;
+    return false;
+}
+
+// SOAK_KIND: "delay" ends the run after a random time, "point" at a random
+// hit of a random function of the run, "rollback" cancels at the prompt
+// for disc 2 and ends the rollback at a random moment, "powercut" only
+// starts the run and waits, while the script ends the whole prefix.
+// The machine without the game, and the round's disc. A start of its own:
+// the registry reaches the disc only as the wineserver ends after it, so
+// that a power cut in the first run goes back to this machine, not to the
+// last round's.
+TEST(RandomKill, DISABLED_MachineWithoutTheGame) {
+    RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\Maker");
+    RegDeleteTreeA(HKEY_LOCAL_MACHINE, kUninstallKey);
+    RegDeleteTreeA(HKEY_LOCAL_MACHINE, kGameUxKey);
+    for (const std::string& folder :
+         {joinWindowsPath(programFilesFolder(), "Maker"), startMenuFolder(), gameExplorerFolder()})
+        ASSERT_TRUE(deleteTree(folder)) << folder;
+    // The last round's run again put disc 2's check file on the disc.
+    DeleteFileA(joinWindowsPath(discFolder('D'), "DISC2.TAG").c_str());
+    ASSERT_TRUE(writeRoundDisc(environmentText("SOAK_KIND") == "rollback"));
+}
+
+TEST(RandomKill, DISABLED_FirstRun) {
+    std::string kind = environmentText("SOAK_KIND");
+    unsigned seed = (unsigned)strtoul(environmentText("SOAK_SEED").c_str(), NULL, 10);
+    std::mt19937 random(seed);
+    DWORD maxDelayMs = (DWORD)strtoul(environmentText("SOAK_MAX_DELAY_MS").c_str(), NULL, 10);
+    if (maxDelayMs == 0) maxDelayMs = 450;
+    bool rollback = kind == "rollback";
+
+    SetupProcess first;
+    SetupStart start;
+    start.program = windowsPathOf(UPDATE_TEST_EDITION_PATH);
+    start.arguments = "/a";
+    std::string choice;
+    if (kind == "point" || (rollback && random() % 2 == 0)) {
+        start.debugged = true;
+        if (rollback)
+            start.killAtFunction = kRollbackFunctions[random() % (sizeof kRollbackFunctions / sizeof *kRollbackFunctions)];
+        else
+            start.killAtFunction = kRunFunctions[random() % (sizeof kRunFunctions / sizeof *kRunFunctions)];
+        // Of the rollback's functions only removeMadeItems runs twice.
+        start.killAtHit = 1 + (int)(random() % (!rollback ? 3 : start.killAtFunction == "removeMadeItems" ? 2 : 1));
+        choice = start.killAtFunction + " #" + std::to_string(start.killAtHit);
+    }
+    // The rollback takes moments: ended a moment after the cancel, or
+    // after the interruption box, as the installation folder goes.
+    bool afterTheBox = random() % 2 == 0;
+    DWORD delayMs = random() % (rollback ? 30 : maxDelayMs);
+    if (!start.debugged && kind != "powercut")
+        choice = "after " + std::to_string(delayMs) + " ms" + (rollback && afterTheBox ? " after the box" : "");
+    std::cout << "round seed " << seed << ", " << kind << ": " << (kind == "powercut" ? "the prefix ended" : choice)
+              << std::endl;
+    ASSERT_TRUE(startSetup(first, start));
+
+    if (kind == "powercut") {
+        // The script ends every process of the prefix once this is there.
+        ASSERT_TRUE(writeFileBytes(environmentText("SOAK_STARTED_MARKER"), "started"));
+        waitForExit(first);
+        return;
+    }
+    if (rollback) {
+        // The prompt for disc 2 is cancelled; the installation folder goes
+        // once the interruption box is answered. A kill point may end the
+        // run before either.
+        MessageBoxInfo box;
+        if (boxWhileRunning(first, box)) answerMessageBox(box, IDCANCEL);
+        if ((start.debugged || afterTheBox) && boxWhileRunning(first, box)) answerMessageBox(box, IDOK);
+    }
+    bool killed = !start.debugged && WaitForSingleObject(first.process, delayMs) == WAIT_TIMEOUT;
+    if (killed) terminateSetup(first);
+    int exitCode = waitForExit(first);
+    std::cout << "the first run ended " << (killed ? std::string("killed") : "with " + std::to_string(exitCode))
+              << std::endl;
+    // Whatever moment it ended at, a game counted as installed is whole.
+    std::string instPath;
+    if (readRegistryString(HKEY_CURRENT_USER, kGameKey, "InstPath", instPath)) {
+        std::cout << "the first run left InstPath" << std::endl;
+        if (!rollback) expectCompleteInstallation();
+    }
+    EXPECT_FALSE(rollback && !instPath.empty()) << "a cancelled run left InstPath";
+}
+
+// The run again on the same disc (disc 2's check file added for a rollback
+// round): whatever the first left, it ends with the whole installation.
+TEST(RandomKill, DISABLED_RunAgain) {
+    if (environmentText("SOAK_KIND") == "rollback")
+        ASSERT_TRUE(writeFileBytes(joinWindowsPath(discFolder('D'), "DISC2.TAG"), "2"));
+    // What the ended run left, for the round's line.
+    std::string value;
+    std::cout << "left: " << listFiles(defaultInstallDir()).size() << " installed files, "
+              << listFiles(startMenuFolder()).size() << " shortcuts, " << knownGames().size() << " registrations, "
+              << listFiles(gameExplorerFolder()).size() << " Play-task files, "
+              << (readRegistryBinary(HKEY_CURRENT_USER, kGameKey, "GUIDGameExplorerInstall", value) ? "" : "no ")
+              << "kept id, " << (readRegistryString(HKEY_CURRENT_USER, kGameKey, "InstPath", value) ? "" : "no ")
+              << "InstPath" << std::endl;
+    SetupProcess again;
+    SetupStart start;
+    start.program = windowsPathOf(UPDATE_TEST_EDITION_PATH);
+    start.arguments = "/a";
+    ASSERT_TRUE(startSetup(again, start));
+    std::string box;
+    EXPECT_TRUE(endsWithoutMessageBox(again, &box)) << box;
+    EXPECT_EQ(1, waitForExit(again));
+    expectCompleteInstallation();
+    expectNoFreshFileAnywhere();
 }
 
 INSTANTIATE_TEST_SUITE_P(At, KilledRun, ::testing::ValuesIn(kKillPoints),

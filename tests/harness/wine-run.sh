@@ -19,6 +19,9 @@
 # make-template-prefix.sh): the template TEMPLATE_PREFIX-KIND made beside
 # the given one is copied instead. The program runs in the locale that the
 # template names in its file test-locale.
+# SETUP_TEST_KEEP_WORK names a folder to run in instead of a fresh one: its
+# prefix is made there on the first run and kept, with the drive folders,
+# for the next (scripts/soak-random-kills.sh runs one machine's rounds so).
 # Usage: wine-run.sh TEMPLATE_PREFIX PROGRAM [ARGS...]
 set -u
 # shellcheck source=scripts/lib/window-manager.sh
@@ -37,7 +40,12 @@ if [ -n "${SETUP_TEST_PREFIX:-}" ]; then
 fi
 locale=ja_JP.UTF-8
 [ -f "$template/test-locale" ] && locale=$(cat "$template/test-locale")
-work=$(mktemp -d "${TMPDIR:-/tmp}/setup-test.XXXXXX")
+if [ -n "${SETUP_TEST_KEEP_WORK:-}" ]; then
+  work=$SETUP_TEST_KEEP_WORK
+  mkdir -p "$work"
+else
+  work=$(mktemp -d "${TMPDIR:-/tmp}/setup-test.XXXXXX")
+fi
 xvfb_pid=
 mounted=()
 cleanup() {
@@ -49,17 +57,19 @@ cleanup() {
   for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do
     umount "${mounted[i]}" 2>/dev/null || umount -l "${mounted[i]}"
   done
-  rm -rf "$work"
+  if [ -z "${SETUP_TEST_KEEP_WORK:-}" ]; then rm -rf "$work"; fi
 }
 trap cleanup EXIT
 trap 'exit 143' TERM INT HUP
 
 # Hard links keep the copy cheap; the files Wine rewrites in place (the
 # registry hives and INI files) get copies of their own.
-cp -al "$template" "$work/prefix"
-(cd "$template" && find . -type f \( -name '*.reg' -o -iname '*.ini' \)) | while read -r file; do
-  cp --remove-destination "$template/$file" "$work/prefix/$file"
-done
+if [ ! -d "$work/prefix" ]; then
+  cp -al "$template" "$work/prefix"
+  (cd "$template" && find . -type f \( -name '*.reg' -o -iname '*.ini' \)) | while read -r file; do
+    cp --remove-destination "$template/$file" "$work/prefix/$file"
+  done
+fi
 mkdir -p "$work/discs/d" "$work/discs/e" "$work/discs/f"
 for entry in ${SETUP_TEST_TMPFS:-}; do
   where=${entry%%:*}

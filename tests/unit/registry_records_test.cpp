@@ -164,13 +164,14 @@ TEST_F(RegistryRecords, PathsThatWouldNotFitAreRefusedBeforeAnythingIsWritten) {
 }
 
 // Puts the machine's ProgramFilesDir back after each case.
-// The id a registration got is kept in the game's key at once; a later
-// run takes it for a leftover of a run ended halfway only while the key
-// has no InstPath, which an installation's records always end with.
-TEST_F(RegistryRecords, AnIdKeptBeforeTheRecordsIsALeftoverOnlyWithoutInstPath) {
+// The id a registration got is kept in the game's key at once, and read
+// back with or without InstPath: a run whose wizard opens over records
+// (a game whose program is gone) writes them anew, so the registration
+// they name is as much a leftover as one of a run ended halfway.
+TEST_F(RegistryRecords, AnIdKeptBeforeTheRecordsIsReadBackWithOrWithoutInstPath) {
     const GUID kId = {0x01020304, 0x0506, 0x0708, {9, 10, 11, 12, 13, 14, 15, 16}};
     GUID found = {};
-    EXPECT_FALSE(readLeftoverGameInstanceId(&found)) << "no key at all";
+    EXPECT_FALSE(readKeptGameInstanceId(&found)) << "no key at all";
 
     g_state.gameInstanceId = kId;
     ASSERT_TRUE(recordGameInstanceId());
@@ -178,13 +179,13 @@ TEST_F(RegistryRecords, AnIdKeptBeforeTheRecordsIsALeftoverOnlyWithoutInstPath) 
     EXPECT_EQ((DWORD)REG_BINARY, kept.type);
     EXPECT_EQ(std::vector<unsigned char>((const unsigned char*)&kId, (const unsigned char*)&kId + 16), kept.bytes);
     EXPECT_FALSE(readValue(HKEY_CURRENT_USER, kGameKey, "InstPath").present);
-    ASSERT_TRUE(readLeftoverGameInstanceId(&found));
+    ASSERT_TRUE(readKeptGameInstanceId(&found));
     EXPECT_EQ(0, memcmp(&kId, &found, sizeof kId));
 
     ASSERT_TRUE(writeProductKey());
     memset(&found, 0, sizeof found);
-    EXPECT_FALSE(readLeftoverGameInstanceId(&found)) << "taken from an installation's records";
-    EXPECT_TRUE(guidIsNull(found));
+    ASSERT_TRUE(readKeptGameInstanceId(&found)) << "not read beside an installation's records";
+    EXPECT_EQ(0, memcmp(&kId, &found, sizeof kId));
 
     // A value of another size or type is no id.
     HKEY key;
@@ -192,7 +193,7 @@ TEST_F(RegistryRecords, AnIdKeptBeforeTheRecordsIsALeftoverOnlyWithoutInstPath) 
     RegDeleteValueA(key, "InstPath");
     RegSetValueExA(key, "GUIDGameExplorerInstall", 0, REG_BINARY, (const BYTE*)&kId, 15);
     RegCloseKey(key);
-    EXPECT_FALSE(readLeftoverGameInstanceId(&found));
+    EXPECT_FALSE(readKeptGameInstanceId(&found));
 }
 
 class DefaultInstallRoot : public ::testing::Test {
