@@ -536,8 +536,9 @@ TEST(RandomKill, DISABLED_FirstRun) {
 // The run again on the same disc (disc 2's check file added for a rollback
 // round): whatever the first left, it ends with the whole installation.
 TEST(RandomKill, DISABLED_RunAgain) {
-    if (environmentText("SOAK_KIND") == "rollback")
+    if (environmentText("SOAK_KIND") == "rollback") {
         ASSERT_TRUE(writeFileBytes(joinWindowsPath(discFolder('D'), "DISC2.TAG"), "2"));
+    }
     // What the ended run left, for the round's line.
     std::string value;
     std::cout << "left: " << listFiles(defaultInstallDir()).size() << " installed files, "

@@ -470,8 +470,16 @@ bool ticked(HWND control, bool* known) {
     *known = SendMessageTimeoutA(control, BM_GETCHECK, 0, 0, SMTO_ABORTIFHUNG, 1000, &checked) != 0;
     return checked == BST_CHECKED;
 }
-WalkStep walkWizard(HWND wizard, int type, bool tickDirectX) {
+// walked: the pages Next was pressed on. While one page gives way to the
+// next, the wizard shows for a moment the page before with some of its
+// controls gone (the type page's choices appear one after another, after
+// the welcome page's box went): a page already walked is such a moment,
+// and pressing Next there would take the type page with its preselected
+// type.
+WalkStep walkWizard(HWND wizard, int type, bool tickDirectX, std::set<std::string>* walked) {
     if (!controlEnabled(wizard, IDOK)) return kStepTaken;  // the installing page works by itself
+    std::string page = pageName(wizard);
+    if (page != "finish" && walked->count(page) > 0) return kStepTaken;
     HWND directX = GetDlgItem(wizard, IDC_DIRECTX);
     if (tickDirectX && directX != NULL && IsWindowVisible(directX) && IsWindowEnabled(directX)) {
         bool known = false;
@@ -480,7 +488,7 @@ WalkStep walkWizard(HWND wizard, int type, bool tickDirectX) {
             return kStepAgain;
         }
     }
-    if (type >= 0 && pageName(wizard) == "type") {
+    if (type >= 0 && page == "type") {
         HWND choice = GetDlgItem(wizard, IDC_TYPE0 + type);
         if (choice == NULL || !IsWindowVisible(choice)) {
             // The page shows its choices one after another: only once the
@@ -495,6 +503,7 @@ WalkStep walkWizard(HWND wizard, int type, bool tickDirectX) {
             return kStepAgain;
         }
     }
+    walked->insert(page);
     pressButton(wizard, IDOK);
     return kStepTaken;
 }
@@ -526,6 +535,7 @@ int watchRun(const RunOptions& options, DiscSet& discs) {
     Outcome outcome;
     std::map<std::string, int> boxesSeen;
     std::string lastState, walkedState;
+    std::set<std::string> walkedPages;
     DWORD lastChange = GetTickCount(), began = GetTickCount();
     // After its Cancel the trial gives the setup a generous minute to roll
     // back and end by itself; it usually takes a second.
@@ -590,7 +600,7 @@ int watchRun(const RunOptions& options, DiscSet& discs) {
         }
         bool walking = options.type >= 0 || options.tickDirectX;
         if (wizard != NULL && walking && outcome.reason.empty() && state != walkedState) {
-            WalkStep step = walkWizard(wizard, options.type, options.tickDirectX);
+            WalkStep step = walkWizard(wizard, options.type, options.tickDirectX, &walkedPages);
             if (step != kStepAgain) walkedState = state;
             if (step == kNoSuchType) {
                 outcome.cannotGoOn("the type page offers no type " + std::to_string(options.type));
