@@ -125,8 +125,16 @@ TEST(FolderWindow, DoesNotCoverABoxShownWhileItComesUp) {
     HWND folderWindow = NULL;
     ASSERT_TRUE(waitUntil([&] { return (folderWindow = findFolderWindow(name)) != NULL; }))
         << "no folder window on " << folder;
-    // Nothing lies over the box, as the player sees it; the driver moves
-    // nothing. Its icon is read from the box's own process either way.
+    // Whether the folder window comes up before or after the box depends on
+    // the Explorer's start. The case that matters is the later one, where
+    // the window manager maps it on top, over the box, and may keep the
+    // focus from the setup; so the driver puts the folder window there
+    // without activating it, as if it had just come up over the box.
+    RECT boxArea = {};
+    ASSERT_TRUE(GetWindowRect(box.window, &boxArea));
+    SetWindowPos(folderWindow, HWND_TOP, boxArea.left - 20, boxArea.top - 20, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+    // Then nothing lies over the box, as the player sees it. Its icon is
+    // read from the box's own process either way.
     auto boxUncovered = [&] {
         HWND at = windowAtCentre(box.window);
         return at != NULL && GetAncestor(at, GA_ROOT) == box.window;
