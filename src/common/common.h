@@ -114,8 +114,9 @@ int nextRandom();
 // The Start-menu folder's window that the setup opens comes up over the
 // wizard whenever it is ready. noteFolderWindowOpened marks its start;
 // isFreshFolderWindow tells that window, while it is just coming up, from
-// one the player brought to the front; bringWizardToFront raises the
-// wizard, or the box it waits on, and gives it the focus.
+// one the player brought to the front, and keeps it behind the setup while
+// it comes up; bringWizardToFront raises the wizard, or the box it waits
+// on (a box of a step after the wizard as well), and gives it the focus.
 void noteFolderWindowOpened();
 bool isFreshFolderWindow(HWND window);
 void bringWizardToFront();

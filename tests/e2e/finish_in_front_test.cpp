@@ -40,6 +40,20 @@ bool uncovered(HWND window) {
     return true;
 }
 
+HWND windowAtCentre(HWND window) {
+    RECT area;
+    if (!GetWindowRect(window, &area)) return NULL;
+    return WindowFromPoint(POINT{(area.left + area.right) / 2, (area.top + area.bottom) / 2});
+}
+
+// The visible windows above WINDOW, from the top, for a failure's message.
+std::string windowsAbove(HWND window) {
+    std::string above;
+    for (HWND at = GetTopWindow(NULL); at != NULL && at != window; at = GetWindow(at, GW_HWNDNEXT))
+        if (IsWindowVisible(at)) above += windowClass(at) + " \"" + windowText(at) + "\" ";
+    return above;
+}
+
 HWND focusOf(HWND window) {
     GUITHREADINFO thread = {};
     thread.cbSize = sizeof thread;
@@ -82,5 +96,53 @@ TEST(FinishPage, ComesInFrontOfTheStartMenuFolderWindow) {
     EXPECT_TRUE(IsWindow(folderWindow) && IsWindowVisible(folderWindow));
 
     pressButton(wizard, IDOK);
+    EXPECT_EQ(1, waitForExit(setup));
+}
+
+// A box that the setup shows while the folder window is still coming up
+// (the DirectX step's failure, right after Finish, when no DirectX setup
+// library is at hand) is what the player must answer: the folder window
+// may come up after it and take the top, yet the box ends uncovered.
+TEST(FolderWindow, DoesNotCoverABoxShownWhileItComesUp) {
+    ASSERT_TRUE(writeDisc('D', defaultSetupIni().set("Shortcuts", "1").set("Shortcut0", "GAME.EXE,ゲーム")));
+    SetupProcess setup;
+    ASSERT_TRUE(startSetup(setup, ""));
+    HWND wizard = waitForWizard(setup);
+    ASSERT_NE(nullptr, wizard);
+    pressButton(wizard, IDC_DIRECTX);
+    ASSERT_TRUE(settleDialog(wizard));
+    ASSERT_EQ(BST_CHECKED, checkState(wizard, IDC_DIRECTX));
+    ASSERT_EQ(wizard, walkToDestinationPage(setup));
+    pressButton(wizard, IDOK);
+    ASSERT_TRUE(waitForControlText(wizard, IDC_INFO, finishedText())) << controlText(wizard, IDC_INFO);
+    pressButton(wizard, IDOK);
+
+    MessageBoxInfo box;
+    ASSERT_TRUE(waitForMessageBox(setup, box)) << "no box after Finish";
+    EXPECT_EQ("DirectX Setup Failed : サポートされていないバージョンの OS です。", box.text);
+    std::string folder = startMenuFolder();
+    std::string name = folder.substr(folder.find_last_of('\\') + 1);
+    HWND folderWindow = NULL;
+    ASSERT_TRUE(waitUntil([&] { return (folderWindow = findFolderWindow(name)) != NULL; }))
+        << "no folder window on " << folder;
+    // Whether the folder window comes up before or after the box depends on
+    // the Explorer's start. The case that matters is the later one, where
+    // the window manager maps it on top, over the box, and may keep the
+    // focus from the setup; so the driver puts the folder window there
+    // without activating it, as if it had just come up over the box.
+    RECT boxArea = {};
+    ASSERT_TRUE(GetWindowRect(box.window, &boxArea));
+    SetWindowPos(folderWindow, HWND_TOP, boxArea.left - 20, boxArea.top - 20, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+    // Then nothing lies over the box, as the player sees it. Its icon is
+    // read from the box's own process either way.
+    auto boxUncovered = [&] {
+        HWND at = windowAtCentre(box.window);
+        return at != NULL && GetAncestor(at, GA_ROOT) == box.window;
+    };
+    EXPECT_TRUE(waitUntil(boxUncovered)) << "at the box's centre: " << windowClass(windowAtCentre(box.window))
+                                         << "; stacked above the box: " << windowsAbove(box.window);
+    EXPECT_EQ(BoxIcon::Error, box.icon) << boxIconName(box.icon);
+    EXPECT_TRUE(IsWindow(folderWindow) && IsWindowVisible(folderWindow));
+    answerMessageBox(box, IDOK);
     EXPECT_EQ(1, waitForExit(setup));
 }

@@ -181,7 +181,12 @@ TEST(InstallCopyProgress, PageNamesEachItemAndItsBarGrowsToFullWhileTheWindowAns
             EXPECT_LE(samples[i - 1].position, samples[i].position)
                 << samples[i - 1].text << " then " << samples[i].text;
         }
-        EXPECT_LT(samples[i].position, top) << "full before the copy ended: " << samples[i].text;
+        // The bar fills once MORE, the last item, has arrived, a moment
+        // before the page moves on to the shortcuts; the driver may read it
+        // within that moment (on a desktop with a window manager, where the
+        // run is fast, it has).
+        if (samples[i].text != copyingText("MORE"))
+            EXPECT_LT(samples[i].position, top) << "full before the copy ended: " << samples[i].text;
         if (samples[i].text == copyingText("BIG")) {
             bigStart = std::min(bigStart, samples[i].position);
             bigEnd = std::max(bigEnd, samples[i].position);
