@@ -185,8 +185,9 @@ TEST(InstallCopyProgress, PageNamesEachItemAndItsBarGrowsToFullWhileTheWindowAns
         // before the page moves on to the shortcuts; the driver may read it
         // within that moment (on a desktop with a window manager, where the
         // run is fast, it has).
-        if (samples[i].text != copyingText("MORE"))
+        if (samples[i].text != copyingText("MORE")) {
             EXPECT_LT(samples[i].position, top) << "full before the copy ended: " << samples[i].text;
+        }
         if (samples[i].text == copyingText("BIG")) {
             bigStart = std::min(bigStart, samples[i].position);
             bigEnd = std::max(bigEnd, samples[i].position);
