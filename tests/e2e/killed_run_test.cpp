@@ -161,6 +161,27 @@ bool freshFileStandsBeside(const std::string& name) {
     return false;
 }
 
+// The table's disc; for a rollback round MOVIE is disc 2's, and disc 2 is
+// not in the drive until the run again: its check file is then put on the
+// disc, which holds every disc's items.
+bool writeRoundDisc(bool rollback) {
+    SetupIni ini = killTableDisc();
+    if (rollback) ini.set("InstallFiles0", "GAME,2:MOVIE").set("DiskCheckFile2", "DISC2.TAG");
+    return writeDisc('D', ini) &&
+           writeFileBytes(joinWindowsPath(discFolder('D'), "GAME\\ソフト\\OLD.TXT"), "old manual\r\n");
+}
+
+// The update edition started with /a under the driver, to be ended on
+// entry to function.
+SetupStart runEndedAt(const char* function) {
+    SetupStart start;
+    start.program = windowsPathOf(UPDATE_TEST_EDITION_PATH);
+    start.arguments = "/a";
+    start.debugged = true;
+    start.killAtFunction = function;
+    return start;
+}
+
 class KilledRun : public ::testing::TestWithParam<KillPoint> {
 protected:
     // The rows run one after another in one prefix: each starts on a
@@ -177,15 +198,10 @@ protected:
 
 TEST_P(KilledRun, TheNextRunInstallsAgainAndEndsComplete) {
     const KillPoint& point = GetParam();
-    ASSERT_TRUE(writeDisc('D', killTableDisc()));
-    ASSERT_TRUE(writeFileBytes(joinWindowsPath(discFolder('D'), "GAME\\ソフト\\OLD.TXT"), "old manual\r\n"));
+    ASSERT_TRUE(writeRoundDisc(false));
     {
         SetupProcess first;
-        SetupStart start;
-        start.program = windowsPathOf(UPDATE_TEST_EDITION_PATH);
-        start.arguments = "/a";
-        start.debugged = true;
-        start.killAtFunction = point.function;
+        SetupStart start = runEndedAt(point.function);
         start.killAtHit = point.hit;
         start.killAtCall = point.call;
         start.killAtCallText = point.callText;
@@ -216,16 +232,10 @@ TEST_P(KilledRun, TheNextRunInstallsAgainAndEndsComplete) {
 // game's definition binary's name. The next run removes only the
 // registration that this installation's paths lead to and nothing names.
 TEST_F(KilledRun, OnlyTheUnkeptRegistrationOfThisInstallationGoes) {
-    ASSERT_TRUE(writeDisc('D', killTableDisc()));
-    ASSERT_TRUE(writeFileBytes(joinWindowsPath(discFolder('D'), "GAME\\ソフト\\OLD.TXT"), "old manual\r\n"));
+    ASSERT_TRUE(writeRoundDisc(false));
     {
         SetupProcess first;
-        SetupStart start;
-        start.program = windowsPathOf(UPDATE_TEST_EDITION_PATH);
-        start.arguments = "/a";
-        start.debugged = true;
-        start.killAtFunction = "recordGameInstanceId";
-        ASSERT_TRUE(startSetup(first, start));
+        ASSERT_TRUE(startSetup(first, runEndedAt("recordGameInstanceId")));
         ASSERT_EQ(kEndedAtKillPoint, waitForExit(first));
     }
     std::vector<std::string> leftBehind = knownGames();
@@ -292,16 +302,10 @@ TEST_F(KilledRun, OnlyTheUnkeptRegistrationOfThisInstallationGoes) {
 // at it), it stops the next run before anything is copied, with the
 // shortcut message, and what the ended run left stays as it was.
 TEST_F(KilledRun, AHeldPlayTaskOfTheEndedRunStopsTheNextBeforeTheCopy) {
-    ASSERT_TRUE(writeDisc('D', killTableDisc()));
-    ASSERT_TRUE(writeFileBytes(joinWindowsPath(discFolder('D'), "GAME\\ソフト\\OLD.TXT"), "old manual\r\n"));
+    ASSERT_TRUE(writeRoundDisc(false));
     {
         SetupProcess first;
-        SetupStart start;
-        start.program = windowsPathOf(UPDATE_TEST_EDITION_PATH);
-        start.arguments = "/a";
-        start.debugged = true;
-        start.killAtFunction = "applyEmbeddedUpdate";
-        ASSERT_TRUE(startSetup(first, start));
+        ASSERT_TRUE(startSetup(first, runEndedAt("applyEmbeddedUpdate")));
         ASSERT_EQ(kEndedAtKillPoint, waitForExit(first));
     }
     std::string id;
@@ -344,8 +348,7 @@ TEST_F(KilledRun, AHeldPlayTaskOfTheEndedRunStopsTheNextBeforeTheCopy) {
 // removes that Play task, which nothing names any more; a Play task of
 // another program in a folder of no registration stays.
 TEST_F(KilledRun, APlayTaskWhoseRegistrationAPowerCutLostGoesWithTheNextRun) {
-    ASSERT_TRUE(writeDisc('D', killTableDisc()));
-    ASSERT_TRUE(writeFileBytes(joinWindowsPath(discFolder('D'), "GAME\\ソフト\\OLD.TXT"), "old manual\r\n"));
+    ASSERT_TRUE(writeRoundDisc(false));
     auto runToItsEnd = [] {
         SetupProcess setup;
         SetupStart start;
@@ -402,16 +405,6 @@ const char* const kRunFunctions[] = {
 // Where the rollback after a cancel passes through.
 const char* const kRollbackFunctions[] = {"rollBackInstallation", "removeMadeItems", "removeInstallDirectory",
                                           "runShellFileOperation"};
-
-// The table's disc; for a rollback round MOVIE is disc 2's, and disc 2 is
-// not in the drive until the run again: its check file is then put on the
-// disc, which holds every disc's items.
-bool writeRoundDisc(bool rollback) {
-    SetupIni ini = killTableDisc();
-    if (rollback) ini.set("InstallFiles0", "GAME,2:MOVIE").set("DiskCheckFile2", "DISC2.TAG");
-    return writeDisc('D', ini) &&
-           writeFileBytes(joinWindowsPath(discFolder('D'), "GAME\\ソフト\\OLD.TXT"), "old manual\r\n");
-}
 
 // A fresh file's name: NAME, eight lower-case hexadecimal digits, a try.
 bool isFreshFileName(const std::string& path) {
