@@ -4,6 +4,8 @@
 // OUTPUT_DEBUG_STRING_EVENT text.
 #include "driver/driver.h"
 
+#include <stdio.h>
+
 namespace e2e {
 
 struct DebugSession {
@@ -223,13 +225,23 @@ DWORD WINAPI debuggerThread(void* parameter) {
             LeaveCriticalSection(&session.lock);
             break;
         }
-        case EXCEPTION_DEBUG_EVENT:
-            // The loader's breakpoint and the kill point are the debugger's;
-            // every other exception is the setup's own to handle.
-            if (!handleKillPoint(session, event) &&
-                event.u.Exception.ExceptionRecord.ExceptionCode != EXCEPTION_BREAKPOINT)
-                answer = DBG_EXCEPTION_NOT_HANDLED;
+        case EXCEPTION_DEBUG_EVENT: {
+            const EXCEPTION_RECORD& record = event.u.Exception.ExceptionRecord;
+            // The loader's breakpoint and the kill point are the debugger's.
+            // A handle closed that is no handle is raised as an exception
+            // only to a debugger (Wine's and Windows' NtClose alike); run
+            // for a player, the close just fails. It is said and let go on
+            // as it would without the driver. Every other exception is the
+            // setup's own to handle.
+            if (handleKillPoint(session, event) || record.ExceptionCode == EXCEPTION_BREAKPOINT) break;
+            if (record.ExceptionCode == EXCEPTION_INVALID_HANDLE && event.u.Exception.dwFirstChance) {
+                fprintf(stderr, "driver: the setup closed an invalid handle at %p (let go on)\n",
+                        record.ExceptionAddress);
+                break;
+            }
+            answer = DBG_EXCEPTION_NOT_HANDLED;
             break;
+        }
         default:
             break;
         }
