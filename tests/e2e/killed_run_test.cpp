@@ -171,6 +171,19 @@ bool writeRoundDisc(bool rollback) {
            writeFileBytes(joinWindowsPath(discFolder('D'), "GAME\\ソフト\\OLD.TXT"), "old manual\r\n");
 }
 
+// The update edition run again with /a: it ends with its wizard finished
+// and no box.
+void runAgainToTheFinishedWizard() {
+    SetupProcess again;
+    SetupStart start;
+    start.program = windowsPathOf(UPDATE_TEST_EDITION_PATH);
+    start.arguments = "/a";
+    ASSERT_TRUE(startSetup(again, start));
+    std::string box;
+    EXPECT_TRUE(endsWithoutMessageBox(again, &box)) << box;
+    EXPECT_EQ(1, waitForExit(again));
+}
+
 // The update edition started with /a under the driver, to be ended on
 // entry to function.
 SetupStart runEndedAt(const char* function) {
@@ -216,14 +229,7 @@ TEST_P(KilledRun, TheNextRunInstallsAgainAndEndsComplete) {
         }
     }
 
-    SetupProcess again;
-    SetupStart start;
-    start.program = windowsPathOf(UPDATE_TEST_EDITION_PATH);
-    start.arguments = "/a";
-    ASSERT_TRUE(startSetup(again, start));
-    std::string box;
-    EXPECT_TRUE(endsWithoutMessageBox(again, &box)) << box;
-    EXPECT_EQ(1, waitForExit(again));
+    ASSERT_NO_FATAL_FAILURE(runAgainToTheFinishedWizard());
     expectCompleteInstallation();
 }
 
@@ -278,14 +284,7 @@ TEST_F(KilledRun, OnlyTheUnkeptRegistrationOfThisInstallationGoes) {
         RegCloseKey(game);
     }
 
-    SetupProcess again;
-    SetupStart start;
-    start.program = windowsPathOf(UPDATE_TEST_EDITION_PATH);
-    start.arguments = "/a";
-    ASSERT_TRUE(startSetup(again, start));
-    std::string box;
-    EXPECT_TRUE(endsWithoutMessageBox(again, &box)) << box;
-    EXPECT_EQ(1, waitForExit(again));
+    ASSERT_NO_FATAL_FAILURE(runAgainToTheFinishedWizard());
     ASSERT_TRUE(readRegistryBinary(HKEY_CURRENT_USER, kGameKey, "GUIDGameExplorerInstall", bytes));
     std::vector<std::string> expected = {others[0].id, others[1].id, others[2].id, guidText(bytes)};
     std::vector<std::string> games = knownGames();
@@ -540,14 +539,7 @@ TEST(RandomKill, DISABLED_RunAgain) {
               << (readRegistryBinary(HKEY_CURRENT_USER, kGameKey, "GUIDGameExplorerInstall", value) ? "" : "no ")
               << "kept id, " << (readRegistryString(HKEY_CURRENT_USER, kGameKey, "InstPath", value) ? "" : "no ")
               << "InstPath" << std::endl;
-    SetupProcess again;
-    SetupStart start;
-    start.program = windowsPathOf(UPDATE_TEST_EDITION_PATH);
-    start.arguments = "/a";
-    ASSERT_TRUE(startSetup(again, start));
-    std::string box;
-    EXPECT_TRUE(endsWithoutMessageBox(again, &box)) << box;
-    EXPECT_EQ(1, waitForExit(again));
+    ASSERT_NO_FATAL_FAILURE(runAgainToTheFinishedWizard());
     expectCompleteInstallation();
     expectNoFreshFileAnywhere();
 }
