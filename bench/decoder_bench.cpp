@@ -37,21 +37,20 @@ constexpr std::size_t kDataSize = 2 * 1024 * 1024;
 struct DataSet {
     std::string name;
     std::vector<std::uint8_t> original;
-    std::vector<std::uint8_t> greedy;   // our stream, greedy parse
-    std::vector<std::uint8_t> optimal;  // our stream, optimal parse (decoded below)
-    std::size_t optimalTokens = 0;      // tokens of that parse
-    std::vector<char> lz4;              // LZ4 default
-    std::size_t lz4HcSize = 0;          // LZ4 HC at its highest level, for the ratio only
-    std::vector<std::uint8_t> zlib;     // raw DEFLATE by zlib, level 9
-    std::vector<std::uint8_t> deflate;  // raw DEFLATE by libdeflate, level 12
+    std::vector<std::uint8_t> greedy;  // our stream, greedy parse
+    std::vector<std::uint8_t> optimal; // our stream, optimal parse (decoded below)
+    std::size_t optimalTokens = 0;     // tokens of that parse
+    std::vector<char> lz4;             // LZ4 default
+    std::size_t lz4HcSize = 0;         // LZ4 HC at its highest level, for the ratio only
+    std::vector<std::uint8_t> zlib;    // raw DEFLATE by zlib, level 9
+    std::vector<std::uint8_t> deflate; // raw DEFLATE by libdeflate, level 12
 };
 
 // Raw DEFLATE (no zlib header or checksum), as libdeflate decodes it, so
 // that neither peer pays for a checksum our format does not have.
 constexpr int kRawDeflateWindowBits = -15;
 
-std::vector<std::uint8_t> compressZlib(const std::vector<std::uint8_t>& data)
-{
+std::vector<std::uint8_t> compressZlib(const std::vector<std::uint8_t>& data) {
     z_stream z{};
     if (deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, kRawDeflateWindowBits, 9, Z_DEFAULT_STRATEGY) != Z_OK)
         return {};
@@ -67,10 +66,8 @@ std::vector<std::uint8_t> compressZlib(const std::vector<std::uint8_t>& data)
 }
 
 // One inflate of the whole stream into out; true when it ends exactly there.
-bool inflateZlib(z_stream& z, const std::vector<std::uint8_t>& in, std::uint8_t* out, std::size_t size)
-{
-    if (inflateReset(&z) != Z_OK)
-        return false;
+bool inflateZlib(z_stream& z, const std::vector<std::uint8_t>& in, std::uint8_t* out, std::size_t size) {
+    if (inflateReset(&z) != Z_OK) return false;
     z.next_in = const_cast<Bytef*>(in.data());
     z.avail_in = uInt(in.size());
     z.next_out = out;
@@ -78,26 +75,22 @@ bool inflateZlib(z_stream& z, const std::vector<std::uint8_t>& in, std::uint8_t*
     return inflate(&z, Z_FINISH) == Z_STREAM_END && z.total_out == size;
 }
 
-std::vector<std::uint8_t> compressLibdeflate(const std::vector<std::uint8_t>& data)
-{
+std::vector<std::uint8_t> compressLibdeflate(const std::vector<std::uint8_t>& data) {
     libdeflate_compressor* c = libdeflate_alloc_compressor(12);
-    if (!c)
-        return {};
+    if (!c) return {};
     std::vector<std::uint8_t> out(libdeflate_deflate_compress_bound(c, data.size()));
     out.resize(libdeflate_deflate_compress(c, data.data(), data.size(), out.data(), out.size()));
     libdeflate_free_compressor(c);
     return out;
 }
 
-std::vector<std::uint8_t> encode(const std::vector<std::uint8_t>& data, ParseStrategy strategy)
-{
+std::vector<std::uint8_t> encode(const std::vector<std::uint8_t>& data, ParseStrategy strategy) {
     EncoderOptions options;
     options.strategy = strategy;
     return compressStream(data.data(), data.size(), options);
 }
 
-DataSet makeDataSet(const std::string& name, std::vector<std::uint8_t> original)
-{
+DataSet makeDataSet(const std::string& name, std::vector<std::uint8_t> original) {
     DataSet set;
     set.name = name;
     set.original = std::move(original);
@@ -111,10 +104,8 @@ DataSet makeDataSet(const std::string& name, std::vector<std::uint8_t> original)
     const int size = int(set.original.size());
     const char* source = reinterpret_cast<const char*>(set.original.data());
     std::vector<char> bound(std::size_t(LZ4_compressBound(size)));
-    set.lz4.assign(bound.begin(),
-                   bound.begin() + LZ4_compress_default(source, bound.data(), size, int(bound.size())));
-    set.lz4HcSize = std::size_t(
-        LZ4_compress_HC(source, bound.data(), size, int(bound.size()), LZ4HC_CLEVEL_MAX));
+    set.lz4.assign(bound.begin(), bound.begin() + LZ4_compress_default(source, bound.data(), size, int(bound.size())));
+    set.lz4HcSize = std::size_t(LZ4_compress_HC(source, bound.data(), size, int(bound.size()), LZ4HC_CLEVEL_MAX));
 
     // Every peer must give back the original before it is timed.
     std::vector<std::uint8_t> check(set.original.size());
@@ -161,8 +152,7 @@ DataSet makeDataSet(const std::string& name, std::vector<std::uint8_t> original)
     return set;
 }
 
-void decodeOurs(benchmark::State& state, const DataSet* set)
-{
+void decodeOurs(benchmark::State& state, const DataSet* set) {
     std::vector<std::uint8_t> out(set->original.size());
     for (auto _ : state) {
         bool ok = decompressBlock(out.data(), out.size(), set->optimal.data(), set->optimal.size(), nullptr);
@@ -172,8 +162,7 @@ void decodeOurs(benchmark::State& state, const DataSet* set)
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(out.size()));
 }
 
-void copyMemory(benchmark::State& state, const DataSet* set)
-{
+void copyMemory(benchmark::State& state, const DataSet* set) {
     std::vector<std::uint8_t> out(set->original.size());
     for (auto _ : state) {
         std::memcpy(out.data(), set->original.data(), out.size());
@@ -183,8 +172,7 @@ void copyMemory(benchmark::State& state, const DataSet* set)
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(out.size()));
 }
 
-void decodeLz4(benchmark::State& state, const DataSet* set)
-{
+void decodeLz4(benchmark::State& state, const DataSet* set) {
     std::vector<char> out(set->original.size());
     for (auto _ : state) {
         int n = LZ4_decompress_safe(set->lz4.data(), out.data(), int(set->lz4.size()), int(out.size()));
@@ -194,8 +182,7 @@ void decodeLz4(benchmark::State& state, const DataSet* set)
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(out.size()));
 }
 
-void decodeZlib(benchmark::State& state, const DataSet* set)
-{
+void decodeZlib(benchmark::State& state, const DataSet* set) {
     std::vector<std::uint8_t> out(set->original.size());
     z_stream z{};
     if (inflateInit2(&z, kRawDeflateWindowBits) != Z_OK) {
@@ -211,8 +198,7 @@ void decodeZlib(benchmark::State& state, const DataSet* set)
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(out.size()));
 }
 
-void decodeLibdeflate(benchmark::State& state, const DataSet* set)
-{
+void decodeLibdeflate(benchmark::State& state, const DataSet* set) {
     std::vector<std::uint8_t> out(set->original.size());
     libdeflate_decompressor* d = libdeflate_alloc_decompressor();
     if (!d) {
@@ -220,8 +206,8 @@ void decodeLibdeflate(benchmark::State& state, const DataSet* set)
         return;
     }
     for (auto _ : state) {
-        libdeflate_result r = libdeflate_deflate_decompress(d, set->deflate.data(), set->deflate.size(),
-                                                            out.data(), out.size(), nullptr);
+        libdeflate_result r =
+            libdeflate_deflate_decompress(d, set->deflate.data(), set->deflate.size(), out.data(), out.size(), nullptr);
         benchmark::DoNotOptimize(r);
         benchmark::ClobberMemory();
     }
@@ -232,60 +218,52 @@ void decodeLibdeflate(benchmark::State& state, const DataSet* set)
 // Keeps the time per iteration of every repetition of every benchmark, by
 // its registered name, for the ratios printed after the usual table.
 class RecordingReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
+  public:
+    void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             if (run.run_type == Run::RT_Iteration && run.iterations > 0 && !run.error_occurred)
                 secondsPerIteration[run.run_name.function_name].push_back(run.real_accumulated_time /
-                                                                         double(run.iterations));
+                                                                          double(run.iterations));
         }
     }
 
     std::map<std::string, std::vector<double>> secondsPerIteration;
 };
 
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0.0;
+double median(std::vector<double> values) {
+    if (values.empty()) return 0.0;
     std::sort(values.begin(), values.end());
     const std::size_t mid = values.size() / 2;
     return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
 }
 
-double megabytesPerSecond(std::size_t bytes, double seconds)
-{
+double megabytesPerSecond(std::size_t bytes, double seconds) {
     return seconds > 0 ? double(bytes) / seconds / 1e6 : 0.0;
 }
 
-double ratio(std::size_t part, std::size_t whole)
-{
+double ratio(std::size_t part, std::size_t whole) {
     return whole ? double(part) / double(whole) : 0.0;
 }
 
-}  // namespace
+} // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     // Repetitions run in rounds, every benchmark once a round, unless the
     // command line says otherwise; so the i-th repetitions of two
     // benchmarks ran close together and their ratio is a fair one.
     std::vector<char*> args(argv, argv + argc);
     bool interleavingGiven = false;
     for (int i = 1; i < argc; ++i)
-        interleavingGiven = interleavingGiven ||
-                            std::strncmp(argv[i], "--benchmark_enable_random_interleaving",
-                                         std::strlen("--benchmark_enable_random_interleaving")) == 0;
+        interleavingGiven =
+            interleavingGiven || std::strncmp(argv[i], "--benchmark_enable_random_interleaving",
+                                              std::strlen("--benchmark_enable_random_interleaving")) == 0;
     static char interleave[] = "--benchmark_enable_random_interleaving=true";
-    if (!interleavingGiven)
-        args.insert(args.begin() + 1, interleave);
+    if (!interleavingGiven) args.insert(args.begin() + 1, interleave);
     int count = int(args.size());
     args.push_back(nullptr);
     benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
-        return 1;
+    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
 
     std::vector<DataSet> sets;
     sets.push_back(makeDataSet("japanese_text", makeJapaneseText(kDataSize, 1)));
@@ -318,8 +296,7 @@ int main(int argc, char** argv)
                 "libdeflate", "/memcpy", "/lz4", "/zlib", "/libdeflate", "ns/tok");
     for (const DataSet& set : sets) {
         const std::vector<double>* ours = times(set, "decoder");
-        if (!ours)
-            continue;  // filtered out by --benchmark_filter
+        if (!ours) continue; // filtered out by --benchmark_filter
         const std::size_t n = set.original.size();
         const double oursTime = median(*ours);
         std::printf("%-14s %9.0f", set.name.c_str(), megabytesPerSecond(n, oursTime));
@@ -339,8 +316,7 @@ int main(int argc, char** argv)
     // round; the spread of their ratios shows how far one figure can be
     // trusted.
     bool repeated = false;
-    for (const auto& entry : reporter.secondsPerIteration)
-        repeated = repeated || entry.second.size() > 1;
+    for (const auto& entry : reporter.secondsPerIteration) repeated = repeated || entry.second.size() > 1;
     if (repeated) {
         std::printf("\nDecoder / peer per repetition: lowest, median, highest\n");
         std::printf("%-14s %-12s %8s %8s %8s\n", "data", "peer", "lowest", "median", "highest");
@@ -348,21 +324,19 @@ int main(int argc, char** argv)
             const std::vector<double>* ours = times(set, "decoder");
             for (const char* peer : kPeers) {
                 const std::vector<double>* t = times(set, peer);
-                if (!ours || !t)
-                    continue;
+                if (!ours || !t) continue;
                 std::vector<double> ratios;
-                for (std::size_t i = 0; i < ours->size() && i < t->size(); ++i)
-                    ratios.push_back((*t)[i] / (*ours)[i]);
+                for (std::size_t i = 0; i < ours->size() && i < t->size(); ++i) ratios.push_back((*t)[i] / (*ours)[i]);
                 std::sort(ratios.begin(), ratios.end());
-                std::printf("%-14s %-12s %8.3f %8.3f %8.3f\n", set.name.c_str(), peer, ratios.front(),
-                            median(ratios), ratios.back());
+                std::printf("%-14s %-12s %8.3f %8.3f %8.3f\n", set.name.c_str(), peer, ratios.front(), median(ratios),
+                            ratios.back());
             }
         }
     }
 
     std::printf("\nCompressed size in bytes, and / original size (smaller is better)\n");
-    std::printf("%-14s %9s %9s %9s %9s %9s %9s %10s\n", "data", "original", "greedy", "optimal", "lz4",
-                "lz4hc-12", "zlib-9", "libdefl-12");
+    std::printf("%-14s %9s %9s %9s %9s %9s %9s %10s\n", "data", "original", "greedy", "optimal", "lz4", "lz4hc-12",
+                "zlib-9", "libdefl-12");
     for (const DataSet& set : sets) {
         std::printf("%-14s %9zu %9zu %9zu %9zu %9zu %9zu %10zu\n", set.name.c_str(), set.original.size(),
                     set.greedy.size(), set.optimal.size(), set.lz4.size(), set.lz4HcSize, set.zlib.size(),
@@ -370,9 +344,9 @@ int main(int argc, char** argv)
     }
     for (const DataSet& set : sets) {
         const std::size_t n = set.original.size();
-        std::printf("%-14s %9s %9.4f %9.4f %9.4f %9.4f %9.4f %10.4f\n", set.name.c_str(), "", ratio(set.greedy.size(), n),
-                    ratio(set.optimal.size(), n), ratio(set.lz4.size(), n), ratio(set.lz4HcSize, n),
-                    ratio(set.zlib.size(), n), ratio(set.deflate.size(), n));
+        std::printf("%-14s %9s %9.4f %9.4f %9.4f %9.4f %9.4f %10.4f\n", set.name.c_str(), "",
+                    ratio(set.greedy.size(), n), ratio(set.optimal.size(), n), ratio(set.lz4.size(), n),
+                    ratio(set.lz4HcSize, n), ratio(set.zlib.size(), n), ratio(set.deflate.size(), n));
     }
     std::printf("optimal parse vs greedy:");
     for (const DataSet& set : sets)

@@ -32,7 +32,7 @@ bool referenceFits(const uint8_t* data, size_t size) {
     return stride * (unsigned)height <= size - 54;
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uint8_t* image = (uint8_t*)malloc(size);

@@ -21,8 +21,7 @@
 
 namespace {
 
-void checkArbitraryBytes(const std::uint8_t* data, std::size_t size)
-{
+void checkArbitraryBytes(const std::uint8_t* data, std::size_t size) {
     // The first two bytes choose the output capacity.
     const std::size_t capacity = std::size_t(data[0]) | (std::size_t(data[1]) << 8);
     std::vector<std::uint8_t> input(data + 2, data + size);
@@ -32,8 +31,7 @@ void checkArbitraryBytes(const std::uint8_t* data, std::size_t size)
     const bool ok = decompressBlock(output, capacity, input.data(), input.size(), &result);
     const ReferenceDecode expected = ReferenceDecoder(input.data(), input.size(), capacity).run();
 
-    if (ok != expected.ok || result.produced > capacity || result.consumed > input.size())
-        std::abort();
+    if (ok != expected.ok || result.produced > capacity || result.consumed > input.size()) std::abort();
     if (ok) {
         if (result.produced != expected.output.size() || result.consumed != expected.consumed ||
             (result.produced > 0 && std::memcmp(output, expected.output.data(), result.produced) != 0))
@@ -45,12 +43,10 @@ void checkArbitraryBytes(const std::uint8_t* data, std::size_t size)
 // The copy rule, byte by byte. Left out of the coverage feedback: its loop
 // says nothing about the decoder and would slow every run.
 __attribute__((no_sanitize("coverage"))) void appendMatch(std::vector<std::uint8_t>& out, std::size_t distance,
-                                                          std::size_t length)
-{
+                                                          std::size_t length) {
     const std::size_t start = out.size();
     out.resize(start + length);
-    for (std::size_t i = start; i < start + length; ++i)
-        out[i] = out[i - distance];
+    for (std::size_t i = start; i < start + length; ++i) out[i] = out[i - distance];
 }
 
 // Output of the token lists, at most: enough for many control words and
@@ -61,9 +57,7 @@ constexpr std::size_t kMostTokenOutput = 16 * 1024;
 // bit 6 set, a length of 27 plus the next byte; clear, 2 plus its low six
 // bits. The next two bytes pick the distance within the reach of the match
 // kind and the output so far.
-std::vector<StreamToken> readTokens(const std::uint8_t* data, std::size_t size,
-                                    std::vector<std::uint8_t>& expected)
-{
+std::vector<StreamToken> readTokens(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>& expected) {
     std::vector<StreamToken> tokens;
     std::size_t at = 0;
     while (at < size && expected.size() < kMostTokenOutput) {
@@ -85,20 +79,18 @@ std::vector<StreamToken> readTokens(const std::uint8_t* data, std::size_t size,
 }
 
 void expectDecodes(const std::vector<std::uint8_t>& input, std::size_t streamSize,
-                   const std::vector<std::uint8_t>& expected, std::size_t capacity)
-{
+                   const std::vector<std::uint8_t>& expected, std::size_t capacity) {
     std::uint8_t* output = new std::uint8_t[capacity ? capacity : 1];
     DecodeResult result;
-    if (!decompressBlock(output, capacity, input.data(), input.size(), &result) ||
-        result.produced != expected.size() || result.consumed != streamSize ||
+    if (!decompressBlock(output, capacity, input.data(), input.size(), &result) || result.produced != expected.size() ||
+        result.consumed != streamSize ||
         (result.produced > 0 && std::memcmp(output, expected.data(), result.produced) != 0))
         std::abort();
     delete[] output;
 }
 
 // The output of tokens, by the copy rule; literals in order.
-std::vector<std::uint8_t> replay(const std::vector<StreamToken>& tokens, const std::vector<std::uint8_t>& literals)
-{
+std::vector<std::uint8_t> replay(const std::vector<StreamToken>& tokens, const std::vector<std::uint8_t>& literals) {
     std::vector<std::uint8_t> out;
     std::size_t next = 0;
     for (const StreamToken& t : tokens) {
@@ -111,11 +103,9 @@ std::vector<std::uint8_t> replay(const std::vector<StreamToken>& tokens, const s
 }
 
 void checkTokens(const std::uint8_t* data, std::size_t size, const std::vector<StreamToken>& tokens,
-                 const std::vector<std::uint8_t>& expected)
-{
+                 const std::vector<std::uint8_t>& expected) {
     std::vector<std::uint8_t> stream = writeStream(expected.data(), expected.size(), tokens);
-    if (stream.empty())
-        std::abort();
+    if (stream.empty()) std::abort();
     const std::size_t streamSize = stream.size();
     expectDecodes(stream, streamSize, expected, expected.size());
     // Bytes after the end code, never read as the stream's.
@@ -125,16 +115,14 @@ void checkTokens(const std::uint8_t* data, std::size_t size, const std::vector<S
     expectDecodes(stream, streamSize, expected, expected.size() + 2 * kLongestMatch);
 }
 
-void checkTokenStream(const std::uint8_t* data, std::size_t size)
-{
+void checkTokenStream(const std::uint8_t* data, std::size_t size) {
     std::vector<std::uint8_t> expected;
     const std::vector<StreamToken> tokens = readTokens(data, size, expected);
     checkTokens(data, size, tokens, expected);
 
     std::vector<std::uint8_t> literals;
     for (std::size_t i = 0, at = 0; i < tokens.size(); at += tokens[i].length, ++i)
-        if (tokens[i].length == 1)
-            literals.push_back(expected[at]);
+        if (tokens[i].length == 1) literals.push_back(expected[at]);
     std::vector<std::uint8_t> allLiterals;
     std::size_t matchIndex = 0;
     const std::vector<StreamToken> crossing = layMatchesAcrossWords(
@@ -143,12 +131,10 @@ void checkTokenStream(const std::uint8_t* data, std::size_t size)
     checkTokens(data, size, crossing, replay(crossing, allLiterals));
 }
 
-}  // namespace
+} // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
-    if (size < 2)
-        return 0;
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 2) return 0;
     checkArbitraryBytes(data, size);
     checkTokenStream(data, size);
     return 0;

@@ -45,7 +45,7 @@ void checkText(int64_t count, const std::string& text) {
     FUZZ_CHECK((Wide)count * scale < (shown + 1) * unit);
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 9) return 0;

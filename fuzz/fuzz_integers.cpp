@@ -10,7 +10,7 @@ namespace {
 // kept exactly up to a cap far beyond 64 bits.
 struct DecimalReading {
     bool negative;
-    unsigned __int128 magnitude;  // capped at kCap
+    unsigned __int128 magnitude; // capped at kCap
 };
 const unsigned __int128 kCap = (unsigned __int128)1 << 100;
 
@@ -42,7 +42,7 @@ bool hasLineEndOrQuote(const std::string& text) {
     return text.find_first_of("\r\n\"'") != std::string::npos;
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string value = splitAtNul(data, size, 1)[0];

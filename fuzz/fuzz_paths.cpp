@@ -141,8 +141,7 @@ void checkComposeCopyPaths(const std::vector<std::string>& names, uint8_t attrib
     if (!done) return;
     // Both are path lists of one entry.
     FUZZ_CHECK(expectedSource == source.get() && source.get()[expectedSource.size() + 1] == '\0');
-    FUZZ_CHECK(expectedDestination == destination.get() &&
-               destination.get()[expectedDestination.size() + 1] == '\0');
+    FUZZ_CHECK(expectedDestination == destination.get() && destination.get()[expectedDestination.size() + 1] == '\0');
 }
 
 // Every folder made is the path up to a backslash that is a character of
@@ -164,7 +163,7 @@ void checkMakeDirectoryTree(const std::string& path, uint8_t attributesChoice) {
         return;
     }
     FUZZ_CHECK(result == 0);
-    std::vector<size_t> ends;  // lengths of the prefixes the walk may make
+    std::vector<size_t> ends; // lengths of the prefixes the walk may make
     bool driveRoot = path.size() >= 3 && path[1] == ':' && path[2] == '\\';
     for (size_t start : characterStarts(path))
         if (isSingleByteCharacter(path, start, '\\') && !(driveRoot && start < 3)) ends.push_back(start + 1);
@@ -189,8 +188,8 @@ void checkNameLeavesFolder(const std::string& name) {
     std::vector<size_t> starts = characterStarts(name);
     starts.push_back(name.size());
     for (size_t start : starts) {
-        bool ends = start == name.size() || isSingleByteCharacter(name, start, '\\') ||
-                    isSingleByteCharacter(name, start, '/');
+        bool ends =
+            start == name.size() || isSingleByteCharacter(name, start, '\\') || isSingleByteCharacter(name, start, '/');
         if (!ends) continue;
         if (name.compare(partBegin, start - partBegin, "..") == 0) leaves = true;
         partBegin = start + 1;
@@ -216,40 +215,23 @@ void checkMemberNameOffset(const std::string& path) {
     FUZZ_CHECK(sawOffsetBackslash);
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 3) return 0;
     Operation operation = (Operation)(data[0] % kOperationCount);
-    size_t bufferSize = 1 + data[1] + (data[2] & 1) * 256;  // 1 to 512 bytes
+    size_t bufferSize = 1 + data[1] + (data[2] & 1) * 256; // 1 to 512 bytes
     std::vector<std::string> names = splitAtNul(data + 3, size - 3, 3);
     switch (operation) {
-    case kJoinPath:
-        checkJoin(cut(names[0], bufferSize - 1), names[1], bufferSize);
-        break;
-    case kCopyPath:
-        checkCopyPath(names[0], bufferSize);
-        break;
-    case kCopyAndAppendText:
-        checkCopyAndAppend(names[0], names[1], bufferSize);
-        break;
-    case kComposeInstallDir:
-        checkComposeInstallDir(names);
-        break;
-    case kComposeCopyPaths:
-        checkComposeCopyPaths(names, data[2] >> 1);
-        break;
-    case kMakeDirectoryTree:
-        checkMakeDirectoryTree(names[0], data[2] >> 1);
-        break;
-    case kNameLeavesFolder:
-        checkNameLeavesFolder(names[0]);
-        break;
-    case kMemberNameOffset:
-        checkMemberNameOffset(names[0]);
-        break;
-    case kOperationCount:
-        break;
+    case kJoinPath: checkJoin(cut(names[0], bufferSize - 1), names[1], bufferSize); break;
+    case kCopyPath: checkCopyPath(names[0], bufferSize); break;
+    case kCopyAndAppendText: checkCopyAndAppend(names[0], names[1], bufferSize); break;
+    case kComposeInstallDir: checkComposeInstallDir(names); break;
+    case kComposeCopyPaths: checkComposeCopyPaths(names, data[2] >> 1); break;
+    case kMakeDirectoryTree: checkMakeDirectoryTree(names[0], data[2] >> 1); break;
+    case kNameLeavesFolder: checkNameLeavesFolder(names[0]); break;
+    case kMemberNameOffset: checkMemberNameOffset(names[0]); break;
+    case kOperationCount: break;
     }
     return 0;
 }

@@ -11,70 +11,61 @@
 
 #include "pe_file.h"
 
-#define PE_CHECK(condition)                                                         \
-    do {                                                                            \
-        if (!(condition)) {                                                         \
+#define PE_CHECK(condition)                                                                       \
+    do {                                                                                          \
+        if (!(condition)) {                                                                       \
             std::fprintf(stderr, "%s:%d: property failed: %s\n", __FILE__, __LINE__, #condition); \
-            std::abort();                                                           \
-        }                                                                           \
+            std::abort();                                                                         \
+        }                                                                                         \
     } while (0)
 
 namespace {
 
 // The resources the checker and zr4tool look for.
-const PeResourceKey* const* lookedFor()
-{
+const PeResourceKey* const* lookedFor() {
     static const PeResourceKey update = peResourceNamed("UPDATE"), archive = peResourceNumbered(102),
                                titleType = peResourceNamed("EDITIONTITLE"), title = peResourceNumbered(1),
                                data = peResourceNamed("DATA"), definition = peResourceNamed("__GDF_XML"),
                                manifestType = peResourceNumbered(24), manifest = peResourceNumbered(1);
-    static const PeResourceKey* const keys[] = {&update, &archive, &titleType, &title,
-                                                &data, &definition, &manifestType, &manifest, nullptr};
+    static const PeResourceKey* const keys[] = {&update,     &archive,      &titleType, &title, &data,
+                                                &definition, &manifestType, &manifest,  nullptr};
     return keys;
 }
 
-void checkLayout(const std::uint8_t* data, std::size_t size)
-{
+void checkLayout(const std::uint8_t* data, std::size_t size) {
     PeLayout layout;
     std::string reason;
     PeFileRead read = readPeLayout(data, size, &layout, &reason);
-    if (read == PeFileRead::damaged)
-        PE_CHECK(!reason.empty());
-    if (read != PeFileRead::read)
-        return;
+    if (read == PeFileRead::damaged) PE_CHECK(!reason.empty());
+    if (read != PeFileRead::read) return;
     PE_CHECK(layout.headersEnd <= layout.sectionsEnd && layout.sectionsEnd <= layout.imageEnd &&
              layout.imageEnd <= size);
     PE_CHECK(layout.timestampAt + 4 <= layout.headersEnd && layout.checksumAt + 4 <= layout.headersEnd);
     PE_CHECK(layout.certificateEntryAt + 8 <= layout.headersEnd);
     for (const PeSection& section : layout.sections) {
         PE_CHECK(section.name.size() <= 8);
-        if (section.rawSize != 0)
-            PE_CHECK(std::uint64_t(section.rawOffset) + section.rawSize <= size);
+        if (section.rawSize != 0) PE_CHECK(std::uint64_t(section.rawOffset) + section.rawSize <= size);
     }
 }
 
-}  // namespace
+} // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     checkLayout(data, size);
     // The same bytes as a certificate table.
     PeResourceSpan certificates;
     if (findSigningCertificates(data, size, &certificates))
-        PE_CHECK(certificates.offset >= 8 && certificates.offset < size && certificates.size <= size - certificates.offset &&
-                 data[certificates.offset] == 0xA0);
+        PE_CHECK(certificates.offset >= 8 && certificates.offset < size &&
+                 certificates.size <= size - certificates.offset && data[certificates.offset] == 0xA0);
     const PeResourceKey* const* keys = lookedFor();
     for (std::size_t k = 0; keys[k] != nullptr; k += 2) {
         PeResourceSpan span;
         std::string reason;
         PeResourceLookup result = findPeResource(data, size, *keys[k], *keys[k + 1], &span, &reason);
-        if (result == PeResourceLookup::damaged)
-            PE_CHECK(!reason.empty());
-        if (result != PeResourceLookup::found)
-            continue;
+        if (result == PeResourceLookup::damaged) PE_CHECK(!reason.empty());
+        if (result != PeResourceLookup::found) continue;
         PE_CHECK(span.offset <= size && span.size <= size - span.offset);
-        if (span.size == 0)
-            continue;
+        if (span.size == 0) continue;
         // Cut where an interrupted copy might stop inside the resource:
         // its start, its middle and its last byte missing.
         std::size_t end = span.offset + span.size;

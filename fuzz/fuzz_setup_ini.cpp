@@ -7,8 +7,7 @@
 
 namespace {
 
-template <size_t N>
-void checkTerminated(const char (&field)[N]) {
+template <size_t N> void checkTerminated(const char (&field)[N]) {
     FUZZ_CHECK(memchr(field, '\0', N) != NULL);
 }
 
@@ -16,8 +15,7 @@ bool hasListSeparator(const char* item) {
     return strpbrk(item, ",\r\n") != NULL;
 }
 
-template <size_t N>
-void checkListItem(const char (&field)[N]) {
+template <size_t N> void checkListItem(const char (&field)[N]) {
     checkTerminated(field);
     FUZZ_CHECK(!hasListSeparator(field));
 }
@@ -94,17 +92,17 @@ void checkListsAgainstReference(const SetupConfig& config) {
             FUZZ_CHECK(items[k].text == config.installTypes[t].items[k].path);
             FUZZ_CHECK(items[k].disc == config.installTypes[t].items[k].disc);
         }
-        if (items.size() < (size_t)kMaxInstallItems) FUZZ_CHECK(config.installTypes[t].items[items.size()].path[0] == '\0');
+        if (items.size() < (size_t)kMaxInstallItems)
+            FUZZ_CHECK(config.installTypes[t].items[items.size()].path[0] == '\0');
     }
 
-    std::vector<ReferenceItem> names =
-        referenceListItems(profileValue("AdditionalUninstallFiles", kMessageSize), 0, kMaxAdditionalUninstallFiles,
-                           &tooLong);
+    std::vector<ReferenceItem> names = referenceListItems(profileValue("AdditionalUninstallFiles", kMessageSize), 0,
+                                                          kMaxAdditionalUninstallFiles, &tooLong);
     FUZZ_CHECK(!tooLong && (int)names.size() == config.additionalUninstallFileCount);
     for (size_t i = 0; i < names.size(); ++i) FUZZ_CHECK(names[i].text == config.additionalUninstallFiles[i]);
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     resetSetupState();

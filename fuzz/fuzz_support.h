@@ -14,18 +14,18 @@
 
 #include "standin/standin_controls.h"
 
-#define FUZZ_CHECK(condition)                                                       \
-    do {                                                                            \
-        if (!(condition)) {                                                         \
+#define FUZZ_CHECK(condition)                                                                \
+    do {                                                                                     \
+        if (!(condition)) {                                                                  \
             fprintf(stderr, "%s:%d: property failed: %s\n", __FILE__, __LINE__, #condition); \
-            abort();                                                                \
-        }                                                                           \
+            abort();                                                                         \
+        }                                                                                    \
     } while (0)
 
 // A NUL-terminated copy in a heap block of exactly its size, so that the
 // sanitizer sees a read past the terminator.
 class HeapText {
-public:
+  public:
     explicit HeapText(const std::string& text) : block_((char*)malloc(text.size() + 1)) {
         memcpy(block_, text.c_str(), text.size() + 1);
     }
@@ -34,7 +34,7 @@ public:
     HeapText& operator=(const HeapText&) = delete;
     char* get() const { return block_; }
 
-private:
+  private:
     char* block_;
 };
 
@@ -42,7 +42,7 @@ private:
 // buffer start out as a filler so that a write past the expected result
 // shows too.
 class GuardedBuffer {
-public:
+  public:
     enum : size_t { kGuard = 16 };
     static constexpr unsigned char kGuardByte = 0xA5;
     static constexpr unsigned char kFiller = 0x5A;
@@ -60,7 +60,7 @@ public:
     // The buffer's bytes as they stand.
     std::string contents() { return std::string(get(), size_); }
 
-private:
+  private:
     size_t size_;
     std::vector<unsigned char> bytes_;
 };

@@ -37,7 +37,7 @@ int32_t referenceNameOffset(const std::string& path) {
     return offset;
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;

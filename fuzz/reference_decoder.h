@@ -15,14 +15,11 @@ struct ReferenceDecode {
 };
 
 class ReferenceDecoder {
-public:
+  public:
     ReferenceDecoder(const std::uint8_t* in, std::size_t length, std::size_t capacity)
-        : in_(in), length_(length), capacity_(capacity)
-    {
-    }
+        : in_(in), length_(length), capacity_(capacity) {}
 
-    ReferenceDecode run()
-    {
+    ReferenceDecode run() {
         ReferenceDecode r;
         r.ok = decode();
         r.output = out_;
@@ -30,15 +27,12 @@ public:
         return r;
     }
 
-private:
-    bool bit(unsigned& b)
-    {
+  private:
+    bool bit(unsigned& b) {
         if (left_ == 0) {
-            if (length_ - pos_ < 4)
-                return false;
+            if (length_ - pos_ < 4) return false;
             word_ = 0;
-            for (int i = 0; i < 4; ++i)
-                word_ |= std::uint32_t(in_[pos_ + i]) << (8 * i);
+            for (int i = 0; i < 4; ++i) word_ |= std::uint32_t(in_[pos_ + i]) << (8 * i);
             pos_ += 4;
             left_ = 32;
         }
@@ -47,66 +41,51 @@ private:
         return true;
     }
 
-    bool bits(unsigned count, std::uint32_t& value)
-    {
+    bool bits(unsigned count, std::uint32_t& value) {
         value = 0;
         for (unsigned i = 0; i < count; ++i) {
             unsigned b;
-            if (!bit(b))
-                return false;
+            if (!bit(b)) return false;
             value = (value << 1) | b;
         }
         return true;
     }
 
-    bool byte(std::uint32_t& value)
-    {
-        if (pos_ == length_)
-            return false;
+    bool byte(std::uint32_t& value) {
+        if (pos_ == length_) return false;
         value = in_[pos_++];
         return true;
     }
 
-    bool copy(std::size_t distance, std::size_t length)
-    {
+    bool copy(std::size_t distance, std::size_t length) {
         for (std::size_t i = 0; i < length; ++i) {
-            if (distance > out_.size() || out_.size() == capacity_)
-                return false;
+            if (distance > out_.size() || out_.size() == capacity_) return false;
             out_.push_back(out_[out_.size() - distance]);
         }
         return true;
     }
 
-    bool decode()
-    {
+    bool decode() {
         for (;;) {
             unsigned b;
             std::uint32_t v, x;
-            if (!bit(b))
-                return false;
+            if (!bit(b)) return false;
             if (b) {
-                if (!byte(v) || out_.size() == capacity_)
-                    return false;
+                if (!byte(v) || out_.size() == capacity_) return false;
                 out_.push_back(std::uint8_t(v));
                 continue;
             }
-            if (!bit(b))
-                return false;
+            if (!bit(b)) return false;
             if (b) {
-                if (!bit(b) || !byte(v))
-                    return false;
+                if (!bit(b) || !byte(v)) return false;
                 if (b == 0) {
-                    if (!copy(v + 1, 2))
-                        return false;
+                    if (!copy(v + 1, 2)) return false;
                     continue;
                 }
-                if (!bits(3, x))
-                    return false;
+                if (!bits(3, x)) return false;
                 v = 256 + 8 * v + x;
-                if (v == 2303)
-                    return true;
-                if (!copy(v + 1, 2))
-                    return false;
+                if (v == 2303) return true;
+                if (!copy(v + 1, 2)) return false;
                 continue;
             }
             // Distance code: up to four selecting bits.
@@ -114,36 +93,28 @@ private:
             static const unsigned kExtra[5] = {1, 1, 2, 3, 4};
             unsigned band = 0;
             for (; band < 4; ++band) {
-                if (!bit(b))
-                    return false;
-                if (b)
-                    break;
+                if (!bit(b)) return false;
+                if (b) break;
             }
-            if (!byte(v) || !bits(kExtra[band], x))
-                return false;
+            if (!byte(v) || !bits(kExtra[band], x)) return false;
             std::size_t distance = kBase[band] + (v << kExtra[band]) + x + 1;
             // Length code: up to five selecting bits.
             static const std::uint32_t kLengthBase[5] = {3, 4, 5, 7, 11};
             static const unsigned kLengthExtra[5] = {0, 0, 1, 2, 4};
             unsigned code = 0;
             for (; code < 5; ++code) {
-                if (!bit(b))
-                    return false;
-                if (b)
-                    break;
+                if (!bit(b)) return false;
+                if (b) break;
             }
             std::size_t length;
             if (code == 5) {
-                if (!byte(v))
-                    return false;
+                if (!byte(v)) return false;
                 length = 27 + v;
             } else {
-                if (!bits(kLengthExtra[code], x))
-                    return false;
+                if (!bits(kLengthExtra[code], x)) return false;
                 length = kLengthBase[code] + x;
             }
-            if (!copy(distance, length))
-                return false;
+            if (!copy(distance, length)) return false;
         }
     }
 

@@ -24,7 +24,7 @@ void standinResetBoxes();
 // What GetFileAttributesA answers for every path, and the folders that
 // CreateDirectoryA was asked to make since the last reset.
 void standinSetFileAttributes(uint32_t attributes);
-enum { kStandinMaxFolders = 512 };  // more than one path can name
+enum { kStandinMaxFolders = 512 }; // more than one path can name
 extern std::string g_standinCreatedFolders[kStandinMaxFolders];
 extern int g_standinCreatedFolderCount;
 

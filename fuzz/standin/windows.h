@@ -113,8 +113,7 @@ LPSTR lstrcpyA(LPSTR dest, LPCSTR src);
 int wsprintfA(LPSTR dest, LPCSTR format, ...);
 
 // Profiles.
-DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer, DWORD size,
-                               LPCSTR file);
+DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer, DWORD size, LPCSTR file);
 
 // Message boxes.
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);

@@ -94,7 +94,7 @@ bool findProfileValue(const char* section, const char* key, const char** value, 
     return false;
 }
 
-}  // namespace
+} // namespace
 
 void standinSetProfile(const char* text, size_t length) {
     profileText = text;
@@ -151,10 +151,9 @@ int wsprintfA(LPSTR dest, LPCSTR format, ...) {
     return (int)written;
 }
 
-DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer, DWORD size,
-                               LPCSTR file) {
+DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer, DWORD size, LPCSTR file) {
     (void)file;
-    if (section == NULL || key == NULL) abort();  // enumerations are not stood in for
+    if (section == NULL || key == NULL) abort(); // enumerations are not stood in for
     if (buffer == NULL || size == 0) return 0;
     const char* value;
     size_t length;

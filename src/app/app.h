@@ -6,9 +6,9 @@
 
 enum CommandLineResult {
     kCommandLineOk,
-    kCommandLineUnexpectedCharacter,  // error (1)
-    kCommandLineUnknownOption,        // error (2)
-    kCommandLineBadSelfDelete,        // error (/d)
+    kCommandLineUnexpectedCharacter, // error (1)
+    kCommandLineUnknownOption,       // error (2)
+    kCommandLineBadSelfDelete,       // error (/d)
 };
 
 struct CommandLineOptions {
@@ -56,8 +56,8 @@ void startFollowUpProgram();
 enum : int {
     DSETUPERR_SUCCESS_RESTART = 1,
     DSETUPERR_SUCCESS = 0,
-    DSETUPERR_UNKNOWNOS = -11,  // also: no library or no entry point
-    kDirectXStepSkipped = -1000,  // the main disc was not given back
+    DSETUPERR_UNKNOWNOS = -11,   // also: no library or no entry point
+    kDirectXStepSkipped = -1000, // the main disc was not given back
 };
 // Calls DirectXSetupA of dsetup.dll, loaded for this call alone.
 int runDirectXSetup(HWND owner, char* rootPath, DWORD flags);

@@ -87,7 +87,7 @@ int runDirectXSetup(HWND owner, char* rootPath, DWORD flags) {
 
 struct DirectXOutcome {
     int result;
-    const char* message;  // after its prefix
+    const char* message; // after its prefix
     UINT boxType;
 };
 

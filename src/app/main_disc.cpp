@@ -12,7 +12,9 @@
 // follow-up program found beside it or in the working folder. Windows also
 // pages the setup itself in from the disc it was started from.
 
-static char upperLetter(char letter) { return letter >= 'a' && letter <= 'z' ? (char)(letter - 'a' + 'A') : letter; }
+static char upperLetter(char letter) {
+    return letter >= 'a' && letter <= 'z' ? (char)(letter - 'a' + 'A') : letter;
+}
 
 static bool onSourceDrive(const char* path) {
     return path[0] != '\0' && path[1] == ':' && upperLetter(path[0]) == upperLetter(g_state.sourceRoot[0]);

@@ -117,7 +117,7 @@ void writeSelfRemovalScript(HINSTANCE module) {
     // first.
     if (!joinPath(pingPath, "ping.exe")) return;
     const ScriptPath paths[] = {
-        {"DELSUPEXE", executable}, {"DELSUPLCK", lockPath}, {"DELSUPPIF", pifPath},
+        {"DELSUPEXE", executable}, {"DELSUPLCK", lockPath},  {"DELSUPPIF", pifPath},
         {"DELSUPBAT", batPath},    {"DELSUPPING", pingPath},
     };
     const size_t pathCount = sizeof paths / sizeof paths[0];
@@ -145,10 +145,9 @@ void writeSelfRemovalScript(HINSTANCE module) {
     // Quoted: a Windows folder with a blank in its path would otherwise be
     // cut at the blank, and a program of the first part's name started.
     char commandLine[kPathSize + 2];
-    bool started =
-        formatText(commandLine, "\"%s\"", batPath) &&
-        CreateProcessA(NULL, commandLine, NULL, NULL, FALSE, CREATE_SUSPENDED | IDLE_PRIORITY_CLASS, NULL, "\\",
-                       &startup, &process);
+    bool started = formatText(commandLine, "\"%s\"", batPath) &&
+                   CreateProcessA(NULL, commandLine, NULL, NULL, FALSE, CREATE_SUSPENDED | IDLE_PRIORITY_CLASS, NULL,
+                                  "\\", &startup, &process);
     withdrawScriptPaths(paths, pathCount);
     if (!started) {
         releaseLock(lock);

@@ -74,8 +74,8 @@ static DWORD readOwnerId() {
 
 struct WindowSearch {
     DWORD processId;
-    HWND shown;   // the topmost visible dialog or box of the process
-    HWND hidden;  // else the topmost hidden one (a wizard hidden meanwhile)
+    HWND shown;  // the topmost visible dialog or box of the process
+    HWND hidden; // else the topmost hidden one (a wizard hidden meanwhile)
 };
 
 static BOOL CALLBACK findSetupWindow(HWND window, LPARAM parameter) {

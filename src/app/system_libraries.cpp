@@ -17,8 +17,7 @@ void restrictLibrarySearch() {
     // the loader update, so it is looked up.
     HMODULE kernel = GetModuleHandleA("kernel32.dll");
     SetDefaultDllDirectoriesProc setDefaultDllDirectories =
-        kernel != NULL ? (SetDefaultDllDirectoriesProc)(void*)GetProcAddress(kernel, "SetDefaultDllDirectories")
-                       : NULL;
+        kernel != NULL ? (SetDefaultDllDirectoriesProc)(void*)GetProcAddress(kernel, "SetDefaultDllDirectories") : NULL;
     // Folders added with AddDllDirectory are searched too; none is added
     // except the setup's own folder while the DirectX setup runs.
     if (setDefaultDllDirectories != NULL)

@@ -26,8 +26,7 @@ static int endRun(int exitCode, int directXResult) {
     }
     if (selfDelete) writeSelfRemovalScript(g_state.hInstance);
     if (exitCode == kExitDone && directXResult == DSETUPERR_SUCCESS_RESTART) {
-        if (MessageBoxA(NULL, "Windows を再起動しますか？", g_state.setupCaption, MB_YESNO) == IDYES)
-            restartWindows();
+        if (MessageBoxA(NULL, "Windows を再起動しますか？", g_state.setupCaption, MB_YESNO) == IDYES) restartWindows();
     }
     return exitCode;
 }

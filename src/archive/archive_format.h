@@ -27,10 +27,10 @@ constexpr std::size_t kArchiveHeaderSize = 16;
 constexpr std::size_t kArchiveEntrySize = 32;
 constexpr std::size_t kArchiveMemberAlignment = 16;
 constexpr std::size_t kArchiveNameFieldSize = 15;
-constexpr std::size_t kArchiveNameMaxLength = 14;  // the field keeps its zero byte
-constexpr std::uint32_t kArchiveDirectoryCompressed = 1;  // ArchiveHeader::flags bit 0
-constexpr std::uint8_t kArchiveMemberCompressed = 2;      // ArchiveEntry::flags bit 1
-extern const char kArchiveMagic[4];                       // "ZR4" and a zero byte
+constexpr std::size_t kArchiveNameMaxLength = 14;        // the field keeps its zero byte
+constexpr std::uint32_t kArchiveDirectoryCompressed = 1; // ArchiveHeader::flags bit 0
+constexpr std::uint8_t kArchiveMemberCompressed = 2;     // ArchiveEntry::flags bit 1
+extern const char kArchiveMagic[4];                      // "ZR4" and a zero byte
 
 // A Windows FILETIME: 100-nanosecond units since 1 January 1601 UTC, low
 // half first. Same layout as the platform's FILETIME.
@@ -47,7 +47,7 @@ struct ArchiveHeader {
 };
 
 struct ArchiveEntry {
-    char name[kArchiveNameFieldSize];  // zero-terminated within the field
+    char name[kArchiveNameFieldSize]; // zero-terminated within the field
     std::uint8_t flags;
     ArchiveFileTime fileTime;
     std::uint32_t unpackedSize;
@@ -74,8 +74,7 @@ std::uint64_t alignedMemberSize(std::uint32_t storedSize);
 // non-empty stream from directoryOffset to the end that could decode to
 // that size), that directoryOffset is not inside the header, and that the
 // directory block size fits in 32 bits. header may be null.
-bool validateArchiveHeader(const std::uint8_t* headerBytes, std::size_t archiveSize,
-                           ArchiveHeader* header);
+bool validateArchiveHeader(const std::uint8_t* headerBytes, std::size_t archiveSize, ArchiveHeader* header);
 
 // Size of the in-memory directory block for a validated header.
 std::size_t archiveDirectoryBlockSize(const ArchiveHeader& header);
@@ -86,17 +85,15 @@ std::size_t archiveDirectoryBlockSize(const ArchiveHeader& header);
 // directory, all of them up to the end of the archive). A plain directory is
 // copied; a compressed one must decode to exactly 32 * entryCount bytes.
 bool decodeArchiveDirectory(const ArchiveHeader& header, const std::uint8_t* directoryBytes,
-                            std::size_t directoryLength, std::uint8_t* block,
-                            std::size_t blockSize);
+                            std::size_t directoryLength, std::uint8_t* block, std::size_t blockSize);
 
 // Both steps above for an archive held whole in memory.
-bool readArchiveDirectory(const std::uint8_t* archive, std::size_t archiveSize,
-                          std::uint8_t* block, std::size_t blockSize);
+bool readArchiveDirectory(const std::uint8_t* archive, std::size_t archiveSize, std::uint8_t* block,
+                          std::size_t blockSize);
 
 // Number of entries of a directory block, or false when the block is too
 // small for the header copy and the entries it announces.
-bool archiveDirectoryEntryCount(const std::uint8_t* block, std::size_t blockSize,
-                                std::uint32_t* entryCount);
+bool archiveDirectoryEntryCount(const std::uint8_t* block, std::size_t blockSize, std::uint32_t* entryCount);
 
 // Name comparison for member lookup: true when the entry's name and the
 // requested name are equal. The platform reader compares without regard to
@@ -104,15 +101,15 @@ bool archiveDirectoryEntryCount(const std::uint8_t* block, std::size_t blockSize
 using ArchiveNameEquals = bool (*)(const char* entryName, const char* requestedName);
 
 struct ArchiveMember {
-    std::uint32_t index;   // in directory order
-    std::uint32_t offset;  // of the stored bytes, from the start of the archive
-    ArchiveEntry entry;    // name always zero-terminated
+    std::uint32_t index;  // in directory order
+    std::uint32_t offset; // of the stored bytes, from the start of the archive
+    ArchiveEntry entry;   // name always zero-terminated
 };
 
 enum class MemberLookup {
     found,
     notFound,
-    damaged,  // the block, or a member on the way, reaches outside the archive
+    damaged, // the block, or a member on the way, reaches outside the archive
 };
 
 // Walks the entries of a directory block in order with a running data
@@ -122,18 +119,15 @@ enum class MemberLookup {
 // compressed one an unpackedSize that its stored length can reach. An
 // entry on the way whose name has no zero byte in its field makes the
 // directory damaged.
-MemberLookup findArchiveMember(const std::uint8_t* block, std::size_t blockSize,
-                               std::size_t archiveSize, const char* name,
-                               ArchiveNameEquals equals, ArchiveMember* member);
+MemberLookup findArchiveMember(const std::uint8_t* block, std::size_t blockSize, std::size_t archiveSize,
+                               const char* name, ArchiveNameEquals equals, ArchiveMember* member);
 
 // The member at a directory index, with the same checks; notFound when
 // index is not below entryCount.
-MemberLookup archiveMemberAt(const std::uint8_t* block, std::size_t blockSize,
-                             std::size_t archiveSize, std::uint32_t index,
-                             ArchiveMember* member);
+MemberLookup archiveMemberAt(const std::uint8_t* block, std::size_t blockSize, std::size_t archiveSize,
+                             std::uint32_t index, ArchiveMember* member);
 
-inline bool archiveMemberIsCompressed(const ArchiveEntry& entry)
-{
+inline bool archiveMemberIsCompressed(const ArchiveEntry& entry) {
     return (entry.flags & kArchiveMemberCompressed) != 0;
 }
 
@@ -141,6 +135,5 @@ inline bool archiveMemberIsCompressed(const ArchiveEntry& entry)
 // archive into output, which must hold unpackedSize bytes: copies a plain
 // member, decodes a compressed one, which must give exactly unpackedSize
 // bytes.
-bool readArchiveMember(const std::uint8_t* archive, std::size_t archiveSize,
-                       const ArchiveMember& member, std::uint8_t* output,
-                       std::size_t outputCapacity);
+bool readArchiveMember(const std::uint8_t* archive, std::size_t archiveSize, const ArchiveMember& member,
+                       std::uint8_t* output, std::size_t outputCapacity);

@@ -51,8 +51,7 @@ static uint8_t* openArchiveInMemory(const uint8_t* archive, uint32_t size) {
 // header into block.
 static bool readDirectoryFromFile(HANDLE file, DWORD fileSize, const ArchiveHeader& header, uint8_t* block,
                                   size_t blockSize) {
-    if (SetFilePointer(file, (LONG)header.directoryOffset, NULL, FILE_BEGIN) == INVALID_SET_FILE_POINTER)
-        return false;
+    if (SetFilePointer(file, (LONG)header.directoryOffset, NULL, FILE_BEGIN) == INVALID_SET_FILE_POINTER) return false;
     if (!(header.flags & kArchiveDirectoryCompressed)) {
         if (!readExactly(file, block + kArchiveHeaderSize, (DWORD)(blockSize - kArchiveHeaderSize))) return false;
         storeArchiveHeader(header, block);
@@ -61,8 +60,8 @@ static bool readDirectoryFromFile(HANDLE file, DWORD fileSize, const ArchiveHead
     DWORD streamSize = fileSize - header.directoryOffset;
     uint8_t* stream = allocateFixed(streamSize);
     if (stream == NULL) return false;
-    bool decoded = readExactly(file, stream, streamSize) &&
-                   decodeArchiveDirectory(header, stream, streamSize, block, blockSize);
+    bool decoded =
+        readExactly(file, stream, streamSize) && decodeArchiveDirectory(header, stream, streamSize, block, blockSize);
     GlobalFree(stream);
     return decoded;
 }
@@ -122,8 +121,8 @@ bool archiveHoldsMember(const char* name) {
     size_t blockSize = g_state.updateArchive != NULL ? GlobalSize(g_state.updateArchive) : 0;
     ArchiveMember member;
     return blockSize >= kArchiveHeaderSize &&
-           findArchiveMember(g_state.updateArchive, blockSize, g_state.updateResourceSize, name,
-                             namesEqualIgnoringCase, &member) == MemberLookup::found;
+           findArchiveMember(g_state.updateArchive, blockSize, g_state.updateResourceSize, name, namesEqualIgnoringCase,
+                             &member) == MemberLookup::found;
 }
 
 bool extractArchiveMember(const char* name, const char* destination) {

@@ -23,13 +23,12 @@ struct Decoder {
     std::uint8_t* outBegin;
     std::uint8_t* out;
     std::uint8_t* outEnd;
-    std::uint32_t word;       // unconsumed control bits, left-aligned, the rest 0
-    unsigned bitsLeft;        // how many of them
-    bool truncated;           // a read ran past the input
+    std::uint32_t word; // unconsumed control bits, left-aligned, the rest 0
+    unsigned bitsLeft;  // how many of them
+    bool truncated;     // a read ran past the input
 };
 
-inline std::uint32_t loadLittleEndian32(const std::uint8_t* p)
-{
+inline std::uint32_t loadLittleEndian32(const std::uint8_t* p) {
     std::uint32_t value;
     std::memcpy(&value, p, sizeof value);
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
@@ -38,8 +37,7 @@ inline std::uint32_t loadLittleEndian32(const std::uint8_t* p)
     return value;
 }
 
-inline std::uint64_t loadLittleEndian64(const std::uint8_t* p)
-{
+inline std::uint64_t loadLittleEndian64(const std::uint8_t* p) {
     std::uint64_t value;
     std::memcpy(&value, p, sizeof value);
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
@@ -48,8 +46,7 @@ inline std::uint64_t loadLittleEndian64(const std::uint8_t* p)
     return value;
 }
 
-inline void storeLittleEndian64(std::uint8_t* p, std::uint64_t value)
-{
+inline void storeLittleEndian64(std::uint8_t* p, std::uint64_t value) {
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
     value = __builtin_bswap64(value);
 #endif
@@ -58,10 +55,10 @@ inline void storeLittleEndian64(std::uint8_t* p, std::uint64_t value)
 
 // The distance and length codes, row by row, indexed by the number of
 // zeros that select the row.
-constexpr unsigned kDistanceBands = 4;  // selecting zeros of the last row
+constexpr unsigned kDistanceBands = 4; // selecting zeros of the last row
 constexpr std::uint32_t kDistanceBase[kDistanceBands + 1] = {0, 512, 1024, 2048, 4096};
 constexpr unsigned kDistanceExtraBits[kDistanceBands + 1] = {1, 1, 2, 3, 4};
-constexpr unsigned kLengthBands = 5;  // selecting zeros of the row with a byte
+constexpr unsigned kLengthBands = 5; // selecting zeros of the row with a byte
 constexpr std::uint32_t kLengthBase[kLengthBands] = {3, 4, 5, 7, 11};
 constexpr unsigned kLengthExtraBits[kLengthBands] = {0, 0, 1, 2, 4};
 constexpr std::uint32_t kLongLengthBase = 27;
@@ -76,8 +73,7 @@ constexpr std::uint32_t kFarTwoByteBase = 256;
 // A word is loaded only here, when a bit is needed and the current word is
 // used up. A missing word or byte marks the decoder truncated and reads as
 // zero; every token tests the mark before it acts.
-inline void loadControlWord(Decoder& d)
-{
+inline void loadControlWord(Decoder& d) {
     if (std::size_t(d.inEnd - d.in) < kControlWordSize) {
         d.truncated = true;
         d.word = 0;
@@ -89,10 +85,8 @@ inline void loadControlWord(Decoder& d)
     d.bitsLeft = 32;
 }
 
-inline std::uint32_t readBit(Decoder& d)
-{
-    if (d.bitsLeft == 0)
-        loadControlWord(d);
+inline std::uint32_t readBit(Decoder& d) {
+    if (d.bitsLeft == 0) loadControlWord(d);
     std::uint32_t bit = d.word >> 31;
     d.word <<= 1;
     --d.bitsLeft;
@@ -100,8 +94,7 @@ inline std::uint32_t readBit(Decoder& d)
 }
 
 // count is 0 to 4.
-inline std::uint32_t readBits(Decoder& d, unsigned count)
-{
+inline std::uint32_t readBits(Decoder& d, unsigned count) {
     if (d.bitsLeft >= count) {
         // Two shifts, so that a count of 0 yields 0 without a shift by 32.
         std::uint32_t value = (d.word >> 1) >> (31 - count);
@@ -110,13 +103,11 @@ inline std::uint32_t readBits(Decoder& d, unsigned count)
         return value;
     }
     std::uint32_t value = 0;
-    for (unsigned i = 0; i < count; ++i)
-        value = (value << 1) | readBit(d);
+    for (unsigned i = 0; i < count; ++i) value = (value << 1) | readBit(d);
     return value;
 }
 
-inline std::uint32_t readByte(Decoder& d)
-{
+inline std::uint32_t readByte(Decoder& d) {
     if (d.in == d.inEnd) {
         d.truncated = true;
         return 0;
@@ -127,8 +118,7 @@ inline std::uint32_t readByte(Decoder& d)
 // Reads a selecting prefix of up to maxZeros zeros ended by a one (the one
 // is absent after maxZeros zeros) and returns the number of zeros. When
 // the current word holds the whole prefix, it is taken in one step.
-inline unsigned readZeroRun(Decoder& d, unsigned maxZeros)
-{
+inline unsigned readZeroRun(Decoder& d, unsigned maxZeros) {
     if (d.bitsLeft >= maxZeros) {
         std::uint32_t stop = 0x80000000u >> maxZeros;
         unsigned zeros = unsigned(__builtin_clz(d.word | stop));
@@ -138,62 +128,51 @@ inline unsigned readZeroRun(Decoder& d, unsigned maxZeros)
         return zeros;
     }
     unsigned zeros = 0;
-    while (zeros < maxZeros && !readBit(d))
-        ++zeros;
+    while (zeros < maxZeros && !readBit(d)) ++zeros;
     return zeros;
 }
 
 // Distance code; returns v (distance - 1).
-inline std::uint32_t readDistanceValue(Decoder& d)
-{
+inline std::uint32_t readDistanceValue(Decoder& d) {
     unsigned band = readZeroRun(d, kDistanceBands);
     std::uint32_t b = readByte(d);
     unsigned extra = kDistanceExtraBits[band];
     return kDistanceBase[band] + (b << extra) + readBits(d, extra);
 }
 
-inline std::size_t readLength(Decoder& d)
-{
+inline std::size_t readLength(Decoder& d) {
     unsigned band = readZeroRun(d, kLengthBands);
-    if (band == kLengthBands)
-        return kLongLengthBase + readByte(d);
+    if (band == kLengthBands) return kLongLengthBase + readByte(d);
     return kLengthBase[band] + readBits(d, kLengthExtraBits[band]);
 }
 
 // Copies length bytes from distance bytes back, with the result of a
 // byte-by-byte copy, writing nothing after out + length. The caller has
 // checked both ends.
-inline void copyMatchExact(std::uint8_t* out, std::size_t distance, std::size_t length)
-{
+inline void copyMatchExact(std::uint8_t* out, std::size_t distance, std::size_t length) {
     const std::uint8_t* from = out - distance;
     if (distance >= 4) {
         // Each four-byte piece is read wholly before the output reaches it.
-        for (; length >= 4; length -= 4, out += 4, from += 4)
-            std::memcpy(out, from, 4);
-        for (; length > 0; --length)
-            *out++ = *from++;
+        for (; length >= 4; length -= 4, out += 4, from += 4) std::memcpy(out, from, 4);
+        for (; length > 0; --length) *out++ = *from++;
     } else if (distance == 1) {
         std::memset(out, from[0], length);
     } else {
         // Distances 2 and 3: repeat the last 2 or 3 bytes. Twelve is a
         // multiple of both, so every piece continues the cycle in phase.
         std::uint8_t pattern[12];
-        for (std::size_t i = 0; i < sizeof pattern; ++i)
-            pattern[i] = from[i % distance];
+        for (std::size_t i = 0; i < sizeof pattern; ++i) pattern[i] = from[i % distance];
         for (; length >= sizeof pattern; length -= sizeof pattern, out += sizeof pattern)
             std::memcpy(out, pattern, sizeof pattern);
         std::memcpy(out, pattern, length);
     }
 }
 
-TokenResult decodeCheckedToken(Decoder& d)
-{
+TokenResult decodeCheckedToken(Decoder& d) {
     if (readBit(d)) {
         std::uint8_t literal = std::uint8_t(readByte(d));
-        if (d.truncated)
-            return TokenResult::inputTruncated;
-        if (d.out == d.outEnd)
-            return TokenResult::outputOverrun;
+        if (d.truncated) return TokenResult::inputTruncated;
+        if (d.out == d.outEnd) return TokenResult::outputOverrun;
         *d.out++ = literal;
         return TokenResult::more;
     }
@@ -206,12 +185,9 @@ TokenResult decodeCheckedToken(Decoder& d)
             distance = readByte(d) + 1;
         } else {
             std::uint32_t b = readByte(d);
-            std::uint32_t value = kFarTwoByteBase + (b << kFarTwoByteExtraBits) +
-                                  readBits(d, kFarTwoByteExtraBits);
-            if (d.truncated)
-                return TokenResult::inputTruncated;
-            if (value == kEndCodeValue)
-                return TokenResult::end;
+            std::uint32_t value = kFarTwoByteBase + (b << kFarTwoByteExtraBits) + readBits(d, kFarTwoByteExtraBits);
+            if (d.truncated) return TokenResult::inputTruncated;
+            if (value == kEndCodeValue) return TokenResult::end;
             distance = value + 1;
         }
     } else {
@@ -219,12 +195,9 @@ TokenResult decodeCheckedToken(Decoder& d)
         length = readLength(d);
     }
 
-    if (d.truncated)
-        return TokenResult::inputTruncated;
-    if (distance > std::size_t(d.out - d.outBegin))
-        return TokenResult::distanceTooFar;
-    if (length > std::size_t(d.outEnd - d.out))
-        return TokenResult::outputOverrun;
+    if (d.truncated) return TokenResult::inputTruncated;
+    if (distance > std::size_t(d.out - d.outBegin)) return TokenResult::distanceTooFar;
+    if (length > std::size_t(d.outEnd - d.out)) return TokenResult::outputOverrun;
     copyMatchExact(d.out, distance, length);
     d.out += length;
     return TokenResult::more;
@@ -281,8 +254,8 @@ constexpr unsigned kRestKeyBits = 9;
 // What the bits after the first key add to the length code.
 struct RestEntry {
     std::uint8_t bits;
-    std::uint8_t length;     // added to the head's length
-    std::uint8_t takesByte;  // the row 00000: the length's byte follows the code
+    std::uint8_t length;    // added to the head's length
+    std::uint8_t takesByte; // the row 00000: the length's byte follows the code
     std::uint8_t unused;
 };
 
@@ -293,32 +266,30 @@ struct RestEntry {
 // zeros read and the row still open (9 - z bits, z = 0 to 4).
 constexpr unsigned kRestComplete = 0;
 constexpr unsigned kRestByteRow = 2;
-constexpr unsigned kRestExtraBits = 4;                              // parts of 2, 4, 8, 16
-constexpr unsigned kRestOpenRow = kRestExtraBits + 2 + 4 + 8 + 16;  // parts of 512, 256, ... 32
+constexpr unsigned kRestExtraBits = 4;                             // parts of 2, 4, 8, 16
+constexpr unsigned kRestOpenRow = kRestExtraBits + 2 + 4 + 8 + 16; // parts of 512, 256, ... 32
 constexpr unsigned kRestEntries = kRestOpenRow + 512 + 256 + 128 + 64 + 32;
 
 // What the first kHeadKeyBits bits of a match token (first bit 0) say. The
 // second key is (view << kHeadKeyBits) >> restShift, one bit for the parts
 // that need none.
 struct HeadEntry {
-    std::uint16_t addend = 0;            // distance = addend + (byte << byteShift)
-    std::uint16_t rest = kRestComplete;  // where its part of the second table begins
-    std::uint8_t shifts = 0;             // byteShift, and bitsBeforeByte above kBitsBeforeByteAt
-    std::uint8_t bits = 0;               // control bits the entry accounts for
-    std::uint8_t length = 0;             // the length, or what the first key tells of it
+    std::uint16_t addend = 0;           // distance = addend + (byte << byteShift)
+    std::uint16_t rest = kRestComplete; // where its part of the second table begins
+    std::uint8_t shifts = 0;            // byteShift, and bitsBeforeByte above kBitsBeforeByteAt
+    std::uint8_t bits = 0;              // control bits the entry accounts for
+    std::uint8_t length = 0;            // the length, or what the first key tells of it
     std::uint8_t restShift = 63;
 };
 
 constexpr unsigned kBitsBeforeByteAt = 4;
 constexpr unsigned kByteShiftMask = (1u << kBitsBeforeByteAt) - 1;
 
-constexpr unsigned restExtraBitsPart(unsigned missing)
-{
+constexpr unsigned restExtraBitsPart(unsigned missing) {
     return kRestExtraBits + (1u << missing) - 2;
 }
 
-constexpr unsigned restOpenRowPart(unsigned zeros)
-{
+constexpr unsigned restOpenRowPart(unsigned zeros) {
     return kRestOpenRow + 1024 - (1024u >> zeros);
 }
 
@@ -328,14 +299,12 @@ struct DecodeTables {
 };
 
 // Bit `at` of a key of `width` bits, counted from its most significant bit.
-constexpr unsigned keyBit(unsigned key, unsigned width, unsigned at)
-{
+constexpr unsigned keyBit(unsigned key, unsigned width, unsigned at) {
     return (key >> (width - 1 - at)) & 1u;
 }
 
 // `count` bits of a key from bit `at`, most significant first.
-constexpr unsigned keyBits(unsigned key, unsigned width, unsigned at, unsigned count)
-{
+constexpr unsigned keyBits(unsigned key, unsigned width, unsigned at, unsigned count) {
     return count == 0 ? 0 : (key >> (width - at - count)) & ((1u << count) - 1u);
 }
 
@@ -343,19 +312,17 @@ constexpr unsigned keyBits(unsigned key, unsigned width, unsigned at, unsigned c
 // take a length code.
 struct LengthParse {
     bool rowKnown = false;
-    unsigned row = 0;         // its selecting zeros; kLengthBands: the byte row
-    unsigned zeros = 0;       // selecting zeros read while the row is open
-    unsigned bits = 0;        // bits read
-    unsigned extraKnown = 0;  // extra bits read
-    unsigned value = 0;       // those extra bits, or kLongLengthBase for the byte row
+    unsigned row = 0;        // its selecting zeros; kLengthBands: the byte row
+    unsigned zeros = 0;      // selecting zeros read while the row is open
+    unsigned bits = 0;       // bits read
+    unsigned extraKnown = 0; // extra bits read
+    unsigned value = 0;      // those extra bits, or kLongLengthBase for the byte row
 };
 
-constexpr LengthParse parseLength(unsigned key, unsigned width, unsigned at, unsigned available)
-{
+constexpr LengthParse parseLength(unsigned key, unsigned width, unsigned at, unsigned available) {
     LengthParse p;
     unsigned zeros = 0;
-    while (zeros < kLengthBands && zeros < available && keyBit(key, width, at + zeros) == 0)
-        ++zeros;
+    while (zeros < kLengthBands && zeros < available && keyBit(key, width, at + zeros) == 0) ++zeros;
     if (zeros == kLengthBands) {
         p.rowKnown = true;
         p.row = kLengthBands;
@@ -378,8 +345,7 @@ constexpr LengthParse parseLength(unsigned key, unsigned width, unsigned at, uns
     return p;
 }
 
-constexpr void fillRestTable(DecodeTables& t)
-{
+constexpr void fillRestTable(DecodeTables& t) {
     t.rest[kRestByteRow] = RestEntry{0, 0, 1, 0};
     t.rest[kRestByteRow + 1] = RestEntry{0, 0, 1, 0};
     for (unsigned missing = 1; missing <= 4; ++missing)
@@ -404,8 +370,7 @@ constexpr void fillRestTable(DecodeTables& t)
     }
 }
 
-constexpr HeadEntry twoByteHead(unsigned key)
-{
+constexpr HeadEntry twoByteHead(unsigned key) {
     HeadEntry e{};
     e.length = kTwoByteMatchLength;
     e.shifts = 3 << kBitsBeforeByteAt;
@@ -420,11 +385,9 @@ constexpr HeadEntry twoByteHead(unsigned key)
     return e;
 }
 
-constexpr HeadEntry generalHead(unsigned key)
-{
+constexpr HeadEntry generalHead(unsigned key) {
     unsigned band = 0;
-    while (band < kDistanceBands && keyBit(key, kHeadKeyBits, 2 + band) == 0)
-        ++band;
+    while (band < kDistanceBands && keyBit(key, kHeadKeyBits, 2 + band) == 0) ++band;
     const unsigned selecting = band < kDistanceBands ? band + 1 : kDistanceBands;
     const unsigned extra = kDistanceExtraBits[band];
     const unsigned distanceBits = 2 + selecting + extra;
@@ -450,8 +413,7 @@ constexpr HeadEntry generalHead(unsigned key)
     return e;
 }
 
-constexpr DecodeTables makeDecodeTables()
-{
+constexpr DecodeTables makeDecodeTables() {
     DecodeTables t{};
     fillRestTable(t);
     // Keys that begin with 1 are literals, which never reach the table.
@@ -462,38 +424,33 @@ constexpr DecodeTables makeDecodeTables()
 
 constexpr DecodeTables kTables = makeDecodeTables();
 
-inline void copyPiece(std::uint8_t* to, const std::uint8_t* from)
-{
+inline void copyPiece(std::uint8_t* to, const std::uint8_t* from) {
     std::memcpy(to, from, kWidePiece);
 }
 
 // The rest of a match longer than two pieces, from at least a piece back:
 // may write up to 15 bytes after out + length. Each piece is read wholly
 // before the output reaches it.
-[[gnu::noinline]] void copyFarMatchRest(std::uint8_t* out, std::size_t distance, std::size_t length)
-{
+[[gnu::noinline]] void copyFarMatchRest(std::uint8_t* out, std::size_t distance, std::size_t length) {
     for (std::size_t done = 2 * kWidePiece; done < length; done += kWidePiece)
         copyPiece(out + done, out + done - distance);
 }
 
 // A match from less than a piece back, by repeating its period: may write
 // up to 15 bytes after out + length.
-[[gnu::noinline]] void copyNearMatch(std::uint8_t* out, std::size_t distance, std::size_t length)
-{
+[[gnu::noinline]] void copyNearMatch(std::uint8_t* out, std::size_t distance, std::size_t length) {
     const std::uint8_t* from = out - distance;
     if (kWidePiece % distance == 0) {
         // Periods 1, 2, 4 and 8: the period times a multiplier with a one
         // in every period's lowest byte gives eight bytes of the pattern.
         std::uint64_t period = 0;
-        for (std::size_t i = 0; i < distance; ++i)
-            period |= std::uint64_t(from[i]) << (8 * i);
+        for (std::size_t i = 0; i < distance; ++i) period |= std::uint64_t(from[i]) << (8 * i);
         const std::uint64_t spread = distance == 1   ? 0x0101010101010101u
                                      : distance == 2 ? 0x0001000100010001u
                                      : distance == 4 ? 0x0000000100000001u
                                                      : 1u;
         const std::uint64_t eight = period * spread;
-        for (std::size_t done = 0; done < length; done += sizeof eight)
-            storeLittleEndian64(out + done, eight);
+        for (std::size_t done = 0; done < length; done += sizeof eight) storeLittleEndian64(out + done, eight);
         return;
     }
     // Other periods: lay sixteen bytes of the pattern and step by the
@@ -508,8 +465,7 @@ inline void copyPiece(std::uint8_t* to, const std::uint8_t* from)
             low |= byte << (8 * i);
         else
             high |= byte << (8 * (i - 8));
-        if (++j == distance)
-            j = 0;
+        if (++j == distance) j = 0;
     }
     const std::size_t step = kWidePiece - kWidePiece % distance;
     for (std::size_t done = 0; done < length; done += step) {
@@ -520,8 +476,7 @@ inline void copyPiece(std::uint8_t* to, const std::uint8_t* from)
 
 // A match in the fast region, with the result of a byte-by-byte copy: may
 // write up to 31 bytes after out + length, inside the output margin.
-inline void copyMatchWide(std::uint8_t* out, std::size_t distance, std::size_t length)
-{
+inline void copyMatchWide(std::uint8_t* out, std::size_t distance, std::size_t length) {
     if (__builtin_expect(distance < kWidePiece, 0)) {
         copyNearMatch(out, distance, length);
         return;
@@ -530,8 +485,7 @@ inline void copyMatchWide(std::uint8_t* out, std::size_t distance, std::size_t l
     // first wrote, as a byte-by-byte copy would.
     copyPiece(out, out - distance);
     copyPiece(out + kWidePiece, out + kWidePiece - distance);
-    if (__builtin_expect(length > 2 * kWidePiece, 0))
-        copyFarMatchRest(out, distance, length);
+    if (__builtin_expect(length > 2 * kWidePiece, 0)) copyFarMatchRest(out, distance, length);
 }
 
 // The distance that the far two-byte code with byte 255 and bits 111, the
@@ -540,10 +494,8 @@ constexpr std::size_t kEndCodeDistance = kEndCodeValue + 1;
 
 // Decodes while the buffers have room for a step, then hands the state back
 // to the checked path. Out of line, so that the loop has the registers.
-[[gnu::noinline]] TokenResult decodeFast(Decoder& d)
-{
-    if (std::size_t(d.inEnd - d.in) < kFastInputMargin ||
-        std::size_t(d.outEnd - d.out) < kFastOutputMargin)
+[[gnu::noinline]] TokenResult decodeFast(Decoder& d) {
+    if (std::size_t(d.inEnd - d.in) < kFastInputMargin || std::size_t(d.outEnd - d.out) < kFastOutputMargin)
         return TokenResult::more;
     const std::uint8_t* const inLimit = d.inEnd - kFastInputMargin;
     std::uint8_t* const outLimit = d.outEnd - kFastOutputMargin;
@@ -609,8 +561,7 @@ constexpr std::size_t kEndCodeDistance = kEndCodeValue + 1;
             following = loadLittleEndian64(in + 2);
             in += 1;
         }
-        if (crossed)
-            in += kControlWordSize;
+        if (crossed) in += kControlWordSize;
 
         // With a crossing, what is left of `ahead` becomes the valid bits
         // and the word after it the lookahead; without one, the new
@@ -644,28 +595,21 @@ constexpr std::size_t kEndCodeDistance = kEndCodeValue + 1;
     return result;
 }
 
-DecodeStatus statusOf(TokenResult token)
-{
+DecodeStatus statusOf(TokenResult token) {
     switch (token) {
-    case TokenResult::inputTruncated:
-        return DecodeStatus::inputTruncated;
-    case TokenResult::outputOverrun:
-        return DecodeStatus::outputOverrun;
-    case TokenResult::distanceTooFar:
-        return DecodeStatus::distanceTooFar;
+    case TokenResult::inputTruncated: return DecodeStatus::inputTruncated;
+    case TokenResult::outputOverrun: return DecodeStatus::outputOverrun;
+    case TokenResult::distanceTooFar: return DecodeStatus::distanceTooFar;
     case TokenResult::more:
-    case TokenResult::end:
-        break;
+    case TokenResult::end: break;
     }
     return DecodeStatus::ok;
 }
 
-}  // namespace
+} // namespace
 
-bool decompressBlock(std::uint8_t* output, std::size_t outputCapacity,
-                     const std::uint8_t* input, std::size_t inputLength,
-                     DecodeResult* result)
-{
+bool decompressBlock(std::uint8_t* output, std::size_t outputCapacity, const std::uint8_t* input,
+                     std::size_t inputLength, DecodeResult* result) {
     Decoder d;
     d.in = input;
     d.inEnd = input + inputLength;
@@ -673,14 +617,13 @@ bool decompressBlock(std::uint8_t* output, std::size_t outputCapacity,
     d.out = output;
     d.outEnd = output + outputCapacity;
     d.word = 0;
-    d.bitsLeft = 0;  // the first bit of the first token loads the first word
+    d.bitsLeft = 0; // the first bit of the first token loads the first word
     d.truncated = false;
 
     // The fast path gives up only near the ends of the buffers, which never
     // move apart again, so the checked path finishes the stream.
     TokenResult token = decodeFast(d);
-    while (token == TokenResult::more)
-        token = decodeCheckedToken(d);
+    while (token == TokenResult::more) token = decodeCheckedToken(d);
 
     DecodeStatus status = statusOf(token);
     if (result) {

@@ -65,15 +65,15 @@ constexpr std::size_t kMaxExpansion = kLongestMatch / 2;
 
 enum class DecodeStatus {
     ok,
-    inputTruncated,   // the stream ends before its end code
-    outputOverrun,    // a token would write past the output capacity
-    distanceTooFar,   // a match reaches before the start of the output
+    inputTruncated, // the stream ends before its end code
+    outputOverrun,  // a token would write past the output capacity
+    distanceTooFar, // a match reaches before the start of the output
 };
 
 struct DecodeResult {
     DecodeStatus status;
-    std::size_t produced;  // output bytes written
-    std::size_t consumed;  // input bytes read, end code included
+    std::size_t produced; // output bytes written
+    std::size_t consumed; // input bytes read, end code included
 };
 
 // Decodes the stream at input (inputLength bytes) into output (room for
@@ -84,6 +84,5 @@ struct DecodeResult {
 // output + outputCapacity nor read past input + inputLength, whatever the
 // stream holds; the bytes between output + produced and that end may have
 // been written over. Keeps no state between calls.
-bool decompressBlock(std::uint8_t* output, std::size_t outputCapacity,
-                     const std::uint8_t* input, std::size_t inputLength,
-                     DecodeResult* result);
+bool decompressBlock(std::uint8_t* output, std::size_t outputCapacity, const std::uint8_t* input,
+                     std::size_t inputLength, DecodeResult* result);

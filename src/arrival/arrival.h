@@ -15,12 +15,12 @@
 
 struct ArrivalRun {
     int type = -1;
-    std::string mainDisc;                  // ends in a backslash
-    std::string discs[10];                 // further discs by number; empty: not given
-    std::string updateFolder;              // the extracted update archive; empty: none
-    std::string directXLog;                // the stand-in library's record
-    std::string directXRoot;               // the root path the setup must hand it
-    std::string startedLog;                // the watcher's record of the programs started; empty: none
+    std::string mainDisc;     // ends in a backslash
+    std::string discs[10];    // further discs by number; empty: not given
+    std::string updateFolder; // the extracted update archive; empty: none
+    std::string directXLog;   // the stand-in library's record
+    std::string directXRoot;  // the root path the setup must hand it
+    std::string startedLog;   // the watcher's record of the programs started; empty: none
     char installDir[MAX_PATH] = {};
     // The installation's relative paths that corrected files write,
     // lower-cased: compared against the archive, not the disc.

@@ -62,8 +62,8 @@ std::string byteDifference(const std::string& expected, const std::string& arriv
 // One file the copy puts in place: where it comes from, and which item.
 struct PlannedFile {
     std::string source;
-    std::string relative;  // below installDir, as the copy names it
-    std::string key;       // InstallFilesN and the item, for the report
+    std::string relative; // below installDir, as the copy names it
+    std::string key;      // InstallFilesN and the item, for the report
 };
 
 // The files of the type's copy by their lower-cased place below
@@ -72,7 +72,7 @@ struct PlannedFile {
 struct CopiedFiles {
     ArrivalRun* run;
     std::map<std::string, PlannedFile> files;
-    std::string key;  // of the item being walked
+    std::string key; // of the item being walked
 };
 
 void planFile(CopiedFiles& copied, const std::string& source, const std::string& relative) {
@@ -107,7 +107,7 @@ std::string discOf(const ArrivalRun& run, int number) {
     return run.mainDisc;
 }
 
-}  // namespace
+} // namespace
 
 // Every item of the type, laid out by the copy plan as the install step
 // lays it out: a fresh installation, so installDir stands only after the

@@ -37,7 +37,9 @@ std::string withBackslash(const std::string& path) {
 // The loader's boxes are the static check's business; here they only
 // mean that the comparison has no configuration to go by.
 std::vector<std::string> boxes;
-void collectBox(const char* caption, const char* text) { boxes.push_back(std::string(caption) + ": " + text); }
+void collectBox(const char* caption, const char* text) {
+    boxes.push_back(std::string(caption) + ": " + text);
+}
 
 int usage() {
     say("usage: CHECKARRIVAL --type N --main DISC [--disc N=DISC...] [--update FOLDER]\n"
@@ -46,7 +48,7 @@ int usage() {
     return 2;
 }
 
-}  // namespace
+} // namespace
 
 void say(const std::string& text) {
     std::string line = text + "\n";

@@ -58,7 +58,7 @@ std::string linkTarget(const std::string& link) {
     return target;
 }
 
-}  // namespace
+} // namespace
 
 // The game's key: InstPath names the installation folder and InstMode the
 // type; the Game Explorer id is there wherever Game Explorer took the game.
@@ -75,8 +75,8 @@ void compareRecords(ArrivalRun& run) {
     if (RegQueryValueExA(key, "InstPath", NULL, NULL, (BYTE*)path, &size) != ERROR_SUCCESS)
         difference(run, "the records: InstPath was not written");
     else if (lstrcmpiA(path, run.installDir) != 0)
-        difference(run, std::string("the records: InstPath is \"") + path + "\", the installation folder " +
-                            run.installDir);
+        difference(run,
+                   std::string("the records: InstPath is \"") + path + "\", the installation folder " + run.installDir);
     BYTE mode[4] = {};
     size = sizeof mode;
     if (RegQueryValueExA(key, "InstMode", NULL, NULL, mode, &size) != ERROR_SUCCESS || size != sizeof mode ||
@@ -185,7 +185,8 @@ void compareFollowUpProgram(ArrivalRun& run) {
     const std::string kStarted = "program started: ";
     while (std::getline(log, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.compare(0, kStarted.size(), kStarted) == 0 && lowered(fromUtf8(line.substr(kStarted.size()))) == program)
+        if (line.compare(0, kStarted.size(), kStarted) == 0 &&
+            lowered(fromUtf8(line.substr(kStarted.size()))) == program)
             return;
     }
     std::string shown = config.execAppCommand;

@@ -16,20 +16,20 @@
 // One further disc of a set: the folder that stands for disc `number`.
 struct ExtraDisc {
     int number;
-    std::string root;  // ends in a backslash
+    std::string root; // ends in a backslash
 };
 
 struct CheckRun {
-    std::string discRoot;     // the disc with SETUP.INI, ending in a backslash
-    std::string title;        // the title the edition looks for
-    std::string setupExe;     // the edition whose update archive is checked
+    std::string discRoot; // the disc with SETUP.INI, ending in a backslash
+    std::string title;    // the title the edition looks for
+    std::string setupExe; // the edition whose update archive is checked
     std::vector<ExtraDisc> extraDiscs;
     // The installation folder below the longer default destination (that
     // of 64-bit Windows), where the copy's paths are measured; empty when
     // no default destination takes it.
     std::string installDir;
-    int faults = 0;           // problems that keep the setup from installing
-    int warnings = 0;         // things the setup does as asked, but an engineer wants to hear of
+    int faults = 0;   // problems that keep the setup from installing
+    int warnings = 0; // things the setup does as asked, but an engineer wants to hear of
     // Keys whose values the configuration check replaced so that the loader
     // could go on: whatever they held is not checked any further.
     std::vector<std::string> replacedKeys;
@@ -86,7 +86,7 @@ enum SourceState {
 };
 struct ItemSource {
     const InstallFileItem* item;
-    std::string root;  // the folder in the drive when the item is copied
+    std::string root; // the folder in the drive when the item is copied
     SourceState state;
 };
 std::vector<ItemSource> itemSources(const CheckRun& run, int t);
@@ -143,11 +143,11 @@ const char* textEncodingProblem(const std::string& bytes);
 // page 932 lead byte with nothing of its character after it. The profile
 // reader takes the byte after it as the second byte.
 struct LoneLeadByte {
-    int line;             // from 1
+    int line; // from 1
     std::string key;
     unsigned char byte;
     enum Before { kComma, kLineBreak, kLineBreakPair, kEndOfFile } before;
-    std::string nextKey;  // the key of the next line, for kLineBreak
+    std::string nextKey; // the key of the next line, for kLineBreak
     // A comment or a section line ends in a lone lead byte as well; only
     // before a bare line feed does that matter (kLineBreak), and key is
     // then empty.
@@ -160,7 +160,7 @@ std::vector<LoneLeadByte> loneLeadBytes(const std::string& bytes);
 // blanks around them dropped. Comments, blank lines and section lines are
 // not given.
 struct IniLine {
-    int line;  // from 1
+    int line; // from 1
     std::string section;
     std::string key;
     std::string value;

@@ -28,8 +28,9 @@ std::string whyNot(const char* path) {
     void* image = readWholeFile(path, &size);
     if (image == NULL) {
         DWORD error = GetLastError();
-        return GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES ? "the file is missing"
-                                                                     : "it cannot be read (error " + std::to_string(error) + ")";
+        return GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES
+                   ? "the file is missing"
+                   : "it cannot be read (error " + std::to_string(error) + ")";
     }
     const char* problem = bannerImageProblem(image, size);
     GlobalFree(image);
@@ -106,7 +107,7 @@ bool bitmapSize(const char* path, int* width, int* height) {
     return known;
 }
 
-}  // namespace
+} // namespace
 
 void checkBanners(CheckRun& run) {
     section("Banners (SetupBmp; the wizard picks one at random)");
@@ -119,8 +120,7 @@ void checkBanners(CheckRun& run) {
     int placeWidth = 0, placeHeight = 0;
     bool placeKnown = bannerPlace(run, &placeWidth, &placeHeight);
     if (placeKnown)
-        say("  the page has room for " + std::to_string(placeWidth) + " x " + std::to_string(placeHeight) +
-            " pixels");
+        say("  the page has room for " + std::to_string(placeWidth) + " x " + std::to_string(placeHeight) + " pixels");
     for (int i = 0; i <= config.lastSetupBmpIndex && i < kMaxSetupBmps; ++i) {
         char path[kPathSize];
         if (!copyText(path, g_state.sourceRoot) || !joinPath(path, config.setupBmps[i])) {

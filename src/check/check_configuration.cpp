@@ -70,7 +70,8 @@ void checkSilentValues(CheckRun& run) {
         char bytes[32];
         snprintf(bytes, sizeof bytes, "%llu", (unsigned long long)config.installTypes[t].size);
         warning(run, std::string(key) + " \"" + number + "\" is not a plain number of bytes: the setup reads it as " +
-                         bytes + " bytes, shows that size in the wizard and asks the destination for only that much "
+                         bytes +
+                         " bytes, shows that size in the wizard and asks the destination for only that much "
                          "free space");
     }
     if (readIniString("SETUP", kSetupKeys[kKeyInstallDirectX].name, number, kSetupKeys[kKeyInstallDirectX].size,
@@ -87,7 +88,7 @@ void loadOnce(const char* iniPath) {
     copyText(g_state.setupIniPath, iniPath);
 }
 
-}  // namespace
+} // namespace
 
 // The loader stops at its first error. To hear of the next one, the key
 // that the error names gets a value the loader takes, in a scratch copy of

@@ -39,8 +39,8 @@ std::string copyFailed(int t, const char* item) {
 // What a folder item brings that the setup's copy of it cannot carry, in
 // the order a walk meets it.
 struct CopiedNames {
-    std::string tooLong;               // the first path below the destination that does not fit
-    std::vector<std::string> refused;  // names the setup's check of the copy finds wrong, with why
+    std::string tooLong;              // the first path below the destination that does not fit
+    std::vector<std::string> refused; // names the setup's check of the copy finds wrong, with why
 };
 
 std::string folderNameRule(const char* name) {
@@ -55,8 +55,8 @@ std::string folderNameRule(const char* name) {
                    "Hangul, or 〜 written as U+301C), or a \"?\", which no file name may hold: the check of the copy "
                    "finds no such file";
         char character[2] = {check.character, '\0'};
-        return "holds " + ((unsigned char)check.character < 0x20 ? std::string("a control character")
-                                                                   : characterText(character)) +
+        return "holds " +
+               ((unsigned char)check.character < 0x20 ? std::string("a control character") : characterText(character)) +
                ", which no file name may hold: no such file can be made at the destination";
     }
     case kFolderNameDevice:
@@ -93,9 +93,10 @@ void walkCopiedNames(const char* source, const char* landed, CopiedNames* names)
         if (!rule.empty()) {
             names->refused.push_back(shown + " " + rule);
         } else if (!standsAsEntry(child, entry)) {
-            names->refused.push_back(shown + ", as the setup reads the name in code page 932, is no file on the disc: "
-                                             "the name holds a character that code page 932 writes as another (an "
-                                             "accented letter as the plain one), so the check of the copy finds the file missing");
+            names->refused.push_back(
+                shown + ", as the setup reads the name in code page 932, is no file on the disc: "
+                        "the name holds a character that code page 932 writes as another (an "
+                        "accented letter as the plain one), so the check of the copy finds the file missing");
             continue;
         }
         for (const std::string& other : seen)
@@ -122,13 +123,16 @@ void checkPlanOfType(CheckRun& run, int t, const char* key) {
         std::string where = std::string(key) + ": \"" + item + "\"";
         switch (entry.outcome) {
         case kCopyPlanNoFolderName:
-            fault(run, where + " ends in a backslash: a folder after the first lands in the installation under its "
-                               "own name, and this one has none, so the setup's copy of it fails" + copyFailed(t, item));
+            fault(run, where +
+                           " ends in a backslash: a folder after the first lands in the installation under its "
+                           "own name, and this one has none, so the setup's copy of it fails" +
+                           copyFailed(t, item));
             break;
         case kCopyPlanTooLong:
             fault(run, where + " would land below the default destination at " + run.installDir + "\\" + item +
                            ", a path longer than the setup's 260-byte buffers take (258 bytes and two NULs): the "
-                           "copy fails" + copyFailed(t, item));
+                           "copy fails" +
+                           copyFailed(t, item));
             break;
         case kCopyPlanned: {
             if (!entry.plan.isFolder) break;
@@ -137,7 +141,8 @@ void checkPlanOfType(CheckRun& run, int t, const char* key) {
             if (!names.tooLong.empty())
                 fault(run, where + " brings " + names.tooLong + " (" + std::to_string(names.tooLong.size()) +
                                " bytes below the default destination), a path longer than the setup's 260-byte "
-                               "buffers take (258 bytes and two NULs): the copy fails" + copyFailed(t, item));
+                               "buffers take (258 bytes and two NULs): the copy fails" +
+                               copyFailed(t, item));
             for (const std::string& refused : names.refused)
                 fault(run, where + " brings " + refused + ": the copy fails" + copyFailed(t, item));
             break;
@@ -173,8 +178,8 @@ void checkDroppedItems(CheckRun& run, const char* key) {
     if (count == 0) return;
     if (pastLast)
         warning(run, std::string(key) + " lists more than " + std::to_string(kMaxInstallItems) +
-                         " items: the setup takes the first " + std::to_string(kMaxInstallItems) + " and never copies " +
-                         dropped + ": the player's installation lacks them");
+                         " items: the setup takes the first " + std::to_string(kMaxInstallItems) +
+                         " and never copies " + dropped + ": the player's installation lacks them");
     else
         warning(run, std::string(key) + " has a blank item (two commas, or a comma and blanks) after its " +
                          std::to_string(taken) + " item(s): the setup's list ends there and never copies " + dropped +
@@ -188,15 +193,15 @@ void checkListedTwice(CheckRun& run, int t, const char* key) {
             const InstallFileItem& later = *planned[i].source.item;
             const InstallFileItem& earlier = *planned[k].source.item;
             if (later.disc != earlier.disc || lstrcmpiA(later.path, earlier.path) != 0) continue;
-            std::string landing = planned[i].known && planned[i].outcome == kCopyPlanned &&
-                                          planned[i].plan.isFolder && planned[i].plan.landedRelative[0] != '\0'
+            std::string landing = planned[i].known && planned[i].outcome == kCopyPlanned && planned[i].plan.isFolder &&
+                                          planned[i].plan.landedRelative[0] != '\0'
                                       ? std::string(": the second copy lands in the folder \"") +
                                             planned[i].plan.landedRelative +
                                             "\" of the installation, a second set of the same files on the player's "
                                             "drive"
                                       : ": the setup copies it a second time";
-            warning(run, std::string(key) + ": \"" + later.path + "\" is listed twice (items " +
-                             std::to_string(k + 1) + " and " + std::to_string(i + 1) + ")" + landing);
+            warning(run, std::string(key) + ": \"" + later.path + "\" is listed twice (items " + std::to_string(k + 1) +
+                             " and " + std::to_string(i + 1) + ")" + landing);
             break;
         }
 }
@@ -225,7 +230,7 @@ void checkInstalledFile(CheckRun& run, int t, const std::string& key, const char
                      "'s installation holds there: " + effect);
 }
 
-}  // namespace
+} // namespace
 
 void checkCopyPlan(CheckRun& run, int t) {
     char key[kKeyNameSize];

@@ -23,22 +23,26 @@ std::string folderNameFault(const char* key, const char* name) {
                           "\" before anything is copied";
     if (check.problem == kFolderNameCharacter) {
         char character[2] = {check.character, '\0'};
-        std::string what = (unsigned char)check.character < 0x20 ? std::string("a control character")
-                                                                  : characterText(character);
+        std::string what =
+            (unsigned char)check.character < 0x20 ? std::string("a control character") : characterText(character);
         return start + "holds " + what + ", which no folder name may hold" + refusal;
     }
     if (check.problem == kFolderNameLeaves)
         return start + "has a part that is empty, \".\" or \"..\", which leaves the destination's folder" + refusal;
     if (check.problem == kFolderNameTrailing)
-        return start + "has a part that ends in a dot or a blank: Windows drops it from the folder's name, while the "
-                       "registry keys keep it, so the records would not name the installation" + refusal;
+        return start +
+               "has a part that ends in a dot or a blank: Windows drops it from the folder's name, while the "
+               "registry keys keep it, so the records would not name the installation" +
+               refusal;
     if (check.problem == kFolderNameDevice)
-        return start + "is the device name " + check.device + " (also with an extension, in any case), which no "
-                       "folder may be named" + refusal;
+        return start + "is the device name " + check.device +
+               " (also with an extension, in any case), which no "
+               "folder may be named" +
+               refusal;
     return "";
 }
 
-}  // namespace
+} // namespace
 
 // The installation folder is the folder the player chooses joined with
 // CompanyName and GameDir; the setup refuses a destination whose path
@@ -71,7 +75,9 @@ void checkDestination(CheckRun& run) {
         nameLeavesFolder(config.GameDir) == NULL && config.Shortcuts > 0)
         fault(run, std::string("GameDir \"") + config.GameDir +
                        "\" holds a backslash: the setup makes only the last folder of the Start-menu folder "
-                       "Programs\\" + config.GameDir + ", so no shortcut can be written there, and the setup fails "
+                       "Programs\\" +
+                       config.GameDir +
+                       ", so no shortcut can be written there, and the setup fails "
                        "its shortcut step (\"ショートカットの登録に失敗しました\") and rolls the installation back");
     char installDir[kPathSize];
     copyText(g_state.installRoot, "C:\\");
@@ -79,7 +85,8 @@ void checkDestination(CheckRun& run) {
         fault(run, "CompanyName and GameDir (" + std::to_string(lstrlenA(config.CompanyName)) + " and " +
                        std::to_string(lstrlenA(config.GameDir)) +
                        " bytes) do not fit a path even below the shortest destination C:\\: the setup would refuse "
-                       "every destination with \"" + kInvalidPathText + "\"");
+                       "every destination with \"" +
+                       kInvalidPathText + "\"");
         return;
     }
     // The default as this machine gives it, and as 64-bit Windows gives
@@ -87,8 +94,8 @@ void checkDestination(CheckRun& run) {
     findDefaultInstallRoot();
     std::string roots[2] = {g_state.defaultInstallRoot, g_state.defaultInstallRoot};
     size_t length = roots[0].size();
-    if (length < sizeof kWow64Ending || roots[0].compare(length - (sizeof kWow64Ending - 1), std::string::npos,
-                                                         kWow64Ending) != 0)
+    if (length < sizeof kWow64Ending ||
+        roots[0].compare(length - (sizeof kWow64Ending - 1), std::string::npos, kWow64Ending) != 0)
         roots[1] += kWow64Ending;
     std::string dirs[2];
     // roots[1] is roots[0] where the machine gives the longer one already.

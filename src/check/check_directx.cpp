@@ -15,7 +15,7 @@ bool fileThere(const std::string& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-}  // namespace
+} // namespace
 
 // The DirectX step hands the folder directx beside SETUP.EXE to the
 // DirectX setup library, dsetup.dll, which it takes from beside SETUP.EXE
@@ -39,11 +39,12 @@ void checkDirectX(CheckRun& run) {
         return;
     }
     if (!library) {
-        warning(run, std::string("InstallDirectX offers the DirectX step, but the disc has ") +
-                         (folder ? "" : "no directx folder and ") +
-                         "no dsetup.dll beside SETUP.EXE, and Windows has none of its own: a player who ticks the "
-                         "box gets \"DirectX Setup Failed : サポートされていないバージョンの OS です。\" and DirectX is "
-                         "not installed");
+        warning(run,
+                std::string("InstallDirectX offers the DirectX step, but the disc has ") +
+                    (folder ? "" : "no directx folder and ") +
+                    "no dsetup.dll beside SETUP.EXE, and Windows has none of its own: a player who ticks the "
+                    "box gets \"DirectX Setup Failed : サポートされていないバージョンの OS です。\" and DirectX is "
+                    "not installed");
         return;
     }
     warning(run, "InstallDirectX offers the DirectX step, but the disc has no directx folder beside SETUP.EXE: the "

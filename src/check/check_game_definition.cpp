@@ -30,11 +30,16 @@ bool definitionName(const std::wstring& document, std::wstring* name) {
         }
         std::wstring entity = raw.substr(i + 1, semicolon - i - 1);
         wchar_t character = 0;
-        if (entity == L"amp") character = L'&';
-        else if (entity == L"lt") character = L'<';
-        else if (entity == L"gt") character = L'>';
-        else if (entity == L"quot") character = L'"';
-        else if (entity == L"apos") character = L'\'';
+        if (entity == L"amp")
+            character = L'&';
+        else if (entity == L"lt")
+            character = L'<';
+        else if (entity == L"gt")
+            character = L'>';
+        else if (entity == L"quot")
+            character = L'"';
+        else if (entity == L"apos")
+            character = L'\'';
         unsigned long code = character;
         // &#x…; is hexadecimal, &#…; decimal; past U+FFFF a character
         // takes two UTF-16 units.
@@ -72,9 +77,7 @@ std::wstring gameNameOf(const std::string& binary, std::string* why) {
     case PeResourceLookup::found: break;
     case PeResourceLookup::notPe: *why = "it is no DLL"; return L"";
     case PeResourceLookup::damaged: *why = "it is damaged (" + reason + ")"; return L"";
-    case PeResourceLookup::missing:
-        *why = "it has no game definition (resource __GDF_XML of type DATA)";
-        return L"";
+    case PeResourceLookup::missing: *why = "it has no game definition (resource __GDF_XML of type DATA)"; return L"";
     }
     std::string document = bytes.substr(span.offset, span.size);
     std::wstring text;
@@ -104,11 +107,10 @@ std::string nameText(const std::wstring& name) {
         size_t units = i + 1 < name.size() && name[i] >= 0xD800 && name[i] < 0xDC00 ? 2 : 1;
         char bytes[8];
         BOOL lost = FALSE;
-        int count = WideCharToMultiByte(932, WC_NO_BEST_FIT_CHARS, &name[i], (int)units, bytes, sizeof bytes, NULL,
-                                        &lost);
+        int count =
+            WideCharToMultiByte(932, WC_NO_BEST_FIT_CHARS, &name[i], (int)units, bytes, sizeof bytes, NULL, &lost);
         wchar_t back[2];
-        bool same = count > 0 && !lost &&
-                    MultiByteToWideChar(932, 0, bytes, count, back, 2) == (int)units &&
+        bool same = count > 0 && !lost && MultiByteToWideChar(932, 0, bytes, count, back, 2) == (int)units &&
                     back[0] == name[i] && (units == 1 || back[1] == name[i + 1]);
         if (same) {
             text.append(bytes, count);
@@ -131,7 +133,7 @@ std::wstring wideText(const char* text) {
     return wide;
 }
 
-}  // namespace
+} // namespace
 
 // Right after the copy the setup registers the game with Game Explorer from
 // installDir\setup.dll. Without it the registration fails: the player sees
@@ -167,13 +169,12 @@ void checkGameDefinition(CheckRun& run) {
             break;
         }
         case kAbsent:
-            warning(run, type + " installs no " + kGameDefinitionFile +
-                             ": the setup would show \"" + kGameExplorerSkippedText + "\" "
+            warning(run, type + " installs no " + kGameDefinitionFile + ": the setup would show \"" +
+                             kGameExplorerSkippedText +
+                             "\" "
                              "and the game would get no Play task");
             break;
-        case kUnknown:
-            say("  " + type + ": not known (an item it lists could not be looked at)");
-            break;
+        case kUnknown: say("  " + type + ": not known (an item it lists could not be looked at)"); break;
         }
     }
 }

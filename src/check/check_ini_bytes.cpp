@@ -22,11 +22,13 @@ void checkCut(CheckRun& run, const char* key, size_t size, const char* file) {
     readIniString("SETUP", key, kept.data(), size, file);
     size_t keptLength = lstrlenA(kept.data());
     if (length <= keptLength) return;
-    warning(run, std::string(key) + " is " + std::to_string(length) + " bytes long and fills the setup's buffer: it "
-                 "keeps only the first " + std::to_string(keptLength) + " (\"" + kept.data() + "\") and drops the rest");
+    warning(run, std::string(key) + " is " + std::to_string(length) +
+                     " bytes long and fills the setup's buffer: it "
+                     "keeps only the first " +
+                     std::to_string(keptLength) + " (\"" + kept.data() + "\") and drops the rest");
 }
 
-}  // namespace
+} // namespace
 
 void checkIniBytes(CheckRun& run, const std::string& path, const char* fileName, bool recordSwallowed) {
     DWORD size = 0;
@@ -36,16 +38,18 @@ void checkIniBytes(CheckRun& run, const std::string& path, const char* fileName,
     GlobalFree(image);
     if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) {
         bool setupIni = lstrcmpiA(fileName, "SETUP.INI") == 0;
-        fault(run, std::string(fileName) + " starts with a UTF-8 byte-order mark: Windows' profile reader takes no "
-                   "such mark, it stays part of the first line, so " +
-                   (setupIni ? "[SETUP] is not found and the setup never finds the disc"
-                             : "the first section is not found") +
-                   " (Wine's reader decodes the mark, so under Wine it seems to work): save it in code page 932");
+        fault(run, std::string(fileName) +
+                       " starts with a UTF-8 byte-order mark: Windows' profile reader takes no "
+                       "such mark, it stays part of the first line, so " +
+                       (setupIni ? "[SETUP] is not found and the setup never finds the disc"
+                                 : "the first section is not found") +
+                       " (Wine's reader decodes the mark, so under Wine it seems to work): save it in code page 932");
         return;
     }
     if (bytes.compare(0, 2, "\xFF\xFE") == 0) {
-        say(std::string("  ") + fileName + " is UTF-16LE with its byte-order mark: the profile readers of Windows and "
-                                           "Wine read it and hand the setup its values in code page 932");
+        say(std::string("  ") + fileName +
+            " is UTF-16LE with its byte-order mark: the profile readers of Windows and "
+            "Wine read it and hand the setup its values in code page 932");
         return;
     }
     const char* encoding = textEncodingProblem(bytes);
@@ -67,10 +71,11 @@ void checkIniBytes(CheckRun& run, const std::string& path, const char* fileName,
                                  "items around it become one");
             break;
         case LoneLeadByte::kLineBreak:
-            warning(run, where + " at its end, with nothing of its character after it: Wine's profile reader takes "
-                                 "the line break as its second byte, so the next line" +
-                             (lone.nextKey.empty() ? std::string() : " (" + lone.nextKey + ")") +
-                             " joins the value" + (lone.nextKey.empty() ? "" : " and that key reads as missing"));
+            warning(run, where +
+                             " at its end, with nothing of its character after it: Wine's profile reader takes "
+                             "the line break as its second byte, so the next line" +
+                             (lone.nextKey.empty() ? std::string() : " (" + lone.nextKey + ")") + " joins the value" +
+                             (lone.nextKey.empty() ? "" : " and that key reads as missing"));
             if (recordSwallowed && !lone.nextKey.empty())
                 run.swallowedKeys.push_back({lone.nextKey, place + " on line " + std::to_string(lone.line)});
             break;

@@ -40,8 +40,9 @@ void reportDisc(CheckRun& run, const ItemSource& source, std::vector<int>& repor
     std::string full;
     exists(source.root, checkFile, &full);
     if (source.state == kCheckFileMissing)
-        fault(run, "disc " + std::to_string(number) + ": its check file DiskCheckFile" + std::to_string(number) + " \"" +
-                       checkFile + "\" is missing (" + full + "): the setup would ask for this disc again and again");
+        fault(run, "disc " + std::to_string(number) + ": its check file DiskCheckFile" + std::to_string(number) +
+                       " \"" + checkFile + "\" is missing (" + full +
+                       "): the setup would ask for this disc again and again");
     else
         say("  disc " + std::to_string(number) + " is another disc (its check file \"" + checkFile +
             "\" is not on this one): its items are not checked; give its folder as " + std::to_string(number) +
@@ -57,10 +58,11 @@ void checkSizeFits(CheckRun& run, int t) {
     snprintf(bytes, sizeof bytes, "%llu", (unsigned long long)type.size);
     fault(run, "InstallSize" + std::to_string(t) + "=" + bytes +
                    " is more than any drive holds (8 PiB, the largest volume Windows makes): the setup would refuse "
-                   "every destination with \"" + kDiskFullText + "\"");
+                   "every destination with \"" +
+                   kDiskFullText + "\"");
 }
 
-}  // namespace
+} // namespace
 
 void checkInstallFiles(CheckRun& run) {
     SetupConfig& config = g_state.config;
@@ -104,8 +106,8 @@ void checkInstallFiles(CheckRun& run) {
             if (!type.multiDisc) singleDiscItemMissing = true;
             fault(run, std::string(key) + ": \"" + item.path + "\" (disc " + disc + ") is missing: " + full + unasked);
         }
-        say(std::string("  ") + key + ": " + std::to_string(checked) + " item(s) checked, " +
-            std::to_string(missing) + " missing" + (type.multiDisc ? " (a type of several discs)" : ""));
+        say(std::string("  ") + key + ": " + std::to_string(checked) + " item(s) checked, " + std::to_string(missing) +
+            " missing" + (type.multiDisc ? " (a type of several discs)" : ""));
         checkCopyPlan(run, t);
     }
     // A disc whose check file is given but that no item lies on is never
@@ -135,8 +137,10 @@ void checkInstallFiles(CheckRun& run) {
     std::vector<std::string> boxes = takeErrorBoxes();
     if (boxes.empty() && !measured) boxes.push_back("no box");
     for (const std::string& box : boxes) {
-        if (singleDiscItemMissing) say("  the setup shows " + box + " and ends");
-        else fault(run, "the setup shows " + box + " and ends");
+        if (singleDiscItemMissing)
+            say("  the setup shows " + box + " and ends");
+        else
+            fault(run, "the setup shows " + box + " and ends");
     }
     if (!measured || singleDiscItemMissing) {
         say("  not measured: the setup stops at a missing item before the wizard opens");
@@ -149,8 +153,8 @@ void checkInstallFiles(CheckRun& run) {
         if (formatTypeLabel(type, label)) say("  " + std::to_string(t) + ": " + label);
         checkSizeFits(run, t);
         if (type.multiDisc && type.size == 0)
-            warning(run, "type " + std::to_string(t) +
-                             " lies on several discs and has no InstallSize" + std::to_string(t) +
+            warning(run, "type " + std::to_string(t) + " lies on several discs and has no InstallSize" +
+                             std::to_string(t) +
                              ": the wizard shows its size as 0 and the free space is never short for it");
     }
 }

@@ -34,7 +34,7 @@ const ExtraDisc* givenDisc(const CheckRun& run, int number) {
     return found;
 }
 
-}  // namespace
+} // namespace
 
 int loadedTypeCount() {
     int selects = g_state.config.InstallSelects;
@@ -53,7 +53,8 @@ std::vector<ItemSource> itemSources(const CheckRun& run, int t) {
     for (int i = 0; i < kMaxInstallItems && type.items[i].path[0] != '\0'; ++i) {
         const InstallFileItem& item = type.items[i];
         ItemSource source = {&item, inDrive, kReadFromDrive};
-        const char* checkFile = item.disc >= 0 && item.disc < kDiscCount ? g_state.config.diskCheckFiles[item.disc] : "";
+        const char* checkFile =
+            item.disc >= 0 && item.disc < kDiscCount ? g_state.config.diskCheckFiles[item.disc] : "";
         const ExtraDisc* given = givenDisc(run, item.disc);
         if (checkFile[0] == '\0') {
             if (given != NULL && given->root != inDrive) source.state = kReadWithoutAsking;
@@ -90,7 +91,8 @@ std::vector<PlannedItem> plannedCopy(const CheckRun& run, int t, const char* ins
                       GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES;
         // A fresh installation: installDir stands once the first item is copied.
         if (entry.known)
-            entry.outcome = planItemCopy(*source.item, index == 0, source.root.c_str(), installDir, index > 0, &entry.plan);
+            entry.outcome =
+                planItemCopy(*source.item, index == 0, source.root.c_str(), installDir, index > 0, &entry.plan);
         planned.push_back(entry);
         ++index;
     }
@@ -108,7 +110,8 @@ Presence installationHolds(const CheckRun& run, int t, const char* relative, boo
         }
         const CopyPlanItem& plan = entry.plan;
         if (!plan.isFolder) {
-            if (wantFolder ? below(plan.landedRelative, relative) != NULL : lstrcmpiA(plan.landedRelative, relative) == 0) {
+            if (wantFolder ? below(plan.landedRelative, relative) != NULL
+                           : lstrcmpiA(plan.landedRelative, relative) == 0) {
                 if (found != NULL) *found = plan.source;
                 return kPresent;
             }

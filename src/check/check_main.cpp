@@ -65,7 +65,7 @@ int usage() {
     return 2;
 }
 
-}  // namespace
+} // namespace
 
 std::vector<std::string> takeErrorBoxes() {
     std::vector<std::string> boxes;
@@ -86,8 +86,8 @@ void say(const std::string& text) {
 }
 
 std::string quotedText(const std::string& text) {
-    bool printable = text.empty() || MultiByteToWideChar(932, MB_ERR_INVALID_CHARS, text.data(), (int)text.size(),
-                                                         NULL, 0) > 0;
+    bool printable =
+        text.empty() || MultiByteToWideChar(932, MB_ERR_INVALID_CHARS, text.data(), (int)text.size(), NULL, 0) > 0;
     for (size_t i = 0; printable && i < text.size(); ++i) {
         unsigned char byte = (unsigned char)text[i];
         // A trail byte may be below 0x80, never below 0x40.

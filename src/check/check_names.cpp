@@ -34,12 +34,14 @@ void checkShortcutName(CheckRun& run, const char* key, const char* name) {
         fault(run, std::string(key) + " \"" + name + "\" holds " + characterText(character) +
                        ", which no file name may hold on Windows, so the shortcut cannot be written" + consequence);
     } else if (memberNameOffset(name) > 0 && nameLeavesFolder(name) == NULL) {
-        fault(run, std::string(key) + " \"" + name + "\" lies in a folder below the Start-menu folder, which the "
-                       "setup does not make, so the shortcut cannot be written" + consequence);
+        fault(run, std::string(key) + " \"" + name +
+                       "\" lies in a folder below the Start-menu folder, which the "
+                       "setup does not make, so the shortcut cannot be written" +
+                       consequence);
     }
 }
 
-}  // namespace
+} // namespace
 
 std::string characterText(const char* character) {
     return character[1] == '\0' ? std::string("\"") + character + "\"" : std::string(character);
@@ -69,7 +71,8 @@ void checkNames(CheckRun& run) {
         checkName(run, key, shortcut.name, "the shortcut would be written outside the Start-menu folder", false);
         checkShortcutName(run, key, shortcut.name);
         checkName(run, key, shortcut.target, "the shortcut would point outside the installation");
-        if (shortcut.icon[0] != '\0') checkName(run, key, shortcut.icon, "the icon would be taken from outside the installation");
+        if (shortcut.icon[0] != '\0')
+            checkName(run, key, shortcut.icon, "the icon would be taken from outside the installation");
     }
     for (int i = 0; i <= config.lastSetupBmpIndex && i < kMaxSetupBmps; ++i)
         checkName(run, "SetupBmp", config.setupBmps[i], "read from outside the disc's root");
@@ -81,6 +84,7 @@ void checkNames(CheckRun& run) {
         checkName(run, "AdditionalUninstallFiles", config.additionalUninstallFiles[i],
                   "the uninstaller would be told to remove a file outside the installation");
     if (config.execAppCommand[0] != '\0')
-        checkName(run, "ExecApp", config.execAppArgument, "the follow-up program would open a file outside the installation");
+        checkName(run, "ExecApp", config.execAppArgument,
+                  "the follow-up program would open a file outside the installation");
     if (run.warnings == before) say("  none");
 }

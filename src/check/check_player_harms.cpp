@@ -33,7 +33,8 @@ void checkShortcutNames(CheckRun& run) {
             if (lstrcmpiA(config.shortcutSpecs[k].name, name) == 0 && !keyWasReplaced(run, shortcutKey(k))) {
                 warning(run, shortcutKey(j) + " has the name \"" + name + "\" of " + shortcutKey(k) +
                                  ": the setup writes it over that shortcut, so the Start-menu folder holds only the "
-                                 "later one, leading to \"" + config.shortcutSpecs[j].target + "\"");
+                                 "later one, leading to \"" +
+                                 config.shortcutSpecs[j].target + "\"");
                 break;
             }
     }
@@ -51,12 +52,13 @@ void checkShortcutNames(CheckRun& run) {
     }
     // A shortcut that cannot be written fails the installation.
     if (counted > 0 && made < counted)
-        fault(run, std::string("below this machine's Start-menu folder ") + g_state.programsFolder + ", " +
-                       (made == 0 ? "no shortcut fits" : std::to_string(counted - made) + " of the shortcuts do not fit") +
-                       " a path of the setup's 260-byte buffers with GameDir (" +
-                       std::to_string(lstrlenA(config.GameDir)) + " bytes): the setup fails its shortcut step "
-                       "(\"ショートカットの登録に失敗しました\") and rolls the installation back (a player's folder "
-                       "with a longer user name fits fewer)");
+        fault(run,
+              std::string("below this machine's Start-menu folder ") + g_state.programsFolder + ", " +
+                  (made == 0 ? "no shortcut fits" : std::to_string(counted - made) + " of the shortcuts do not fit") +
+                  " a path of the setup's 260-byte buffers with GameDir (" + std::to_string(lstrlenA(config.GameDir)) +
+                  " bytes): the setup fails its shortcut step "
+                  "(\"ショートカットの登録に失敗しました\") and rolls the installation back (a player's folder "
+                  "with a longer user name fits fewer)");
 }
 
 // The loader takes "C:" at the start of a list item for a disc prefix.
@@ -84,7 +86,8 @@ void checkGivenSizes(CheckRun& run) {
         char key[kKeyNameSize];
         setupKeyName(kKeyInstallSize, t, key);
         InstallType& type = config.installTypes[t];
-        if (type.multiDisc || type.size == 0 || keyWasReplaced(run, key) || keyWasReplaced(run, "InstallFiles" + std::to_string(t)))
+        if (type.multiDisc || type.size == 0 || keyWasReplaced(run, key) ||
+            keyWasReplaced(run, "InstallFiles" + std::to_string(t)))
             continue;
         given[t] = type.size;
         type.size = 0;
@@ -104,8 +107,8 @@ void checkGivenSizes(CheckRun& run) {
         // Far: ten times less or more. Some room beyond the files (for
         // saved games, say) is the engineer's to give.
         if (!measured || items == 0 || (given[t] >= items / 10 && given[t] / 10 <= items)) continue;
-        warning(run, "InstallSize" + std::to_string(t) + "=" + std::to_string(given[t]) +
-                         " is far from what type " + std::to_string(t) + "'s items measure, " + std::to_string(items) +
+        warning(run, "InstallSize" + std::to_string(t) + "=" + std::to_string(given[t]) + " is far from what type " +
+                         std::to_string(t) + "'s items measure, " + std::to_string(items) +
                          " bytes: the wizard shows \"" + givenLabel + "\" in place of \"" + measuredLabel +
                          "\", and the free-space check asks the destination for " + std::to_string(given[t]) +
                          " bytes");
@@ -133,14 +136,14 @@ void checkForeignCheckFiles(CheckRun& run) {
                 ownToo = GetFileAttributesA(own) != INVALID_FILE_ATTRIBUTES;
             warning(run, "disc " + std::to_string(disc.first) + " carries the check file DiskCheckFile" +
                              std::to_string(n) + " \"" + checkFile + "\" of disc " + std::to_string(n) +
-                             (ownToo ? std::string(" beside its own") : std::string()) +
-                             ": with disc " + std::to_string(disc.first) + " in the drive, the setup takes it for disc " +
+                             (ownToo ? std::string(" beside its own") : std::string()) + ": with disc " +
+                             std::to_string(disc.first) + " in the drive, the setup takes it for disc " +
                              std::to_string(n) + " without asking and looks for disc " + std::to_string(n) +
                              "'s items on it");
         }
 }
 
-}  // namespace
+} // namespace
 
 void checkPlayerHarms(CheckRun& run) {
     section("What the player would get otherwise than the disc means");

@@ -21,11 +21,11 @@ const char kNoArchive[] = "\x01no archive";
 struct SetupFile {
     std::string bytes;
     PeLayout layout;
-    std::string title = kNoTitle;      // resource EDITIONTITLE 1
-    std::string archive = kNoArchive;  // resource UPDATE 102
-    std::string signature;             // the certificate table; empty when unsigned
-    bool certificateBroken = false;    // data directory 4 names no table inside the file
-    size_t end = 0;                    // where the sections, the symbols and the signature end
+    std::string title = kNoTitle;     // resource EDITIONTITLE 1
+    std::string archive = kNoArchive; // resource UPDATE 102
+    std::string signature;            // the certificate table; empty when unsigned
+    bool certificateBroken = false;   // data directory 4 names no table inside the file
+    size_t end = 0;                   // where the sections, the symbols and the signature end
 };
 
 uint32_t le32(const std::string& bytes, size_t at) {
@@ -182,8 +182,7 @@ std::string signedContents(const SetupFile& file) {
 }
 
 std::string titleText(const std::string& title) {
-    return title == kNoTitle ? std::string("(a build that does not name its title)")
-                             : quotedText(title);
+    return title == kNoTitle ? std::string("(a build that does not name its title)") : quotedText(title);
 }
 
 std::string byteCount(size_t count) {
@@ -206,12 +205,11 @@ std::vector<std::string> differences(const SetupFile& disc, const SetupFile& edi
         found.push_back("its title resource (EDITIONTITLE 1): it says " + titleText(disc.title) +
                         ", while its program looks for " + titleText(compiledTitle));
     if (disc.archive != edition.archive)
-        found.push_back(
-            disc.archive == kNoArchive
-                ? std::string("the update archive (resource UPDATE 102): it carries none")
-                : "the update archive (resource UPDATE 102): " + std::to_string(disc.archive.size()) +
-                      " bytes against the edition's " + std::to_string(edition.archive.size()) +
-                      " (other corrected files; zr4tool list shows both)");
+        found.push_back(disc.archive == kNoArchive
+                            ? std::string("the update archive (resource UPDATE 102): it carries none")
+                            : "the update archive (resource UPDATE 102): " + std::to_string(disc.archive.size()) +
+                                  " bytes against the edition's " + std::to_string(edition.archive.size()) +
+                                  " (other corrected files; zr4tool list shows both)");
     if (disc.title == edition.title && disc.archive == edition.archive) {
         for (const PeSection& d : disc.layout.sections) {
             if (!isResourceSection(disc.layout, d)) continue;
@@ -255,7 +253,7 @@ std::vector<std::string> differences(const SetupFile& disc, const SetupFile& edi
     return found;
 }
 
-}  // namespace
+} // namespace
 
 bool readProgramFile(const std::string& path, std::string* bytes) {
     HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
@@ -291,8 +289,8 @@ void checkDiscSetup(CheckRun& run) {
     }
     std::string discProblem = readSetup(discSetup, &disc);
     if (!discProblem.empty()) {
-        fault(run, "SETUP.EXE on the disc is no setup the player can start: " + discProblem +
-                       " (copy the edition's " + run.setupExe + " onto the disc again)");
+        fault(run, "SETUP.EXE on the disc is no setup the player can start: " + discProblem + " (copy the edition's " +
+                       run.setupExe + " onto the disc again)");
         return;
     }
     std::string editionTitle = edition.title == kNoTitle ? std::string(kExpectedGameTitle) : edition.title;
@@ -304,13 +302,14 @@ void checkDiscSetup(CheckRun& run) {
         if (!sameProgram(disc, edition, editionTitle, &compiledTitle))
             fault(run, "SETUP.EXE on the disc is not the program of " + run.setupExe +
                            " (another build of the setup, whatever title its resources name), so it is not known "
-                           "to look for " + quotedText(run.title));
+                           "to look for " +
+                           quotedText(run.title));
         else if (compiledTitle != run.title)
-            fault(run, "SETUP.EXE on the disc looks for the title " + titleText(compiledTitle) +
-                           ", the check is for " + quotedText(run.title));
+            fault(run, "SETUP.EXE on the disc looks for the title " + titleText(compiledTitle) + ", the check is for " +
+                           quotedText(run.title));
         if (disc.archive != edition.archive)
-            fault(run, "SETUP.EXE on the disc carries another update archive (resource UPDATE 102) than " +
-                           run.setupExe);
+            fault(run,
+                  "SETUP.EXE on the disc carries another update archive (resource UPDATE 102) than " + run.setupExe);
         if (compiledTitle == run.title && disc.archive == edition.archive)
             say("  an edition for the title checked, with the program and the update archive of " + run.setupExe +
                 " (not compared byte for byte: that build is for another title)");

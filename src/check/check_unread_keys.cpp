@@ -22,8 +22,9 @@ int numbersRead(SetupKeyId id) {
     case kKeyInstallFiles:
     case kKeyInstallSize: return loadedTypeCount();
     case kKeyShortcut:
-        return g_state.config.Shortcuts < 0 ? 0 : g_state.config.Shortcuts < kMaxShortcuts ? g_state.config.Shortcuts
-                                                                                             : kMaxShortcuts;
+        return g_state.config.Shortcuts < 0               ? 0
+               : g_state.config.Shortcuts < kMaxShortcuts ? g_state.config.Shortcuts
+                                                          : kMaxShortcuts;
     default: return kSetupKeys[id].numbered;
     }
 }
@@ -93,11 +94,12 @@ void checkListTail(CheckRun& run, SetupKeyId id, int number, int most, const cha
     }
     g_state.currentDiscNumber = discBefore;
     if (count == 0) return;
-    warning(run, std::string(key) + " holds " + dropped + (taken == most ? " past the " : " after a blank item, past its ") +
-                     std::to_string(taken) + " item(s) the setup takes: " + lost);
+    warning(run, std::string(key) + " holds " + dropped +
+                     (taken == most ? " past the " : " after a blank item, past its ") + std::to_string(taken) +
+                     " item(s) the setup takes: " + lost);
 }
 
-}  // namespace
+} // namespace
 
 void checkUnreadKeys(CheckRun& run) {
     section("Lines of SETUP.INI the setup never reads");
@@ -127,7 +129,8 @@ void checkUnreadKeys(CheckRun& run) {
         }
         const IniLine* first = NULL;
         for (size_t k = 0; k < i && first == NULL; ++k)
-            if (lstrcmpiA(lines[k].section.c_str(), "SETUP") == 0 && lstrcmpiA(lines[k].key.c_str(), line.key.c_str()) == 0)
+            if (lstrcmpiA(lines[k].section.c_str(), "SETUP") == 0 &&
+                lstrcmpiA(lines[k].key.c_str(), line.key.c_str()) == 0)
                 first = &lines[k];
         if (first != NULL) {
             warning(run, where + " gives " + line.key + " a second time: the profile reader takes the first, \"" +
@@ -154,8 +157,9 @@ void checkUnreadKeys(CheckRun& run) {
     checkListTail(run, kKeyAdditionalUninstallFiles, 0, kMaxAdditionalUninstallFiles,
                   "the uninstaller is never told to remove them");
     for (int j = 0; j < numbersRead(kKeyShortcut); ++j)
-        checkListTail(run, kKeyShortcut, j, 3, "a shortcut is its target, its name and its icon, and the rest is "
-                                               "never used");
+        checkListTail(run, kKeyShortcut, j, 3,
+                      "a shortcut is its target, its name and its icon, and the rest is "
+                      "never used");
     checkListTail(run, kKeyExecApp, 0, 2, "the follow-up program is handed only the first argument");
     if (run.warnings == before) say("  none");
 }
@@ -207,10 +211,12 @@ void checkUnreadUpdateLines(CheckRun& run) {
         if (lstrcmpiA(line.section.c_str(), "UPDATE") != 0) continue;
         bool twice = false;
         for (size_t k = 0; k < i && !twice; ++k)
-            twice = lstrcmpiA(lines[k].section.c_str(), "UPDATE") == 0 && lstrcmpiA(lines[k].key.c_str(), line.key.c_str()) == 0;
+            twice = lstrcmpiA(lines[k].section.c_str(), "UPDATE") == 0 &&
+                    lstrcmpiA(lines[k].key.c_str(), line.key.c_str()) == 0;
         if (twice) {
-            warning(run, where + " gives " + line.key + " a second time: the profile reader takes the first, and "
-                                 "never this one");
+            warning(run, where + " gives " + line.key +
+                             " a second time: the profile reader takes the first, and "
+                             "never this one");
             continue;
         }
         if (lstrcmpiA(line.key.c_str(), "OverwriteOnly") == 0) continue;
@@ -225,9 +231,8 @@ void checkUnreadUpdateLines(CheckRun& run) {
             continue;
         }
         if (number >= kMaxUpdateItems) {
-            warning(run, where + " is past UpdateFile" + std::to_string(kMaxUpdateItems - 1) +
-                             ": the setup reads " + std::to_string(kMaxUpdateItems) +
-                             " corrected files at most, and never writes this one");
+            warning(run, where + " is past UpdateFile" + std::to_string(kMaxUpdateItems - 1) + ": the setup reads " +
+                             std::to_string(kMaxUpdateItems) + " corrected files at most, and never writes this one");
             continue;
         }
         if (number >= read) {
@@ -239,8 +244,10 @@ void checkUnreadUpdateLines(CheckRun& run) {
         if (item.size() > 1 && item[1] == ',') {
             int type = item[0] - '0';
             if (type < 0 || type >= loadedTypeCount())
-                warning(run, where + " is for type " + item.substr(0, 1) + ", which the wizard never offers (types 0 "
-                                     "to " + std::to_string(loadedTypeCount() - 1) + "): the setup never writes it");
+                warning(run, where + " is for type " + item.substr(0, 1) +
+                                 ", which the wizard never offers (types 0 "
+                                 "to " +
+                                 std::to_string(loadedTypeCount() - 1) + "): the setup never writes it");
             item = item.substr(2);
         }
         named.push_back(item.substr(memberNameOffset(item.c_str())));
@@ -254,8 +261,9 @@ void checkUnreadUpdateLines(CheckRun& run) {
         bool listed = lstrcmpiA(member.c_str(), "UPDATE.INI") == 0;
         for (const std::string& name : named) listed = listed || lstrcmpiA(name.c_str(), member.c_str()) == 0;
         if (!listed)
-            warning(run, "the update archive holds \"" + member + "\", which no UpdateFile the setup reads names: "
-                         "it is never written");
+            warning(run, "the update archive holds \"" + member +
+                             "\", which no UpdateFile the setup reads names: "
+                             "it is never written");
     }
     if (run.warnings == before) say("  none");
 }

@@ -23,7 +23,7 @@ bool scratchFolder(char (&folder)[kPathSize]) {
     return true;
 }
 
-}  // namespace
+} // namespace
 
 // The update archive of the edition, read by the update step's own code:
 // UPDATE.INI is extracted, its items are collected for every type, and each
@@ -94,12 +94,15 @@ void checkUpdateArchive(CheckRun& run) {
                     say("  type " + std::to_string(t) + ": an UpdateFile value too long for a path is not written");
                     continue;
                 }
-                fault(run, "type " + std::to_string(t) + ": an UpdateFile value is too long for a path: the setup "
-                           "would show \"" + std::string(kWriteFailedText) + "\" and roll back");
+                fault(run, "type " + std::to_string(t) +
+                               ": an UpdateFile value is too long for a path: the setup "
+                               "would show \"" +
+                               std::string(kWriteFailedText) + "\" and roll back");
                 continue;
             }
             const char* reason = nameLeavesFolder(item.path);
-            if (reason != NULL && leavingItems.insert(item.path).second) warning(run, std::string("UPDATE.INI item \"") + item.path + "\" " + reason);
+            if (reason != NULL && leavingItems.insert(item.path).second)
+                warning(run, std::string("UPDATE.INI item \"") + item.path + "\" " + reason);
             const char* character = characterNoNameHolds(item.path);
             if (character != NULL && unnamableItems.insert(item.path).second)
                 warning(run, std::string("UPDATE.INI item \"") + item.path + "\" holds " + characterText(character) +
@@ -111,7 +114,8 @@ void checkUpdateArchive(CheckRun& run) {
             bool knowable = reason == NULL && t < g_state.config.InstallSelects;
             bool isFolder = knowable && installationHolds(run, t, item.path, true) == kPresent;
             if (knowable && overwriteOnly && (isFolder || installationHolds(run, t, item.path, false) == kAbsent)) {
-                say(prefix + item.path + (isFolder ? " is a folder in the installation" : " is not in the installation") +
+                say(prefix + item.path +
+                    (isFolder ? " is a folder in the installation" : " is not in the installation") +
                     " and is not written");
                 continue;
             }
@@ -121,14 +125,16 @@ void checkUpdateArchive(CheckRun& run) {
             if (isFolder && !overwriteOnly)
                 fault(run, "type " + std::to_string(t) + ": UPDATE.INI item \"" + std::string(item.path) +
                                "\" is a folder in the installation, so no file can be written there: the setup would "
-                               "show \"" + std::string(kWriteFailedText) + "\" and roll back");
+                               "show \"" +
+                               std::string(kWriteFailedText) + "\" and roll back");
             if (knowable && !overwriteOnly && item.nameOffset > 0) {
                 std::string folderPart(item.path, item.nameOffset - 1);
                 if (installationHolds(run, t, folderPart.c_str(), true) == kAbsent)
                     fault(run, "type " + std::to_string(t) + ": UPDATE.INI item \"" + std::string(item.path) +
                                    "\" goes into the folder \"" + folderPart +
                                    "\", which the installation does not have: the setup would show "
-                                   "\"" + std::string(kWriteFailedText) + "\" and roll back");
+                                   "\"" +
+                                   std::string(kWriteFailedText) + "\" and roll back");
             }
             char destination[kPathSize];
             bool extracted = copyText(destination, folder) && joinPath(destination, member) &&
@@ -139,7 +145,8 @@ void checkUpdateArchive(CheckRun& run) {
                 continue;
             }
             std::string& entry = missingMembers[member];
-            if (entry.empty()) entry = boxes.empty() ? std::string("it cannot be extracted") : "the setup shows " + boxes.back();
+            if (entry.empty())
+                entry = boxes.empty() ? std::string("it cannot be extracted") : "the setup shows " + boxes.back();
             entry += ", type " + std::to_string(t) + " (" + item.path + ")";
         }
     }

@@ -32,7 +32,7 @@ std::string keyOfLine(const std::string& line) {
     return key.empty() || key[0] == ';' || key[0] == '[' ? "" : key;
 }
 
-}  // namespace
+} // namespace
 
 const char* textEncodingProblem(const std::string& bytes) {
     if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) return "UTF-8 with a byte-order mark";
@@ -61,9 +61,9 @@ std::vector<LoneLeadByte> loneLeadBytes(const std::string& bytes) {
             while (i + 1 < text.size()) i += IsDBCSLeadByte((unsigned char)text[i]) ? 2 : 1;
             if (i + 1 == text.size() && IsDBCSLeadByte((unsigned char)text[i])) {
                 size_t after = bytes.find_first_of("\r\n", next);
-                LoneLeadByte lone = {line, "", (unsigned char)text[i], LoneLeadByte::kLineBreak,
-                                     keyOfLine(bytes.substr(next, after == std::string::npos ? std::string::npos
-                                                                                             : after - next))};
+                LoneLeadByte lone = {
+                    line, "", (unsigned char)text[i], LoneLeadByte::kLineBreak,
+                    keyOfLine(bytes.substr(next, after == std::string::npos ? std::string::npos : after - next))};
                 lone.place = opening == ";" ? LoneLeadByte::kComment : LoneLeadByte::kSection;
                 found.push_back(lone);
             }
@@ -89,8 +89,8 @@ std::vector<LoneLeadByte> loneLeadBytes(const std::string& bytes) {
                     } else {
                         lone.before = LoneLeadByte::kLineBreak;
                         size_t after = bytes.find_first_of("\r\n", next);
-                        lone.nextKey = keyOfLine(bytes.substr(next, after == std::string::npos ? std::string::npos
-                                                                                                 : after - next));
+                        lone.nextKey = keyOfLine(
+                            bytes.substr(next, after == std::string::npos ? std::string::npos : after - next));
                     }
                 }
                 found.push_back(lone);

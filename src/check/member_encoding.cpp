@@ -22,7 +22,7 @@ std::string recoded(const std::string& text, UINT from, UINT to) {
     return lost ? std::string() : result;
 }
 
-}  // namespace
+} // namespace
 
 // A member the update step does not find by the name UPDATE.INI gives may
 // still be in the archive with its name in other bytes: UTF-8 where the

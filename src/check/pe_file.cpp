@@ -25,37 +25,26 @@ struct Bytes {
     const std::uint8_t* data;
     std::size_t size;
 
-    bool holds(std::size_t at, std::size_t length) const
-    {
-        return at <= size && length <= size - at;
-    }
-    std::uint16_t u16(std::size_t at) const
-    {
-        return std::uint16_t(data[at] | (data[at + 1] << 8));
-    }
-    std::uint32_t u32(std::size_t at) const
-    {
-        return std::uint32_t(data[at]) | (std::uint32_t(data[at + 1]) << 8) |
-               (std::uint32_t(data[at + 2]) << 16) | (std::uint32_t(data[at + 3]) << 24);
+    bool holds(std::size_t at, std::size_t length) const { return at <= size && length <= size - at; }
+    std::uint16_t u16(std::size_t at) const { return std::uint16_t(data[at] | (data[at + 1] << 8)); }
+    std::uint32_t u32(std::size_t at) const {
+        return std::uint32_t(data[at]) | (std::uint32_t(data[at + 1]) << 8) | (std::uint32_t(data[at + 2]) << 16) |
+               (std::uint32_t(data[at + 3]) << 24);
     }
 };
 
 // The file offset of [address, address + length) when one section's bytes
 // on disk hold all of it.
 bool fileOffsetOf(const Bytes& file, const std::vector<PeSection>& sections, std::uint32_t address,
-                  std::uint32_t length, std::size_t* offset)
-{
+                  std::uint32_t length, std::size_t* offset) {
     for (const PeSection& section : sections) {
-        if (address < section.address)
-            continue;
+        if (address < section.address) continue;
         std::uint64_t into = std::uint64_t(address) - section.address;
         // Bytes on disk past the section's size in memory are not loaded.
         std::uint32_t extent = section.virtualSize != 0 ? section.virtualSize : section.rawSize;
-        if (into + length > std::min(extent, section.rawSize))
-            continue;
+        if (into + length > std::min(extent, section.rawSize)) continue;
         std::uint64_t at = std::uint64_t(section.rawOffset) + into;
-        if (at > file.size || length > file.size - at)
-            return false;
+        if (at > file.size || length > file.size - at) return false;
         *offset = std::size_t(at);
         return true;
     }
@@ -63,21 +52,18 @@ bool fileOffsetOf(const Bytes& file, const std::vector<PeSection>& sections, std
 }
 
 struct Lookup {
-    Bytes tree;  // the resource tree; its offsets count from its start
+    Bytes tree; // the resource tree; its offsets count from its start
     std::string* reason;
 
-    PeResourceLookup fail(const std::string& why) const
-    {
+    PeResourceLookup fail(const std::string& why) const {
         *reason = why;
         return PeResourceLookup::damaged;
     }
 
     // The entry of directory `at` whose name is key; *entryField gets its
     // second word.
-    PeResourceLookup entryOf(std::size_t at, const PeResourceKey& key, std::uint32_t* entryField) const
-    {
-        if (!tree.holds(at, kDirectoryHeaderSize))
-            return fail("a resource directory lies outside the resource tree");
+    PeResourceLookup entryOf(std::size_t at, const PeResourceKey& key, std::uint32_t* entryField) const {
+        if (!tree.holds(at, kDirectoryHeaderSize)) return fail("a resource directory lies outside the resource tree");
         std::size_t named = tree.u16(at + 12);
         std::size_t numbered = tree.u16(at + 14);
         std::size_t entries = at + kDirectoryHeaderSize;
@@ -89,11 +75,9 @@ struct Lookup {
             bool match = false;
             if (nameField & kHighBit) {
                 std::size_t text = nameField & ~kHighBit;
-                if (!tree.holds(text, 2))
-                    return fail("a resource name lies outside the resource tree");
+                if (!tree.holds(text, 2)) return fail("a resource name lies outside the resource tree");
                 std::size_t length = tree.u16(text);
-                if (!tree.holds(text + 2, length * 2))
-                    return fail("a resource name reaches outside the resource tree");
+                if (!tree.holds(text + 2, length * 2)) return fail("a resource name reaches outside the resource tree");
                 match = !key.text.empty() && length == key.text.size();
                 for (std::size_t c = 0; match && c < length; ++c)
                     match = tree.u16(text + 2 + 2 * c) == static_cast<unsigned char>(key.text[c]);
@@ -109,13 +93,10 @@ struct Lookup {
     }
 
     // The first entry of directory `at`, whatever its name.
-    PeResourceLookup firstEntryOf(std::size_t at, std::uint32_t* entryField) const
-    {
-        if (!tree.holds(at, kDirectoryHeaderSize))
-            return fail("a resource directory lies outside the resource tree");
+    PeResourceLookup firstEntryOf(std::size_t at, std::uint32_t* entryField) const {
+        if (!tree.holds(at, kDirectoryHeaderSize)) return fail("a resource directory lies outside the resource tree");
         std::size_t count = std::size_t(tree.u16(at + 12)) + tree.u16(at + 14);
-        if (count == 0)
-            return PeResourceLookup::missing;
+        if (count == 0) return PeResourceLookup::missing;
         if (!tree.holds(at + kDirectoryHeaderSize, kDirectoryEntrySize))
             return fail("a resource directory's entries reach outside the resource tree");
         *entryField = tree.u32(at + kDirectoryHeaderSize + 4);
@@ -123,46 +104,38 @@ struct Lookup {
     }
 };
 
-}  // namespace
+} // namespace
 
-PeResourceKey peResourceNamed(const std::string& text)
-{
+PeResourceKey peResourceNamed(const std::string& text) {
     PeResourceKey key;
-    for (char c : text)
-        key.text += char(std::toupper(static_cast<unsigned char>(c)));
+    for (char c : text) key.text += char(std::toupper(static_cast<unsigned char>(c)));
     return key;
 }
 
-PeResourceKey peResourceNumbered(std::uint16_t id)
-{
+PeResourceKey peResourceNumbered(std::uint16_t id) {
     PeResourceKey key;
     key.id = id;
     return key;
 }
 
-PeFileRead readPeLayout(const std::uint8_t* data, std::size_t fileSize, PeLayout* layout, std::string* reason)
-{
+PeFileRead readPeLayout(const std::uint8_t* data, std::size_t fileSize, PeLayout* layout, std::string* reason) {
     const Bytes file{data, fileSize};
-    if (!file.holds(0, 2) || file.data[0] != 'M' || file.data[1] != 'Z')
-        return PeFileRead::notPe;
+    if (!file.holds(0, 2) || file.data[0] != 'M' || file.data[1] != 'Z') return PeFileRead::notPe;
     auto fail = [reason](const std::string& why) {
         *reason = why;
         return PeFileRead::damaged;
     };
-    if (!file.holds(0, kDosHeaderSize))
-        return fail("the DOS header is cut off");
+    if (!file.holds(0, kDosHeaderSize)) return fail("the DOS header is cut off");
 
     std::size_t pe = file.u32(kNewHeaderOffsetField);
-    if (!file.holds(pe, 4 + kFileHeaderSize))
-        return fail("the PE header lies outside the file");
+    if (!file.holds(pe, 4 + kFileHeaderSize)) return fail("the PE header lies outside the file");
     if (file.data[pe] != 'P' || file.data[pe + 1] != 'E' || file.data[pe + 2] != 0 || file.data[pe + 3] != 0)
         return fail("no PE signature where the DOS header points");
     std::size_t header = pe + 4;
     std::size_t sectionCount = file.u16(header + 2);
     std::size_t optionalSize = file.u16(header + 16);
     std::size_t optional = header + kFileHeaderSize;
-    if (!file.holds(optional, optionalSize) || optionalSize < 2)
-        return fail("the optional header is cut off");
+    if (!file.holds(optional, optionalSize) || optionalSize < 2) return fail("the optional header is cut off");
 
     std::size_t countField = 0;
     switch (file.u16(optional)) {
@@ -171,8 +144,7 @@ PeFileRead readPeLayout(const std::uint8_t* data, std::size_t fileSize, PeLayout
     default: return fail("the optional header is neither PE32 nor PE32+");
     }
     std::size_t directories = countField + 4;
-    if (optionalSize < directories)
-        return fail("the optional header is cut off");
+    if (optionalSize < directories) return fail("the optional header is cut off");
     std::size_t directoryCount = file.u32(optional + countField);
     if (directoryCount > (optionalSize - directories) / 8)
         return fail("the data directories reach past the optional header");
@@ -193,15 +165,13 @@ PeFileRead readPeLayout(const std::uint8_t* data, std::size_t fileSize, PeLayout
     }
 
     std::size_t table = optional + optionalSize;
-    if (!file.holds(table, sectionCount * kSectionHeaderSize))
-        return fail("the section table is cut off");
+    if (!file.holds(table, sectionCount * kSectionHeaderSize)) return fail("the section table is cut off");
     read.headersEnd = table + sectionCount * kSectionHeaderSize;
     std::uint64_t sectionsEnd = read.headersEnd;
     for (std::size_t i = 0; i < sectionCount; ++i) {
         std::size_t at = table + i * kSectionHeaderSize;
         PeSection section;
-        for (std::size_t c = 0; c < 8 && file.data[at + c] != 0; ++c)
-            section.name += char(file.data[at + c]);
+        for (std::size_t c = 0; c < 8 && file.data[at + c] != 0; ++c) section.name += char(file.data[at + c]);
         section.virtualSize = file.u32(at + 8);
         section.address = file.u32(at + 12);
         section.rawSize = file.u32(at + 16);
@@ -221,22 +191,21 @@ PeFileRead readPeLayout(const std::uint8_t* data, std::size_t fileSize, PeLayout
     if (symbols != 0) {
         std::uint64_t stringTable = std::uint64_t(symbols) + std::uint64_t(file.u32(header + 12)) * kSymbolSize;
         if (stringTable > fileSize || fileSize - stringTable < 4)
-            return fail("the file ends at byte " + std::to_string(fileSize) + ", before its symbol table does (at byte " +
-                        std::to_string(stringTable + 4) + " or later): it is cut short");
+            return fail("the file ends at byte " + std::to_string(fileSize) +
+                        ", before its symbol table does (at byte " + std::to_string(stringTable + 4) +
+                        " or later): it is cut short");
         imageEnd = std::max(imageEnd, stringTable + file.u32(std::size_t(stringTable)));
         if (imageEnd > fileSize)
-            return fail("the file ends at byte " + std::to_string(fileSize) + ", before its symbols' names do (at byte " +
-                        std::to_string(imageEnd) + "): it is cut short");
+            return fail("the file ends at byte " + std::to_string(fileSize) +
+                        ", before its symbols' names do (at byte " + std::to_string(imageEnd) + "): it is cut short");
     }
     read.imageEnd = std::size_t(imageEnd);
     *layout = read;
     return PeFileRead::read;
 }
 
-PeResourceLookup findPeResource(const std::uint8_t* data, std::size_t fileSize,
-                                const PeResourceKey& type, const PeResourceKey& name,
-                                PeResourceSpan* span, std::string* reason)
-{
+PeResourceLookup findPeResource(const std::uint8_t* data, std::size_t fileSize, const PeResourceKey& type,
+                                const PeResourceKey& name, PeResourceSpan* span, std::string* reason) {
     const Bytes file{data, fileSize};
     Lookup lookup{Bytes{nullptr, 0}, reason};
     PeLayout layout;
@@ -245,8 +214,7 @@ PeResourceLookup findPeResource(const std::uint8_t* data, std::size_t fileSize,
     case PeFileRead::damaged: return PeResourceLookup::damaged;
     case PeFileRead::read: break;
     }
-    if (layout.resourceAddress == 0 && layout.resourceSize == 0)
-        return PeResourceLookup::missing;
+    if (layout.resourceAddress == 0 && layout.resourceSize == 0) return PeResourceLookup::missing;
     std::size_t treeOffset = 0;
     if (!fileOffsetOf(file, layout.sections, layout.resourceAddress, layout.resourceSize, &treeOffset))
         return lookup.fail("the resource tree lies outside the file's sections");
@@ -254,20 +222,14 @@ PeResourceLookup findPeResource(const std::uint8_t* data, std::size_t fileSize,
 
     std::uint32_t entry = 0;
     PeResourceLookup result = lookup.entryOf(0, type, &entry);
-    if (result != PeResourceLookup::found)
-        return result;
-    if (!(entry & kHighBit))
-        return lookup.fail("a resource type leads to data instead of a directory of names");
+    if (result != PeResourceLookup::found) return result;
+    if (!(entry & kHighBit)) return lookup.fail("a resource type leads to data instead of a directory of names");
     result = lookup.entryOf(entry & ~kHighBit, name, &entry);
-    if (result != PeResourceLookup::found)
-        return result;
-    if (!(entry & kHighBit))
-        return lookup.fail("a resource name leads to data instead of a directory of languages");
+    if (result != PeResourceLookup::found) return result;
+    if (!(entry & kHighBit)) return lookup.fail("a resource name leads to data instead of a directory of languages");
     result = lookup.firstEntryOf(entry & ~kHighBit, &entry);
-    if (result != PeResourceLookup::found)
-        return result;
-    if (entry & kHighBit)
-        return lookup.fail("a resource language leads to a further directory instead of data");
+    if (result != PeResourceLookup::found) return result;
+    if (entry & kHighBit) return lookup.fail("a resource language leads to a further directory instead of data");
     if (!lookup.tree.holds(entry, kDataEntrySize))
         return lookup.fail("a resource data entry lies outside the resource tree");
     std::uint32_t dataAddress = lookup.tree.u32(entry);
@@ -283,24 +245,19 @@ namespace {
 // One DER element inside [at, end): its tag and where its contents lie.
 // Only the definite lengths of DER, up to four bytes long.
 bool derElement(const Bytes& bytes, std::size_t at, std::size_t end, std::uint8_t* tag, std::size_t* contents,
-                std::size_t* next)
-{
-    if (end > bytes.size || at >= end || end - at < 2)
-        return false;
+                std::size_t* next) {
+    if (end > bytes.size || at >= end || end - at < 2) return false;
     *tag = bytes.data[at];
     std::size_t length = bytes.data[at + 1];
     std::size_t header = 2;
     if (length & 0x80) {
         std::size_t count = length & 0x7F;
-        if (count == 0 || count > 4 || end - at - 2 < count)
-            return false;
+        if (count == 0 || count > 4 || end - at - 2 < count) return false;
         length = 0;
-        for (std::size_t i = 0; i < count; ++i)
-            length = (length << 8) | bytes.data[at + 2 + i];
+        for (std::size_t i = 0; i < count; ++i) length = (length << 8) | bytes.data[at + 2 + i];
         header += count;
     }
-    if (length > end - at - header)
-        return false;
+    if (length > end - at - header) return false;
     *contents = at + header;
     *next = at + header + length;
     return true;
@@ -310,13 +267,11 @@ constexpr std::size_t kCertificateEntryHeaderSize = 8;
 constexpr std::uint8_t kDerSequence = 0x30, kDerSet = 0x31, kDerInteger = 0x02, kDerObjectId = 0x06,
                        kDerContextZero = 0xA0;
 
-}  // namespace
+} // namespace
 
-bool findSigningCertificates(const std::uint8_t* data, std::size_t tableSize, PeResourceSpan* span)
-{
+bool findSigningCertificates(const std::uint8_t* data, std::size_t tableSize, PeResourceSpan* span) {
     const Bytes table{data, tableSize};
-    if (!table.holds(0, kCertificateEntryHeaderSize))
-        return false;
+    if (!table.holds(0, kCertificateEntryHeaderSize)) return false;
     // The entry's own length bounds it within the table.
     std::size_t end = std::min<std::size_t>(tableSize, table.u32(0));
     std::uint8_t tag = 0;
@@ -325,21 +280,16 @@ bool findSigningCertificates(const std::uint8_t* data, std::size_t tableSize, Pe
     if (!derElement(table, kCertificateEntryHeaderSize, end, &tag, &contents, &next) || tag != kDerSequence)
         return false;
     std::size_t infoEnd = next;
-    if (!derElement(table, contents, infoEnd, &tag, &contents, &next) || tag != kDerObjectId)
-        return false;
-    if (!derElement(table, next, infoEnd, &tag, &contents, &next) || tag != kDerContextZero)
-        return false;
-    if (!derElement(table, contents, next, &tag, &contents, &next) || tag != kDerSequence)
-        return false;
+    if (!derElement(table, contents, infoEnd, &tag, &contents, &next) || tag != kDerObjectId) return false;
+    if (!derElement(table, next, infoEnd, &tag, &contents, &next) || tag != kDerContextZero) return false;
+    if (!derElement(table, contents, next, &tag, &contents, &next) || tag != kDerSequence) return false;
     // SignedData: version, digest algorithms, content, then [0] certificates.
     std::size_t at = contents, signedEnd = next;
     for (std::uint8_t expected : {kDerInteger, kDerSet, kDerSequence}) {
-        if (!derElement(table, at, signedEnd, &tag, &contents, &next) || tag != expected)
-            return false;
+        if (!derElement(table, at, signedEnd, &tag, &contents, &next) || tag != expected) return false;
         at = next;
     }
-    if (!derElement(table, at, signedEnd, &tag, &contents, &next) || tag != kDerContextZero)
-        return false;
+    if (!derElement(table, at, signedEnd, &tag, &contents, &next) || tag != kDerContextZero) return false;
     span->offset = at;
     span->size = next - at;
     return true;

@@ -23,7 +23,7 @@
 #include <vector>
 
 struct PeSection {
-    std::string name;  // up to 8 bytes, without the padding
+    std::string name; // up to 8 bytes, without the padding
     std::uint32_t address = 0;
     std::uint32_t virtualSize = 0;
     std::uint32_t rawSize = 0;
@@ -41,7 +41,7 @@ struct PeLayout {
     // put after them (with its string table, which holds long section
     // names): where whatever is appended to the program begins.
     std::size_t imageEnd = 0;
-    std::uint32_t entryPoint = 0;      // an address in memory
+    std::uint32_t entryPoint = 0; // an address in memory
     std::uint32_t resourceAddress = 0, resourceSize = 0;
     // Data directory 4, whose address is a file offset: the signature.
     // certificateEntryAt is 0 when the file has no such directory.
@@ -52,8 +52,8 @@ struct PeLayout {
 
 enum class PeFileRead {
     read,
-    notPe,    // not a program file: it does not start with the DOS header
-    damaged,  // a program file whose headers are broken, or that is cut short
+    notPe,   // not a program file: it does not start with the DOS header
+    damaged, // a program file whose headers are broken, or that is cut short
 };
 
 // The headers and the section table. On `damaged`, *reason says what is
@@ -63,7 +63,7 @@ PeFileRead readPeLayout(const std::uint8_t* file, std::size_t fileSize, PeLayout
 // A resource type or name as the resource compiler keeps it: a number, or
 // a text (kept in upper case, which is how the lookup compares it).
 struct PeResourceKey {
-    std::string text;  // empty: the number counts
+    std::string text; // empty: the number counts
     std::uint16_t id = 0;
 };
 
@@ -72,21 +72,20 @@ PeResourceKey peResourceNumbered(std::uint16_t id);
 
 enum class PeResourceLookup {
     found,
-    notPe,    // not a program file: it does not start with the DOS header
-    damaged,  // a program file whose headers or resource tree are broken, or that is cut short
-    missing,  // a sound program file without that resource
+    notPe,   // not a program file: it does not start with the DOS header
+    damaged, // a program file whose headers or resource tree are broken, or that is cut short
+    missing, // a sound program file without that resource
 };
 
 struct PeResourceSpan {
-    std::size_t offset = 0;  // in the file
+    std::size_t offset = 0; // in the file
     std::size_t size = 0;
 };
 
 // Looks up type/name. On `damaged`, *reason says which record is broken.
 // A found span lies inside the file.
-PeResourceLookup findPeResource(const std::uint8_t* file, std::size_t fileSize,
-                                const PeResourceKey& type, const PeResourceKey& name,
-                                PeResourceSpan* span, std::string* reason);
+PeResourceLookup findPeResource(const std::uint8_t* file, std::size_t fileSize, const PeResourceKey& type,
+                                const PeResourceKey& name, PeResourceSpan* span, std::string* reason);
 
 // The certificates of a signature: in the certificate table (data
 // directory 4) the entry's length, revision and type come first, then the

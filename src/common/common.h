@@ -11,8 +11,7 @@
 // Returns false, leaving path unchanged, when the result and its two NULs
 // would not fit the buffer.
 bool joinPathInBuffer(char* path, size_t size, const char* component);
-template <size_t N>
-bool joinPath(char (&path)[N], const char* component) {
+template <size_t N> bool joinPath(char (&path)[N], const char* component) {
     return joinPathInBuffer(path, N, component);
 }
 
@@ -20,8 +19,7 @@ bool joinPath(char (&path)[N], const char* component) {
 // list's second NUL. Returns false, leaving dest unchanged, when that would
 // not fit the buffer.
 bool copyPathInBuffer(char* dest, size_t size, const char* path);
-template <size_t N>
-bool copyPath(char (&dest)[N], const char* path) {
+template <size_t N> bool copyPath(char (&dest)[N], const char* path) {
     return copyPathInBuffer(dest, N, path);
 }
 
@@ -85,12 +83,10 @@ bool copyTextInBuffer(char* dest, size_t size, const char* src);
 bool appendTextInBuffer(char* dest, size_t size, const char* src);
 bool formatTextInBuffer(char* dest, size_t size, const char* format, ...);
 bool formatTextInBufferV(char* dest, size_t size, const char* format, va_list args);
-template <size_t N>
-bool copyText(char (&dest)[N], const char* src) {
+template <size_t N> bool copyText(char (&dest)[N], const char* src) {
     return copyTextInBuffer(dest, N, src);
 }
-template <size_t N>
-bool appendText(char (&dest)[N], const char* src) {
+template <size_t N> bool appendText(char (&dest)[N], const char* src) {
     return appendTextInBuffer(dest, N, src);
 }
 #define formatText(dest, ...) formatTextInBuffer((dest), sizeof(dest), __VA_ARGS__)

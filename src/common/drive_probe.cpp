@@ -10,7 +10,9 @@ UINT quietDriveErrors() {
     return previous;
 }
 
-void restoreErrorMode(UINT previous) { SetErrorMode(previous); }
+void restoreErrorMode(UINT previous) {
+    SetErrorMode(previous);
+}
 
 DWORD probeDriveFile(const char* path) {
     return g_state.driveProbe != NULL ? g_state.driveProbe(path) : GetFileAttributesA(path);

@@ -9,7 +9,8 @@ void setErrorBoxHandler(ErrorBoxHandler handler) {
 }
 
 static void showErrorBox(const char* text, const char* caption) {
-    if (errorBoxHandler != NULL) errorBoxHandler(caption, text);
+    if (errorBoxHandler != NULL)
+        errorBoxHandler(caption, text);
     else {
         // In front, with the focus: the Start-menu folder's window that the
         // setup opened may lie over the wizard by now. A window manager may

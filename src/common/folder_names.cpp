@@ -33,7 +33,7 @@ const char* deviceNamed(const char* part, size_t length) {
     return NULL;
 }
 
-}  // namespace
+} // namespace
 
 FolderNameCheck checkFolderName(const char* name) {
     FolderNameCheck result = {kFolderNameFits, 0, NULL};

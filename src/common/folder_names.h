@@ -6,15 +6,15 @@
 
 enum FolderNameProblem {
     kFolderNameFits,
-    kFolderNameCharacter,  // < > : " | ? * or a control character
-    kFolderNameDevice,     // CON, PRN, AUX, NUL, COM1-9, LPT1-9, also with an extension
-    kFolderNameLeaves,     // an empty part, "." or "..": the path leaves its folder
-    kFolderNameTrailing,   // a part that ends in a dot or a blank, which Windows drops from the name
+    kFolderNameCharacter, // < > : " | ? * or a control character
+    kFolderNameDevice,    // CON, PRN, AUX, NUL, COM1-9, LPT1-9, also with an extension
+    kFolderNameLeaves,    // an empty part, "." or "..": the path leaves its folder
+    kFolderNameTrailing,  // a part that ends in a dot or a blank, which Windows drops from the name
 };
 struct FolderNameCheck {
     FolderNameProblem problem;
-    char character;      // kFolderNameCharacter: the byte
-    const char* device;  // kFolderNameDevice: the device's name in capitals
+    char character;     // kFolderNameCharacter: the byte
+    const char* device; // kFolderNameDevice: the device's name in capitals
 };
 // name: folder names joined by backslashes, each judged on its own. A
 // slash is refused like the other characters: Windows takes it for a

@@ -83,8 +83,9 @@ static bool finalPathOf(HANDLE handle, char (&path)[kPathSize]) {
 static void removeLeftFreshFile(const char* path, const char* folderFinal, const char* fileName) {
     // A writer that is still at work holds its fresh file without sharing,
     // so this open is refused and the file stays.
-    HANDLE file = CreateFileA(path, DELETE | FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              NULL, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, NULL);
+    HANDLE file =
+        CreateFileA(path, DELETE | FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
+                    OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, NULL);
     if (file == INVALID_HANDLE_VALUE) return;
     char expected[kPathSize], final[kPathSize];
     BY_HANDLE_FILE_INFORMATION information;
@@ -104,8 +105,9 @@ void removeFreshFilesLeftBeside(const char* path) {
     char folder[kPathSize], pattern[kPathSize], folderFinal[kPathSize];
     if (!copyText(folder, path) || !copyText(pattern, path) || !appendText(pattern, ".*")) return;
     folder[name - path] = '\0';
-    HANDLE folderHandle = CreateFileA(folder, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      NULL, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, NULL);
+    HANDLE folderHandle =
+        CreateFileA(folder, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
+                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, NULL);
     if (folderHandle == INVALID_HANDLE_VALUE) return;
     bool folderKnown = finalPathOf(folderHandle, folderFinal);
     CloseHandle(folderHandle);
@@ -132,8 +134,8 @@ HANDLE createFreshFileBeside(const char* path, char* fresh, size_t freshSize, DW
             return INVALID_HANDLE_VALUE;
         // CREATE_NEW never opens what is there, a link (even a dangling
         // one) included.
-        HANDLE file = CreateFileA(fresh, access, 0, NULL, CREATE_NEW, flagsAndAttributes | FILE_FLAG_OPEN_REPARSE_POINT,
-                                  NULL);
+        HANDLE file =
+            CreateFileA(fresh, access, 0, NULL, CREATE_NEW, flagsAndAttributes | FILE_FLAG_OPEN_REPARSE_POINT, NULL);
         if (file != INVALID_HANDLE_VALUE) return file;
         DWORD error = GetLastError();
         if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return INVALID_HANDLE_VALUE;
@@ -188,8 +190,7 @@ void discardOpenFile(HANDLE file) {
     FILE_DISPOSITION_INFO disposition = {TRUE};
     unsigned pauses = 0;
     while (!setFileInformation(file, FileDispositionInfo, &disposition, sizeof disposition) &&
-           waitWhileHeld(GetLastError(), &pauses)) {
-    }
+           waitWhileHeld(GetLastError(), &pauses)) {}
     CloseHandle(file);
 }
 
@@ -251,8 +252,9 @@ bool saveFileInPlaceOf(const char* path, FreshFileSaver save, void* context) {
     // its handle: by its name, Wine would delete what a link there leads
     // to. A scanner may look at the new file first.
     unsigned pauses = 0;
-    do file = CreateFileA(fresh, GENERIC_READ | GENERIC_WRITE | DELETE, 0, NULL, OPEN_EXISTING,
-                          FILE_FLAG_OPEN_REPARSE_POINT, NULL);
+    do
+        file = CreateFileA(fresh, GENERIC_READ | GENERIC_WRITE | DELETE, 0, NULL, OPEN_EXISTING,
+                           FILE_FLAG_OPEN_REPARSE_POINT, NULL);
     while (file == INVALID_HANDLE_VALUE && waitWhileHeld(GetLastError(), &pauses));
     if (file == INVALID_HANDLE_VALUE) return false;
     if (!saved) {

@@ -126,8 +126,10 @@ static void CALLBACK checkFolderWindow(HWND, UINT, UINT_PTR, DWORD) {
     // wherever it lies, and goes behind when it lies above the setup.
     bool aboveFront = true, covered = false;
     for (HWND window = GetTopWindow(NULL); window != NULL; window = GetWindow(window, GW_HWNDNEXT)) {
-        if (window == front) aboveFront = false;
-        else if (IsWindowVisible(window) && isFreshFolderWindow(window) && aboveFront) covered = true;
+        if (window == front)
+            aboveFront = false;
+        else if (IsWindowVisible(window) && isFreshFolderWindow(window) && aboveFront)
+            covered = true;
     }
     if (covered) bringWizardToFront();
 }

@@ -11,8 +11,7 @@ enum : unsigned {
 };
 
 bool waitWhileHeld(DWORD error, unsigned* pauses) {
-    if (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED && error != ERROR_LOCK_VIOLATION)
-        return false;
+    if (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED && error != ERROR_LOCK_VIOLATION) return false;
     if (*pauses >= kHeldFilePauses) return false;
     ++*pauses;
     if (g_state.pauseWhileHeld != NULL)

@@ -4,7 +4,9 @@
 
 #include <string.h>
 
-static bool isBlank(char c) { return c == ' ' || c == '\t'; }
+static bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 bool splitCommandLine(const char* commandLine, char (&program)[kPathSize], const char** arguments) {
     const char* start = commandLine;

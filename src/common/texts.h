@@ -3,7 +3,7 @@
 // would see. One copy, so that a quoted text is always the one shown.
 #pragma once
 
-inline constexpr char kSetupCaptionFormat[] = "%s 修正セットアップ";  // with GameTitle
+inline constexpr char kSetupCaptionFormat[] = "%s 修正セットアップ"; // with GameTitle
 inline constexpr char kConfigErrorCaption[] = "INSTCMMN";
 
 // The loader's boxes.

@@ -88,8 +88,10 @@ uint64_t parseUint64(const char* text) {
     bool overflow = false;
     for (; *p >= '0' && *p <= '9'; ++p) {
         uint64_t digit = (uint64_t)(*p - '0');
-        if (value > (UINT64_MAX - digit) / 10u) overflow = true;
-        else value = value * 10u + digit;
+        if (value > (UINT64_MAX - digit) / 10u)
+            overflow = true;
+        else
+            value = value * 10u + digit;
     }
     // As unsigned conversions do: beyond range saturates, a minus sign negates.
     if (overflow) return UINT64_MAX;

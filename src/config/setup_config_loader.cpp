@@ -110,8 +110,7 @@ static bool readOptionalSettings(SetupConfig* config) {
         config->execAppCommand[0] = '\0';
     } else {
         ListCursor cursor = {execApp, false};
-        if (!readListItem(config->execAppCommand, &cursor) ||
-            !readListItem(config->execAppArgument, &cursor)) {
+        if (!readListItem(config->execAppCommand, &cursor) || !readListItem(config->execAppArgument, &cursor)) {
             showKeyError(kKeyExecApp, 0);
             return false;
         }
@@ -156,9 +155,8 @@ bool loadSetupConfig() {
         char* field;
     };
     const TextKey identity[] = {
-        {kKeyCompanyName, config->CompanyName}, {kKeyGameTitle, config->GameTitle},
-        {kKeyGameDir, config->GameDir},         {kKeyGameExe, config->GameExe},
-        {kKeyUninstExe, config->UninstExe},
+        {kKeyCompanyName, config->CompanyName}, {kKeyGameTitle, config->GameTitle}, {kKeyGameDir, config->GameDir},
+        {kKeyGameExe, config->GameExe},         {kKeyUninstExe, config->UninstExe},
     };
     for (const TextKey& entry : identity)
         if (!readSetupKey(entry.key, 0, entry.field, kPathSize)) return false;

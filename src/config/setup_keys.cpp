@@ -7,8 +7,10 @@
 #include <stdio.h>
 
 void setupKeyName(SetupKeyId id, int number, char (&name)[kKeyNameSize]) {
-    if (kSetupKeys[id].numbered > 0) snprintf(name, sizeof name, "%s%i", kSetupKeys[id].name, number);
-    else snprintf(name, sizeof name, "%s", kSetupKeys[id].name);
+    if (kSetupKeys[id].numbered > 0)
+        snprintf(name, sizeof name, "%s%i", kSetupKeys[id].name, number);
+    else
+        snprintf(name, sizeof name, "%s", kSetupKeys[id].name);
 }
 
 bool readSetupKey(SetupKeyId id, int number, char* buffer, size_t bufferSize) {

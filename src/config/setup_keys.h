@@ -33,10 +33,10 @@ enum SetupKeyId : int32_t {
 };
 
 struct SetupKey {
-    const char* name;  // without its number
-    int numbered;      // KEY0 to KEY(numbered-1); 0 for a key without a number
-    size_t size;       // the buffer the value is read into: longer values are cut to size - 1 bytes
-    bool required;     // a missing or empty value ends the loader
+    const char* name; // without its number
+    int numbered;     // KEY0 to KEY(numbered-1); 0 for a key without a number
+    size_t size;      // the buffer the value is read into: longer values are cut to size - 1 bytes
+    bool required;    // a missing or empty value ends the loader
 };
 
 // In the order the loader reads them.
@@ -75,7 +75,6 @@ void setupKeyName(SetupKeyId id, int number, char (&name)[kKeyNameSize]);
 // value is cut to it). A required key that is missing, while the loader
 // reports missing keys, shows the loader's box and records the error.
 bool readSetupKey(SetupKeyId id, int number, char* buffer, size_t bufferSize);
-template <size_t N>
-bool readSetupKey(SetupKeyId id, int number, char (&buffer)[N]) {
+template <size_t N> bool readSetupKey(SetupKeyId id, int number, char (&buffer)[N]) {
     return readSetupKey(id, number, buffer, N);
 }

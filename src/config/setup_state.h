@@ -6,9 +6,9 @@
 #include <stdint.h>
 
 enum : int {
-    kPathSize = MAX_PATH,         // names and paths
-    kMessageSize = 1024,          // messages and raw list values
-    kNumberSize = 20,             // integer keys
+    kPathSize = MAX_PATH, // names and paths
+    kMessageSize = 1024,  // messages and raw list values
+    kNumberSize = 20,     // integer keys
     kMaxSetupBmps = 20,
     kMaxInstallTypes = 3,
     kMaxInstallItems = 40,
@@ -29,14 +29,14 @@ enum : uint32_t {
 };
 
 struct InstallFileItem {
-    char path[kPathSize];   // relative to the disc root; empty ends the list
-    int32_t disc;           // disc number in force for this item
+    char path[kPathSize]; // relative to the disc root; empty ends the list
+    int32_t disc;         // disc number in force for this item
 };
 
 struct InstallType {
     char title[kPathSize];
     InstallFileItem items[kMaxInstallItems];
-    uint64_t size;          // bytes needed; 0 until measured
+    uint64_t size; // bytes needed; 0 until measured
     // The longest path below installDir that the copy makes for the type's
     // files and folders; 0 when not measured (a type of several discs).
     uint32_t longestLanding;
@@ -78,9 +78,9 @@ struct SetupConfig {
 // it to know which key to look at further.
 enum ConfigErrorKind : int32_t {
     kConfigNoError,
-    kConfigKeyMissing,  // "キーが存在しません"
-    kConfigListError,   // "エラー": a list without the items it needs
-    kConfigCountOver,   // "オーバー": a count beyond what the setup holds
+    kConfigKeyMissing, // "キーが存在しません"
+    kConfigListError,  // "エラー": a list without the items it needs
+    kConfigCountOver,  // "オーバー": a count beyond what the setup holds
 };
 struct ConfigError {
     int32_t kind;
@@ -89,8 +89,8 @@ struct ConfigError {
 };
 
 struct UpdateItem {
-    char path[kPathSize];   // relative to installDir, type prefix removed
-    int32_t nameOffset;     // where the member name begins in path
+    char path[kPathSize]; // relative to installDir, type prefix removed
+    int32_t nameOffset;   // where the member name begins in path
 };
 
 // A file or folder this run made outside installDir, with the identity it

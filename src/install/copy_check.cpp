@@ -29,8 +29,8 @@ static bool sameWriteTime(const FILETIME& a, const FILETIME& b) {
 static bool landedAsFile(const char* landed, uint64_t size, const FILETIME& written) {
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (!GetFileAttributesExA(landed, GetFileExInfoStandard, &data)) return false;
-    return !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && sizeOf(data.nFileSizeHigh, data.nFileSizeLow) == size &&
-           sameWriteTime(data.ftLastWriteTime, written);
+    return !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+           sizeOf(data.nFileSizeHigh, data.nFileSizeLow) == size && sameWriteTime(data.ftLastWriteTime, written);
 }
 
 // The two buffers of a byte comparison, allocated once for an item's walk.
@@ -41,8 +41,8 @@ struct ByteComparison {
 };
 
 static HANDLE openToCompare(const char* path) {
-    return CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
-                       OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, NULL);
+    return CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL, OPEN_EXISTING,
+                       FILE_FLAG_SEQUENTIAL_SCAN, NULL);
 }
 
 // A file of an earlier installation that another program held once the
@@ -129,7 +129,8 @@ static bool tallyItem(const char* source, bool isFolder, const char* landed, con
     *tally = {};
     if (isFolder) return (landed == NULL || landedAsFolder(landed)) && walkFolder(source, landed, compare, tally);
     WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!GetFileAttributesExA(source, GetFileExInfoStandard, &data) || (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+    if (!GetFileAttributesExA(source, GetFileExInfoStandard, &data) ||
+        (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
         return false;
     tally->bytes = sizeOf(data.nFileSizeHigh, data.nFileSizeLow);
     tally->files = 1;

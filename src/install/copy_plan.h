@@ -12,10 +12,10 @@ struct CopyPlanItem {
     // A first folder item into an installDir that exists already: its
     // contents are copied into installDir (shellSource ends in \*).
     bool fillsInstallDir;
-    char source[kPathSize];       // the item on the disc in the drive
-    char shellSource[kPathSize];  // what the shell is given to copy
-    char destination[kPathSize];  // where the shell is told to copy it
-    char landed[kPathSize];       // where the item's contents stand afterwards
+    char source[kPathSize];      // the item on the disc in the drive
+    char shellSource[kPathSize]; // what the shell is given to copy
+    char destination[kPathSize]; // where the shell is told to copy it
+    char landed[kPathSize];      // where the item's contents stand afterwards
     // landed below installDir: empty when the item's contents fill
     // installDir itself, the folder's own name when it lands in a subfolder
     // of that name, the item's path for a file.

@@ -20,6 +20,7 @@ uint32_t copyProgressPosition(const CopyProgress& progress, uint64_t arrivedInIt
     if (progress.typeSize > 0) return scaleToProgressRange(progress.copiedBefore + inItem, progress.typeSize);
     if (progress.itemCount <= 0 || progress.itemIndex < 0) return 0;
     if (progress.itemIndex >= progress.itemCount) return kCopyProgressRange;
-    uint64_t share = (uint64_t)progress.itemIndex * kCopyProgressRange + scaleToProgressRange(inItem, progress.itemSize);
+    uint64_t share =
+        (uint64_t)progress.itemIndex * kCopyProgressRange + scaleToProgressRange(inItem, progress.itemSize);
     return (uint32_t)(share / (uint64_t)progress.itemCount);
 }

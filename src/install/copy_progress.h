@@ -8,11 +8,11 @@
 inline constexpr uint32_t kCopyProgressRange = 10000;
 
 struct CopyProgress {
-    uint64_t typeSize;      // the type's measured size; 0 when it was not measured
-    uint64_t copiedBefore;  // bytes of the items already copied, as each was counted before its copy
-    uint64_t itemSize;      // bytes of the item being copied, as counted before its copy
-    int32_t itemIndex;      // the item being copied, from 0
-    int32_t itemCount;      // the type's items
+    uint64_t typeSize;     // the type's measured size; 0 when it was not measured
+    uint64_t copiedBefore; // bytes of the items already copied, as each was counted before its copy
+    uint64_t itemSize;     // bytes of the item being copied, as counted before its copy
+    int32_t itemIndex;     // the item being copied, from 0
+    int32_t itemCount;     // the type's items
 };
 
 // arrived of total as a position in 0..kCopyProgressRange; more arrived

@@ -12,8 +12,7 @@
 
 // installDir joined with the item's path; false when it would not fit.
 static bool composeDestination(char (&destination)[kPathSize], const UpdateItem& item) {
-    return item.nameOffset != kUpdateItemTooLong && composeInstallDir(destination) &&
-           joinPath(destination, item.path);
+    return item.nameOffset != kUpdateItemTooLong && composeInstallDir(destination) && joinPath(destination, item.path);
 }
 
 bool readCorrectedFileList() {
@@ -56,8 +55,7 @@ int applyEmbeddedUpdate() {
     char tempFolder[kPathSize];
     DWORD length = GetTempPathA(sizeof tempFolder, tempFolder);
     if (length == 0 || length >= sizeof tempFolder || !copyText(g_state.updateIniPath, tempFolder) ||
-        !joinPath(g_state.updateIniPath, "UPDATE.INI") ||
-        !extractArchiveMember("UPDATE.INI", g_state.updateIniPath)) {
+        !joinPath(g_state.updateIniPath, "UPDATE.INI") || !extractArchiveMember("UPDATE.INI", g_state.updateIniPath)) {
         showSetupError("UPDATE.INI not found at UPDATE.ZR4");
         return 0;
     }

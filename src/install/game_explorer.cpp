@@ -147,8 +147,7 @@ void registerWithGameExplorer(HWND dialog) {
         // A game registered by an earlier installation cannot be added
         // again; WMI still lists it with its id.
         lookUpGameInstanceId(g_state.config.GameTitle, &g_state.gameInstanceId);
-        if (guidIsNull(g_state.gameInstanceId))
-            showSetupError(kGameExplorerSkippedText);
+        if (guidIsNull(g_state.gameInstanceId)) showSetupError(kGameExplorerSkippedText);
     }
     if (guidIsNull(g_state.gameInstanceId)) return;
     // Kept at once, before the records, so that a run ended from here on

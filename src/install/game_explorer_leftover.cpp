@@ -167,7 +167,8 @@ static bool instanceRecorded(const WCHAR* idText) {
     bool recorded = false;
     WCHAR scopeName[256];
     DWORD length = 256;
-    for (DWORD i = 0; !recorded && RegEnumKeyExW(records, i, scopeName, &length, NULL, NULL, NULL, NULL) == ERROR_SUCCESS;
+    for (DWORD i = 0;
+         !recorded && RegEnumKeyExW(records, i, scopeName, &length, NULL, NULL, NULL, NULL) == ERROR_SUCCESS;
          ++i, length = 256) {
         HKEY scope, game;
         if (RegOpenKeyExW(records, scopeName, 0, KEY_ENUMERATE_SUB_KEYS | KEY_WOW64_64KEY, &scope) != ERROR_SUCCESS)
@@ -193,11 +194,11 @@ static bool linkLeadsTo(const char* link, const char* target) {
     IPersistFile* file = NULL;
     LPITEMIDLIST items = NULL;
     char stored[MAX_PATH] = {};
-    bool leads = SUCCEEDED(CoCreateInstance(CLSID_ShellLink, NULL, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
-                                            (void**)&shellLink)) &&
-                 SUCCEEDED(shellLink->QueryInterface(IID_IPersistFile, (void**)&file)) &&
-                 SUCCEEDED(file->Load(wideLink, STGM_READ)) && SUCCEEDED(shellLink->GetIDList(&items)) &&
-                 items != NULL && SHGetPathFromIDListA(items, stored) && lstrcmpiA(stored, target) == 0;
+    bool leads =
+        SUCCEEDED(CoCreateInstance(CLSID_ShellLink, NULL, CLSCTX_INPROC_SERVER, IID_IShellLinkA, (void**)&shellLink)) &&
+        SUCCEEDED(shellLink->QueryInterface(IID_IPersistFile, (void**)&file)) &&
+        SUCCEEDED(file->Load(wideLink, STGM_READ)) && SUCCEEDED(shellLink->GetIDList(&items)) && items != NULL &&
+        SHGetPathFromIDListA(items, stored) && lstrcmpiA(stored, target) == 0;
     CoTaskMemFree(items);
     if (file != NULL) file->Release();
     if (shellLink != NULL) shellLink->Release();

@@ -101,8 +101,8 @@ static HRESULT enumerateGames(IWbemServices* services, const WCHAR* title, GUID*
         return E_OUTOFMEMORY;
     }
     IEnumWbemClassObject* games = NULL;
-    HRESULT status = services->ExecQuery(language, query, WBEM_FLAG_FORWARD_ONLY | WBEM_FLAG_RETURN_IMMEDIATELY, NULL,
-                                         &games);
+    HRESULT status =
+        services->ExecQuery(language, query, WBEM_FLAG_FORWARD_ONLY | WBEM_FLAG_RETURN_IMMEDIATELY, NULL, &games);
     if (FAILED(status)) {
         writeDiagnostic(L"Could not query the games.  Error Code = 0x%x\n", status);
     } else {

@@ -20,8 +20,8 @@ int copyWithShell(HWND owner, const char* source, const char* destination, bool 
 // landing of the item) as part of progress. The shell's own windows keep
 // the wizard as their owner.
 struct CopyProgress;
-int copyWithShellAnswering(HWND dialog, const char* source, const char* destination, bool isFolder,
-                           const char* landed, const CopyProgress& progress);
+int copyWithShellAnswering(HWND dialog, const char* source, const char* destination, bool isFolder, const char* landed,
+                           const CopyProgress& progress);
 // SHFileOperationA, or the stand-in a test put into shellFileOperation.
 int runShellFileOperation(SHFILEOPSTRUCTA* operation);
 // The two path lists of one item's copy, each double-NUL terminated: the
@@ -42,8 +42,7 @@ bool composeCopyPathsFrom(const char* sourceRoot, const char* itemPath, const ch
 // destination exists) is held by another program past the wait a rename
 // gives a file. replacesFiles, when given: whether the copy replaces any
 // file of an earlier installation (looked at up to the first held one).
-bool itemFilesReplaceable(const InstallFileItem& item, const char* installDir, bool first,
-                          bool* replacesFiles = NULL);
+bool itemFilesReplaceable(const InstallFileItem& item, const char* installDir, bool first, bool* replacesFiles = NULL);
 // True when the check file of the disc is found (or the disc has none).
 bool discInDrive(int32_t disc);
 // The disc prompt for that disc, owned by the wizard while it is open.
@@ -105,8 +104,7 @@ bool isWebShortcut(const ShortcutSpec& shortcut);
 // when it would not fit.
 bool composeShortcutPath(const char* startMenuFolder, const ShortcutSpec& shortcut, char (&linkPath)[kPathSize]);
 void openFolderWindow(const char* folder);
-HRESULT createLinkShortcut(const char* linkPath, const char* description, const char* targetPath,
-                           const char* iconPath);
+HRESULT createLinkShortcut(const char* linkPath, const char* description, const char* targetPath, const char* iconPath);
 HRESULT createUrlShortcut(const char* linkPath, const char* address);
 
 // Game Explorer: the probe at start-up, the registration with its Play

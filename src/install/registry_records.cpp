@@ -63,9 +63,8 @@ bool recordGameInstanceId() {
     char subkey[kMessageSize];
     HKEY key;
     if (!formatGameKey(subkey) || !createKey(HKEY_CURRENT_USER, subkey, &key)) return false;
-    bool result =
-        setBinary(key, "GUIDGameExplorerInstall", &g_state.gameInstanceId, sizeof g_state.gameInstanceId) &&
-        RegFlushKey(key) == ERROR_SUCCESS;
+    bool result = setBinary(key, "GUIDGameExplorerInstall", &g_state.gameInstanceId, sizeof g_state.gameInstanceId) &&
+                  RegFlushKey(key) == ERROR_SUCCESS;
     RegCloseKey(key);
     return result;
 }

@@ -29,8 +29,8 @@ static DWORD openForCopyOver(const char* landed) {
 // program's handle refuses unless it shares deletion. Asking for the
 // right to delete opens the name and deletes nothing.
 static DWORD openForRenameOver(const char* path) {
-    HANDLE file = CreateFileA(path, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
-                              OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, NULL);
+    HANDLE file = CreateFileA(path, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL, OPEN_EXISTING,
+                              FILE_FLAG_OPEN_REPARSE_POINT, NULL);
     if (file == INVALID_HANDLE_VALUE) return GetLastError();
     CloseHandle(file);
     return ERROR_SUCCESS;
@@ -150,9 +150,8 @@ HeldWrite findHeldWrittenFile(const char* installDir) {
     // Explorer the registration touches nothing.
     GUID kept;
     char playLink[kPathSize];
-    if (g_state.gameExplorerAvailable && readKeptGameInstanceId(&kept) &&
-        composePlayTaskFolder(NULL, kept, playLink) && joinPath(playLink, "Play.lnk") &&
-        heldPastTheWait(playLink, openForRenameOver))
+    if (g_state.gameExplorerAvailable && readKeptGameInstanceId(&kept) && composePlayTaskFolder(NULL, kept, playLink) &&
+        joinPath(playLink, "Play.lnk") && heldPastTheWait(playLink, openForRenameOver))
         return kShortcutHeld;
     return kNothingHeld;
 }

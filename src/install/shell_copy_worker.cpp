@@ -62,8 +62,8 @@ static void answerMessages(HWND dialog, bool* quit, WPARAM* quitCode) {
     }
 }
 
-int copyWithShellAnswering(HWND dialog, const char* source, const char* destination, bool isFolder,
-                           const char* landed, const CopyProgress& progress) {
+int copyWithShellAnswering(HWND dialog, const char* source, const char* destination, bool isFolder, const char* landed,
+                           const CopyProgress& progress) {
     ShellCopyJob job = {dialog, source, destination, isFolder, 1};
     HANDLE worker = CreateThread(NULL, 0, runShellCopyJob, &job, 0, NULL);
     // Without a thread the copy runs here, as it did before the page was

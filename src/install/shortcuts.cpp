@@ -168,7 +168,9 @@ HRESULT createUrlShortcut(const char* linkPath, const char* address) {
     return result;
 }
 
-static bool nameTaken(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
+static bool nameTaken(const char* path) {
+    return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES;
+}
 
 bool isWebShortcut(const ShortcutSpec& shortcut) {
     // Only the lower-case scheme counts as a web address; HTTP:// and

@@ -10,7 +10,7 @@ int32_t memberNameOffset(const char* path) {
     int32_t p = 0;
     while (path[p] != '\0') {
         if (IsDBCSLeadByte((BYTE)path[p])) {
-            if (path[p + 1] == '\0') break;  // a cut character: nothing follows
+            if (path[p + 1] == '\0') break; // a cut character: nothing follows
             p += 2;
         } else {
             if (path[p] == '\\') lastBackslash = p;

@@ -17,7 +17,7 @@ uint64_t rowStride(const BITMAPINFOHEADER& header) {
     return (bytesPerPixel * (uint64_t)(int64_t)header.biWidth + 3) & ~(uint64_t)3;
 }
 
-}  // namespace
+} // namespace
 
 void* readWholeFile(const char* path, DWORD* size) {
     HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);

@@ -15,26 +15,18 @@ const int64_t kTera = 1LL << 40;
 struct SizeBand {
     int64_t below;
     int64_t unit;
-    int fractionScale;  // 100 for two digits, 10 for one, 0 for none
+    int fractionScale; // 100 for two digits, 10 for one, 0 for none
     const char* format;
 };
 
 const SizeBand kBands[] = {
-    {10 * kKilo, kKilo, 100, "%1i.%02i KB"},
-    {100 * kKilo, kKilo, 10, "%2i.%01i KB"},
-    {kMega, kKilo, 0, "%3i KB"},
-    {10 * kMega, kMega, 100, "%1i.%02i MB"},
-    {100 * kMega, kMega, 10, "%2i.%01i MB"},
-    {kGiga, kMega, 0, "%3i MB"},
-    {10 * kGiga, kGiga, 100, "%1i.%02i GB"},
-    {100 * kGiga, kGiga, 10, "%2i.%01i GB"},
-    {kTera, kGiga, 0, "%3i GB"},
-    {10 * kTera, kTera, 100, "%1i.%02i TB"},
-    {100 * kTera, kTera, 10, "%2i.%01i TB"},
-    {INT64_MAX, kTera, 0, "%i TB"},
+    {10 * kKilo, kKilo, 100, "%1i.%02i KB"}, {100 * kKilo, kKilo, 10, "%2i.%01i KB"}, {kMega, kKilo, 0, "%3i KB"},
+    {10 * kMega, kMega, 100, "%1i.%02i MB"}, {100 * kMega, kMega, 10, "%2i.%01i MB"}, {kGiga, kMega, 0, "%3i MB"},
+    {10 * kGiga, kGiga, 100, "%1i.%02i GB"}, {100 * kGiga, kGiga, 10, "%2i.%01i GB"}, {kTera, kGiga, 0, "%3i GB"},
+    {10 * kTera, kTera, 100, "%1i.%02i TB"}, {100 * kTera, kTera, 10, "%2i.%01i TB"}, {INT64_MAX, kTera, 0, "%i TB"},
 };
 
-}  // namespace
+} // namespace
 
 char* formatSize(int64_t count, char* buffer, size_t bufferLength) {
     // The longest text is a negative count in bytes, 17 bytes.

@@ -14,16 +14,13 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-void put16(Bytes& bytes, std::size_t at, std::uint16_t value)
-{
+void put16(Bytes& bytes, std::size_t at, std::uint16_t value) {
     bytes[at] = std::uint8_t(value);
     bytes[at + 1] = std::uint8_t(value >> 8);
 }
 
-void put32(Bytes& bytes, std::size_t at, std::uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        bytes[at + i] = std::uint8_t(value >> (8 * i));
+void put32(Bytes& bytes, std::size_t at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes[at + i] = std::uint8_t(value >> (8 * i));
 }
 
 struct Resource {
@@ -38,25 +35,23 @@ constexpr std::size_t kResourceSectionOffset = 0x400;
 // Where the records of a made image lie, for the tests that break them.
 struct Image {
     Bytes bytes;
-    std::size_t fileHeader = 0;       // after "PE\0\0"
+    std::size_t fileHeader = 0; // after "PE\0\0"
     std::size_t optionalHeader = 0;
-    std::size_t directoryCount = 0;   // NumberOfRvaAndSizes
+    std::size_t directoryCount = 0; // NumberOfRvaAndSizes
     std::size_t resourceDirectory = 0;
-    std::size_t resourceSection = 0;  // its section header
+    std::size_t resourceSection = 0; // its section header
     std::size_t tree = kResourceSectionOffset;
     // In the tree, for the first resource:
-    std::size_t typeEntry = 0, nameDirectory = 0, nameEntry = 0, languageDirectory = 0,
-                languageEntry = 0, dataEntry = 0, typeText = 0;
+    std::size_t typeEntry = 0, nameDirectory = 0, nameEntry = 0, languageDirectory = 0, languageEntry = 0,
+                dataEntry = 0, typeText = 0;
 };
 
 // A resource tree with a type directory per resource (the types differ),
 // named types first, as the resource compiler sorts them.
-Bytes resourceTree(const std::vector<Resource>& resources, Image* image)
-{
+Bytes resourceTree(const std::vector<Resource>& resources, Image* image) {
     std::size_t count = resources.size();
     std::size_t named = 0;
-    for (const Resource& r : resources)
-        named += r.type.text.empty() ? 0 : 1;
+    for (const Resource& r : resources) named += r.type.text.empty() ? 0 : 1;
     std::size_t at = 16 + 8 * count;
     std::vector<std::size_t> nameDirs, languageDirs, dataEntries, typeTexts(count), nameTexts(count);
     for (std::size_t i = 0; i < count; ++i) {
@@ -87,8 +82,7 @@ Bytes resourceTree(const std::vector<Resource>& resources, Image* image)
     };
     auto putText = [&](const std::string& text, std::size_t where) {
         put16(tree, where, std::uint16_t(text.size()));
-        for (std::size_t c = 0; c < text.size(); ++c)
-            put16(tree, where + 2 + 2 * c, std::uint8_t(text[c]));
+        for (std::size_t c = 0; c < text.size(); ++c) put16(tree, where + 2 + 2 * c, std::uint8_t(text[c]));
     };
     put16(tree, 12, std::uint16_t(named));
     put16(tree, 14, std::uint16_t(count - named));
@@ -104,10 +98,8 @@ Bytes resourceTree(const std::vector<Resource>& resources, Image* image)
         put32(tree, languageDirs[i] + 20, std::uint32_t(dataEntries[i]));
         put32(tree, dataEntries[i], std::uint32_t(kResourceSectionAddress + data[i]));
         put32(tree, dataEntries[i] + 4, std::uint32_t(r.data.size()));
-        if (!r.type.text.empty())
-            putText(r.type.text, typeTexts[i]);
-        if (!r.name.text.empty())
-            putText(r.name.text, nameTexts[i]);
+        if (!r.type.text.empty()) putText(r.type.text, typeTexts[i]);
+        if (!r.name.text.empty()) putText(r.name.text, nameTexts[i]);
         std::memcpy(tree.data() + data[i], r.data.data(), r.data.size());
     }
     image->typeEntry = 16;
@@ -123,8 +115,7 @@ Bytes resourceTree(const std::vector<Resource>& resources, Image* image)
 // DOS header, "PE\0\0", file header, optional header with 16 data
 // directories, a code section without bytes on disk and the resource
 // section.
-Image programImage(const std::vector<Resource>& resources, bool pe32Plus = false)
-{
+Image programImage(const std::vector<Resource>& resources, bool pe32Plus = false) {
     Image image;
     Bytes tree = resourceTree(resources, &image);
     const std::size_t pe = 0x80;
@@ -148,8 +139,8 @@ Image programImage(const std::vector<Resource>& resources, bool pe32Plus = false
     put32(b, image.resourceDirectory + 4, std::uint32_t(tree.size()));
     std::size_t sections = image.optionalHeader + optionalSize;
     std::memcpy(b.data() + sections, ".text", 5);
-    put32(b, sections + 8, 0x1000);   // VirtualSize
-    put32(b, sections + 12, 0x1000);  // VirtualAddress; nothing on disk
+    put32(b, sections + 8, 0x1000);  // VirtualSize
+    put32(b, sections + 12, 0x1000); // VirtualAddress; nothing on disk
     image.resourceSection = sections + 40;
     std::memcpy(b.data() + image.resourceSection, ".rsrc", 5);
     put32(b, image.resourceSection + 8, std::uint32_t(tree.size()));
@@ -160,17 +151,14 @@ Image programImage(const std::vector<Resource>& resources, bool pe32Plus = false
     return image;
 }
 
-Bytes archiveBytes()
-{
+Bytes archiveBytes() {
     Bytes bytes(200);
-    for (std::size_t i = 0; i < bytes.size(); ++i)
-        bytes[i] = std::uint8_t(i * 7 + 3);
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = std::uint8_t(i * 7 + 3);
     return bytes;
 }
 
 // The resources a built SETUP.EXE has: the dialog, the manifest, the archive.
-std::vector<Resource> setupResources()
-{
+std::vector<Resource> setupResources() {
     return {Resource{peResourceNamed("UPDATE"), peResourceNumbered(102), archiveBytes()},
             Resource{peResourceNumbered(5), peResourceNumbered(101), Bytes(40, 0xD1)},
             Resource{peResourceNumbered(24), peResourceNumbered(1), Bytes(30, 0x3C)}};
@@ -183,8 +171,7 @@ struct Outcome {
 };
 
 Outcome lookUp(const Bytes& file, const PeResourceKey& type = peResourceNamed("UPDATE"),
-               const PeResourceKey& name = peResourceNumbered(102))
-{
+               const PeResourceKey& name = peResourceNumbered(102)) {
     Outcome outcome;
     PeResourceSpan span;
     outcome.result = findPeResource(file.data(), file.size(), type, name, &span, &outcome.reason);
@@ -194,8 +181,7 @@ Outcome lookUp(const Bytes& file, const PeResourceKey& type = peResourceNamed("U
     return outcome;
 }
 
-TEST(PeResource, FindsTheArchiveInPe32AndPe32PlusFiles)
-{
+TEST(PeResource, FindsTheArchiveInPe32AndPe32PlusFiles) {
     for (bool pe32Plus : {false, true}) {
         Image image = programImage(setupResources(), pe32Plus);
         Outcome outcome = lookUp(image.bytes);
@@ -209,8 +195,7 @@ TEST(PeResource, FindsTheArchiveInPe32AndPe32PlusFiles)
 
 // Names compare as the platform's lookup compares them: the query in upper
 // case against the name as kept, a number only against a number.
-TEST(PeResource, KeysMatchAsThePlatformLooksThemUp)
-{
+TEST(PeResource, KeysMatchAsThePlatformLooksThemUp) {
     Image image = programImage({Resource{peResourceNamed("DATA"), peResourceNamed("__GDF_XML"), archiveBytes()},
                                 Resource{peResourceNumbered(102), peResourceNumbered(102), Bytes(8, 1)}});
     struct Case {
@@ -231,8 +216,7 @@ TEST(PeResource, KeysMatchAsThePlatformLooksThemUp)
     EXPECT_EQ(archiveBytes(), lookUp(image.bytes, peResourceNamed("DATA"), peResourceNamed("__GDF_XML")).data);
 }
 
-TEST(PeResource, TellsOtherFilesAndProgramsWithoutTheResourceApart)
-{
+TEST(PeResource, TellsOtherFilesAndProgramsWithoutTheResourceApart) {
     EXPECT_EQ(PeResourceLookup::notPe, lookUp(Bytes()).result);
     EXPECT_EQ(PeResourceLookup::notPe, lookUp(Bytes{'M'}).result);
     Bytes archive = {'Z', 'R', '4', 0, 0, 0, 0, 0, 16, 0, 0, 0, 0, 0, 0, 0};
@@ -251,8 +235,7 @@ TEST(PeResource, TellsOtherFilesAndProgramsWithoutTheResourceApart)
 
 // A file cut anywhere is refused: the archive's bytes come last, so no
 // prefix holds them all.
-TEST(PeResource, EveryTruncatedFileIsRefused)
-{
+TEST(PeResource, EveryTruncatedFileIsRefused) {
     const Bytes whole = programImage(setupResources()).bytes;
     for (std::size_t size = 0; size < whole.size(); ++size) {
         Bytes cut(whole.begin(), whole.begin() + std::ptrdiff_t(size));
@@ -266,8 +249,7 @@ TEST(PeResource, EveryTruncatedFileIsRefused)
 
 // The parts a signature adds and the link's time, where the disc checker
 // sets them aside when it compares two builds.
-TEST(PeResource, TheLayoutNamesTheHeaderFieldsAndTheSections)
-{
+TEST(PeResource, TheLayoutNamesTheHeaderFieldsAndTheSections) {
     Image image = programImage(setupResources());
     put32(image.bytes, image.directoryCount + 4 + 4 * 8, 0x1234);
     put32(image.bytes, image.directoryCount + 4 + 4 * 8 + 4, 0x56);
@@ -312,8 +294,7 @@ TEST(PeResource, TheLayoutNamesTheHeaderFieldsAndTheSections)
 
 // Entries that lead back up the tree end the walk: the lookup answers,
 // and never with bytes outside the file.
-TEST(PeResource, LoopsInTheTreeEndTheLookup)
-{
+TEST(PeResource, LoopsInTheTreeEndTheLookup) {
     struct Case {
         const char* what;
         void (*loop)(Image&);
@@ -336,8 +317,7 @@ TEST(PeResource, LoopsInTheTreeEndTheLookup)
 
 // Bytes on disk past a section's size in memory are not loaded, so the
 // resource section's addresses are never read through the section before it.
-TEST(PeResource, AddressesMapThroughTheSectionThatHoldsThemInMemory)
-{
+TEST(PeResource, AddressesMapThroughTheSectionThatHoldsThemInMemory) {
     Image image = programImage(setupResources());
     // The code section's bytes on disk are the whole file, which covers
     // RVA 0x3000 at file offset 0x200, but in memory it ends at 0x2F00.
@@ -351,8 +331,7 @@ TEST(PeResource, AddressesMapThroughTheSectionThatHoldsThemInMemory)
     EXPECT_EQ(archiveBytes(), outcome.data);
 }
 
-TEST(PeResource, EachBrokenRecordIsRefusedWithItsReason)
-{
+TEST(PeResource, EachBrokenRecordIsRefusedWithItsReason) {
     struct Case {
         const char* what;
         void (*breakIt)(Image&);
@@ -360,22 +339,34 @@ TEST(PeResource, EachBrokenRecordIsRefusedWithItsReason)
     } cases[] = {
         {"PE header offset", [](Image& i) { put32(i.bytes, 0x3C, 0xFFFFFFF0u); }, "PE header lies outside"},
         {"PE signature", [](Image& i) { i.bytes[i.fileHeader - 2] = 'X'; }, "no PE signature"},
-        {"optional header size", [](Image& i) { put16(i.bytes, i.fileHeader + 16, 0xFFFF); }, "optional header is cut off"},
-        {"optional header too short", [](Image& i) { put16(i.bytes, i.fileHeader + 16, 40); }, "optional header is cut off"},
+        {"optional header size", [](Image& i) { put16(i.bytes, i.fileHeader + 16, 0xFFFF); },
+         "optional header is cut off"},
+        {"optional header too short", [](Image& i) { put16(i.bytes, i.fileHeader + 16, 40); },
+         "optional header is cut off"},
         {"optional header magic", [](Image& i) { put16(i.bytes, i.optionalHeader, 0x107); }, "neither PE32 nor PE32+"},
-        {"directory count", [](Image& i) { put32(i.bytes, i.directoryCount, 0xFFFFFFFFu); }, "data directories reach past"},
+        {"directory count", [](Image& i) { put32(i.bytes, i.directoryCount, 0xFFFFFFFFu); },
+         "data directories reach past"},
         {"section count", [](Image& i) { put16(i.bytes, i.fileHeader + 2, 0xFFFF); }, "section table is cut off"},
-        {"tree size", [](Image& i) { put32(i.bytes, i.resourceDirectory + 4, 0x7FFFFFFFu); }, "resource tree lies outside"},
-        {"tree address", [](Image& i) { put32(i.bytes, i.resourceDirectory, 0xFFFFFF00u); }, "resource tree lies outside"},
+        {"tree size", [](Image& i) { put32(i.bytes, i.resourceDirectory + 4, 0x7FFFFFFFu); },
+         "resource tree lies outside"},
+        {"tree address", [](Image& i) { put32(i.bytes, i.resourceDirectory, 0xFFFFFF00u); },
+         "resource tree lies outside"},
         {"section on disk", [](Image& i) { put32(i.bytes, i.resourceSection + 20, 0xFFFFF000u); }, "cut short"},
         {"entry count", [](Image& i) { put16(i.bytes, i.tree + 14, 0xFFFF); }, "entries reach outside"},
-        {"name directory", [](Image& i) { put32(i.bytes, i.tree + i.typeEntry + 4, kHighBit | 0x7FFFFFF0u); }, "directory lies outside"},
-        {"type leads to data", [](Image& i) { put32(i.bytes, i.tree + i.typeEntry + 4, std::uint32_t(i.dataEntry)); }, "instead of a directory of names"},
-        {"name leads to data", [](Image& i) { put32(i.bytes, i.tree + i.nameEntry + 4, std::uint32_t(i.dataEntry)); }, "instead of a directory of languages"},
-        {"language leads to a directory", [](Image& i) { put32(i.bytes, i.tree + i.languageEntry + 4, std::uint32_t(kHighBit | i.languageDirectory)); }, "further directory"},
-        {"type name offset", [](Image& i) { put32(i.bytes, i.tree + i.typeEntry, kHighBit | 0x7FFFFFFFu); }, "name lies outside"},
+        {"name directory", [](Image& i) { put32(i.bytes, i.tree + i.typeEntry + 4, kHighBit | 0x7FFFFFF0u); },
+         "directory lies outside"},
+        {"type leads to data", [](Image& i) { put32(i.bytes, i.tree + i.typeEntry + 4, std::uint32_t(i.dataEntry)); },
+         "instead of a directory of names"},
+        {"name leads to data", [](Image& i) { put32(i.bytes, i.tree + i.nameEntry + 4, std::uint32_t(i.dataEntry)); },
+         "instead of a directory of languages"},
+        {"language leads to a directory",
+         [](Image& i) { put32(i.bytes, i.tree + i.languageEntry + 4, std::uint32_t(kHighBit | i.languageDirectory)); },
+         "further directory"},
+        {"type name offset", [](Image& i) { put32(i.bytes, i.tree + i.typeEntry, kHighBit | 0x7FFFFFFFu); },
+         "name lies outside"},
         {"type name length", [](Image& i) { put16(i.bytes, i.tree + i.typeText, 0xFFFF); }, "name reaches outside"},
-        {"data entry offset", [](Image& i) { put32(i.bytes, i.tree + i.languageEntry + 4, 0x7FFFFFF0u); }, "data entry lies outside"},
+        {"data entry offset", [](Image& i) { put32(i.bytes, i.tree + i.languageEntry + 4, 0x7FFFFFF0u); },
+         "data entry lies outside"},
         {"data size", [](Image& i) { put32(i.bytes, i.tree + i.dataEntry + 4, 0xFFFFFFFFu); }, "data lies outside"},
         {"data address", [](Image& i) { put32(i.bytes, i.tree + i.dataEntry, 0x1000); }, "data lies outside"},
     };
@@ -389,8 +380,7 @@ TEST(PeResource, EachBrokenRecordIsRefusedWithItsReason)
 }
 
 // A DER element with its tag and length (the long form past 127 bytes).
-Bytes der(std::uint8_t tag, const Bytes& contents)
-{
+Bytes der(std::uint8_t tag, const Bytes& contents) {
     Bytes element{tag};
     if (contents.size() < 0x80) {
         element.push_back(std::uint8_t(contents.size()));
@@ -403,11 +393,9 @@ Bytes der(std::uint8_t tag, const Bytes& contents)
     return element;
 }
 
-Bytes joined(std::initializer_list<Bytes> parts)
-{
+Bytes joined(std::initializer_list<Bytes> parts) {
     Bytes all;
-    for (const Bytes& part : parts)
-        all.insert(all.end(), part.begin(), part.end());
+    for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
     return all;
 }
 
@@ -415,9 +403,8 @@ Bytes joined(std::initializer_list<Bytes> parts)
 // revision 2.0 and type PKCS_SIGNED_DATA, then ContentInfo with
 // SignedData, padded to eight bytes. *certificates gets where the
 // certificate set lies, *signatureEnd where ContentInfo ends.
-Bytes certificateTable(PeResourceSpan* certificates, std::size_t* signatureEnd)
-{
-    Bytes certificate = der(0x30, Bytes(200, 0xCE));  // long enough for the long form
+Bytes certificateTable(PeResourceSpan* certificates, std::size_t* signatureEnd) {
+    Bytes certificate = der(0x30, Bytes(200, 0xCE)); // long enough for the long form
     Bytes set = der(0xA0, certificate);
     Bytes head = joined({der(0x02, {1}), der(0x31, {}), der(0x30, der(0x06, {1, 2, 3}))});
     Bytes signedData = der(0x30, joined({head, set, der(0x31, Bytes(40, 0x51))}));
@@ -435,12 +422,11 @@ Bytes certificateTable(PeResourceSpan* certificates, std::size_t* signatureEnd)
     return table;
 }
 
-TEST(PeResource, FindsTheCertificatesOfASignatureInsideItsTable)
-{
+TEST(PeResource, FindsTheCertificatesOfASignatureInsideItsTable) {
     PeResourceSpan expected;
     std::size_t signatureEnd = 0;
     const Bytes table = certificateTable(&expected, &signatureEnd);
-    ASSERT_LT(signatureEnd, table.size());  // some padding to cut in
+    ASSERT_LT(signatureEnd, table.size()); // some padding to cut in
     PeResourceSpan span;
     ASSERT_TRUE(findSigningCertificates(table.data(), table.size(), &span));
     EXPECT_EQ(expected.offset, span.offset);
@@ -459,8 +445,7 @@ TEST(PeResource, FindsTheCertificatesOfASignatureInsideItsTable)
             PeResourceSpan found;
             bool ok = findSigningCertificates(shorter->data(), shorter->size(), &found);
             EXPECT_EQ(size >= signatureEnd, ok) << size;
-            if (ok)
-                EXPECT_LE(found.offset + found.size, size);
+            if (ok) EXPECT_LE(found.offset + found.size, size);
         }
     }
 
@@ -482,4 +467,4 @@ TEST(PeResource, FindsTheCertificatesOfASignatureInsideItsTable)
     }
 }
 
-}  // namespace
+} // namespace

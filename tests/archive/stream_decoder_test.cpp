@@ -16,13 +16,11 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes ascii(const char* text)
-{
+Bytes ascii(const char* text) {
     return Bytes(text, text + std::strlen(text));
 }
 
-Bytes concat(Bytes a, const Bytes& b)
-{
+Bytes concat(Bytes a, const Bytes& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
 }
@@ -33,11 +31,9 @@ struct WorkedExample {
     Bytes output;
 };
 
-std::vector<WorkedExample> workedExamples()
-{
+std::vector<WorkedExample> workedExamples() {
     return {
-        {"ABCABCABCABCD", {0x00, 0xF0, 0x35, 0xE4, 0x41, 0x42, 0x43, 0x01, 0x44, 0xFF},
-         ascii("ABCABCABCABCD")},
+        {"ABCABCABCABCD", {0x00, 0xF0, 0x35, 0xE4, 0x41, 0x42, 0x43, 0x01, 0x44, 0xFF}, ascii("ABCABCABCABCD")},
         {"ten_A", {0x00, 0x80, 0xCF, 0x90, 0x41, 0x00, 0xFF}, ascii("AAAAAAAAAA")},
         {"ABAB", {0x00, 0x00, 0xE0, 0xD3, 0x41, 0x42, 0x01, 0xFF}, ascii("ABAB")},
         {"32_literals",
@@ -58,8 +54,7 @@ constexpr std::size_t kSpareOutput = 2 * kLongestMatch;
 // after the stream (the checked path near the ends), and with room to
 // spare and bytes after the stream (the unchecked path). Both must agree
 // and stop at the end code.
-void expectDecodesTo(const Bytes& stream, const Bytes& expected)
-{
+void expectDecodesTo(const Bytes& stream, const Bytes& expected) {
     Decoded tight = decodeExact(stream, expected.size());
     ASSERT_TRUE(tight.ok) << "status " << int(tight.result.status);
     EXPECT_EQ(tight.output, expected);
@@ -72,8 +67,7 @@ void expectDecodesTo(const Bytes& stream, const Bytes& expected)
     EXPECT_EQ(roomy.result.consumed, stream.size());
 }
 
-TEST(StreamDecoder, WorkedExamplesDecodeByteForByte)
-{
+TEST(StreamDecoder, WorkedExamplesDecodeByteForByte) {
     for (const WorkedExample& example : workedExamples()) {
         SCOPED_TRACE(example.name);
         expectDecodesTo(example.stream, example.output);
@@ -82,29 +76,23 @@ TEST(StreamDecoder, WorkedExamplesDecodeByteForByte)
 
 // Output bytes that differ at every distance the window allows, so a wrong
 // distance shows in the result.
-Bytes history(std::size_t size)
-{
+Bytes history(std::size_t size) {
     std::mt19937 generator(12345);
     Bytes bytes(size);
-    for (auto& b : bytes)
-        b = std::uint8_t(generator());
+    for (auto& b : bytes) b = std::uint8_t(generator());
     return bytes;
 }
 
-Bytes copyByteByByte(Bytes out, std::size_t distance, std::size_t length)
-{
-    for (std::size_t i = 0; i < length; ++i)
-        out.push_back(out[out.size() - distance]);
+Bytes copyByteByByte(Bytes out, std::size_t distance, std::size_t length) {
+    for (std::size_t i = 0; i < length; ++i) out.push_back(out[out.size() - distance]);
     return out;
 }
 
 // A stream of literals for prefix, then the pieces of one token, then the
 // end code.
-Bytes streamWithToken(const Bytes& prefix, const std::string& token)
-{
+Bytes streamWithToken(const Bytes& prefix, const std::string& token) {
     StreamBuilder builder;
-    for (std::uint8_t b : prefix)
-        builder.literal(b);
+    for (std::uint8_t b : prefix) builder.literal(b);
     return builder.pieces(token).endCode().bytes();
 }
 
@@ -156,8 +144,7 @@ const MatchCase kMatchCases[] = {
     {"length_282_distance_8192", "00 0000 #FF 1111 00000 #FF", 8192, 282},
 };
 
-void PrintTo(const MatchCase& c, std::ostream* os)
-{
+void PrintTo(const MatchCase& c, std::ostream* os) {
     *os << c.pieces;
 }
 
@@ -166,8 +153,7 @@ class MatchToken : public ::testing::TestWithParam<MatchCase> {};
 // The output before the match is exactly the match distance long, so the
 // match copies from the first output byte; one byte less and it would
 // reach before the output.
-TEST_P(MatchToken, CopiesFromItsDistanceAndRefusesToReachBeforeTheOutput)
-{
+TEST_P(MatchToken, CopiesFromItsDistanceAndRefusesToReachBeforeTheOutput) {
     const MatchCase& c = GetParam();
     Bytes prefix = history(c.distance);
     expectDecodesTo(streamWithToken(prefix, c.pieces), copyByteByByte(prefix, c.distance, c.length));
@@ -177,31 +163,28 @@ TEST_P(MatchToken, CopiesFromItsDistanceAndRefusesToReachBeforeTheOutput)
     Decoded early = decodeExact(stream, prefix.size() + c.length);
     EXPECT_FALSE(early.ok);
     EXPECT_EQ(early.result.status, DecodeStatus::distanceTooFar);
-    Decoded earlyRoomy = decodeExact(concat(stream, Bytes(kRoomAfterStream, 0x00)),
-                                     prefix.size() + c.length + kSpareOutput);
+    Decoded earlyRoomy =
+        decodeExact(concat(stream, Bytes(kRoomAfterStream, 0x00)), prefix.size() + c.length + kSpareOutput);
     EXPECT_EQ(earlyRoomy.result.status, DecodeStatus::distanceTooFar);
 }
 
 // The same token after 0 to 31 more literals of one bit each, so that it
 // starts at every bit of a control word and runs into the next word at
 // every point of its bits and between its bytes.
-TEST_P(MatchToken, DecodesAtEveryBitOfTheControlWord)
-{
+TEST_P(MatchToken, DecodesAtEveryBitOfTheControlWord) {
     const MatchCase& c = GetParam();
     for (std::size_t more = 0; more < 32; ++more) {
         SCOPED_TRACE(std::to_string(more) + " more literals");
         const Bytes prefix = history(c.distance + more);
         expectDecodesTo(streamWithToken(prefix, c.pieces), copyByteByByte(prefix, c.distance, c.length));
-        if (HasFatalFailure())
-            return;
+        if (HasFatalFailure()) return;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(TokenTable, MatchToken, ::testing::ValuesIn(kMatchCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(StreamDecoder, FarTwoByteCodeWithByte255IsAMatchUnlessItsBitsAre111)
-{
+TEST(StreamDecoder, FarTwoByteCodeWithByte255IsAMatchUnlessItsBitsAre111) {
     const Bytes prefix = history(2303);
     const char* extraBits[] = {"000", "001", "010", "011", "100", "101", "110"};
     for (std::size_t x = 0; x < 7; ++x) {
@@ -222,18 +205,15 @@ TEST(StreamDecoder, FarTwoByteCodeWithByte255IsAMatchUnlessItsBitsAre111)
     EXPECT_EQ(d.result.consumed, endsAt);
 }
 
-Bytes literalsAbc(std::size_t count)
-{
+Bytes literalsAbc(std::size_t count) {
     Bytes bytes;
-    for (std::size_t i = 0; i < count; ++i)
-        bytes.push_back(std::uint8_t('a' + i % 26));
+    for (std::size_t i = 0; i < count; ++i) bytes.push_back(std::uint8_t('a' + i % 26));
     return bytes;
 }
 
 // Hand-placed control words, checked against the rule: a word lies where
 // the decoder stands when it needs the word's first bit.
-TEST(StreamDecoder, ControlWordsLieWhereTheirFirstBitIsNeeded)
-{
+TEST(StreamDecoder, ControlWordsLieWhereTheirFirstBitIsNeeded) {
     struct Case {
         const char* name;
         Bytes stream;
@@ -250,13 +230,11 @@ TEST(StreamDecoder, ControlWordsLieWhereTheirFirstBitIsNeeded)
          copyByteByByte(lits29, 1, 3)},
         // 26 literals and the end code use exactly 32 bits: nothing is read
         // after the end byte.
-        {"end_code_ends_the_word", concat(concat(Bytes{0xDF, 0xFF, 0xFF, 0xFF}, lits26), Bytes{0xFF}),
-         lits26},
+        {"end_code_ends_the_word", concat(concat(Bytes{0xDF, 0xFF, 0xFF, 0xFF}, lits26), Bytes{0xFF}), lits26},
         // 29 literals and 011 fill the first word; the end byte, then the
         // word whose first three bits finish the end code.
         {"end_code_across_words",
-         concat(concat(Bytes{0xFB, 0xFF, 0xFF, 0xFF}, lits29), Bytes{0xFF, 0x00, 0x00, 0x00, 0xE0}),
-         lits29},
+         concat(concat(Bytes{0xFB, 0xFF, 0xFF, 0xFF}, lits29), Bytes{0xFF, 0x00, 0x00, 0x00, 0xE0}), lits29},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -266,16 +244,14 @@ TEST(StreamDecoder, ControlWordsLieWhereTheirFirstBitIsNeeded)
 
 // Every period shorter than the decoder's 16-byte pieces, and the first
 // that is not, at every length.
-TEST(StreamDecoder, ShortPeriodMatchesRepeatTheirPatternAtEveryLength)
-{
+TEST(StreamDecoder, ShortPeriodMatchesRepeatTheirPatternAtEveryLength) {
     const Bytes seedBytes = ascii("XYZABCDEFGHIJKLMN");
     for (std::uint16_t distance = 1; distance <= seedBytes.size(); ++distance) {
         for (std::uint16_t length = 2; length <= kLongestMatch; ++length) {
             SCOPED_TRACE("distance " + std::to_string(distance) + " length " + std::to_string(length));
             std::vector<StreamToken> tokens(distance, StreamToken{1, 0});
             tokens.push_back(StreamToken{length, distance});
-            Bytes expected = copyByteByByte(Bytes(seedBytes.begin(), seedBytes.begin() + distance),
-                                            distance, length);
+            Bytes expected = copyByteByByte(Bytes(seedBytes.begin(), seedBytes.begin() + distance), distance, length);
             Bytes stream = writeStream(expected.data(), expected.size(), tokens);
             ASSERT_FALSE(stream.empty());
             expectDecodesTo(stream, expected);
@@ -285,8 +261,7 @@ TEST(StreamDecoder, ShortPeriodMatchesRepeatTheirPatternAtEveryLength)
 
 // Random token lists, weighted to short distances and to lengths around
 // the four-byte pieces of the copy, against the copy rule taken literally.
-TEST(StreamDecoder, RandomTokenListsMatchTheByteByByteCopy)
-{
+TEST(StreamDecoder, RandomTokenListsMatchTheByteByByteCopy) {
     std::mt19937_64 random(testSeed("RandomTokenListsMatchTheByteByByteCopy"));
     for (int round = 0; round < 300; ++round) {
         std::vector<StreamToken> tokens;
@@ -301,11 +276,9 @@ TEST(StreamDecoder, RandomTokenListsMatchTheByteByByteCopy)
                 continue;
             }
             std::size_t reach = std::min(produced, kWindowSize);
-            std::size_t distance = random() % 2 ? 1 + random() % std::min<std::size_t>(reach, 9)
-                                                : 1 + random() % reach;
+            std::size_t distance = random() % 2 ? 1 + random() % std::min<std::size_t>(reach, 9) : 1 + random() % reach;
             std::size_t length = random() % 3 ? 2 + random() % 12 : 2 + random() % (kLongestMatch - 1);
-            if (length == 2 && distance > kTwoByteMatchFarthest)
-                length = 3;
+            if (length == 2 && distance > kTwoByteMatchFarthest) length = 3;
             tokens.push_back(StreamToken{std::uint16_t(length), std::uint16_t(distance)});
             produced += length;
         }
@@ -313,27 +286,24 @@ TEST(StreamDecoder, RandomTokenListsMatchTheByteByByteCopy)
         Bytes stream = writeStream(expected.data(), expected.size(), tokens);
         ASSERT_FALSE(stream.empty());
         expectDecodesTo(stream, expected);
-        if (HasFatalFailure())
-            return;
+        if (HasFatalFailure()) return;
     }
 }
 
 // A match token is decoded in two parts, its first bits and the rest of
 // its length code, which split differently for every row of the distance
 // code and every row of the length code; each pair, at every bit offset.
-TEST(StreamDecoder, EveryDistanceRowWithEveryLengthRowAtEveryBitOffset)
-{
+TEST(StreamDecoder, EveryDistanceRowWithEveryLengthRowAtEveryBitOffset) {
     std::vector<StreamToken> matches;
     for (std::uint16_t distance : {1, 2, 511, 512, 513, 1024, 1025, 2048, 2049, 4096, 4097, 8192})
         for (std::uint16_t length : {3, 4, 5, 6, 7, 10, 11, 26, 27, 282})
             matches.push_back(StreamToken{length, distance});
-    for (std::uint16_t distance : {1, 256, 257, 2303})
-        matches.push_back(StreamToken{2, distance});
+    for (std::uint16_t distance : {1, 256, 257, 2303}) matches.push_back(StreamToken{2, distance});
     const Bytes literals = history(kWindowSize + 32);
     for (const StreamToken& match : matches) {
         for (std::size_t more = 0; more < 32; ++more) {
-            SCOPED_TRACE("length " + std::to_string(match.length) + " distance " +
-                         std::to_string(match.distance) + " after " + std::to_string(more));
+            SCOPED_TRACE("length " + std::to_string(match.length) + " distance " + std::to_string(match.distance) +
+                         " after " + std::to_string(more));
             std::vector<StreamToken> tokens(match.distance + more, StreamToken{1, 0});
             tokens.push_back(match);
             tokens.push_back(StreamToken{1, 0});
@@ -341,21 +311,18 @@ TEST(StreamDecoder, EveryDistanceRowWithEveryLengthRowAtEveryBitOffset)
             const Bytes stream = writeStream(expected.data(), expected.size(), tokens);
             ASSERT_FALSE(stream.empty());
             expectDecodesTo(stream, expected);
-            if (HasFatalFailure())
-                return;
+            if (HasFatalFailure()) return;
         }
     }
 }
 
 // Whether every match of tokens has its first control bit in one word and
 // its last in the next.
-bool everyMatchCrossesAWord(const std::vector<StreamToken>& tokens)
-{
+bool everyMatchCrossesAWord(const std::vector<StreamToken>& tokens) {
     std::size_t first = 0;
     for (const StreamToken& t : tokens) {
         const std::size_t last = first + tokenControlBits(t) - 1;
-        if (t.length > 1 && last / 32 != first / 32 + 1)
-            return false;
+        if (t.length > 1 && last / 32 != first / 32 + 1) return false;
         first = last + 1;
     }
     return true;
@@ -366,14 +333,12 @@ bool everyMatchCrossesAWord(const std::vector<StreamToken>& tokens)
 // that place it between two matches: one stream per split point with
 // every row of both codes and both two-byte kinds, and random token lists
 // with random split points.
-TEST(StreamDecoder, StreamsWhoseEveryMatchCrossesAWordBoundary)
-{
+TEST(StreamDecoder, StreamsWhoseEveryMatchCrossesAWordBoundary) {
     std::vector<StreamToken> matches;
     for (std::uint16_t distance : {1, 2, 3, 17, 511, 512, 1024, 1025, 2048, 4095, 4097, 8192})
         for (std::uint16_t length : {3, 4, 5, 6, 7, 10, 11, 26, 27, 40, 282})
             matches.push_back(StreamToken{length, distance});
-    for (std::uint16_t distance : {1, 256, 257, 2303})
-        matches.push_back(StreamToken{2, distance});
+    for (std::uint16_t distance : {1, 256, 257, 2303}) matches.push_back(StreamToken{2, distance});
     const Bytes prefix = history(kWindowSize);
     const auto filler = [](std::size_t i) { return std::uint8_t(0x35 + 7 * i); };
     for (unsigned split = 0; split < 19; ++split) {
@@ -381,14 +346,14 @@ TEST(StreamDecoder, StreamsWhoseEveryMatchCrossesAWordBoundary)
         std::vector<StreamToken> tokens(prefix.size(), StreamToken{1, 0});
         tokens.insert(tokens.end(), matches.begin(), matches.end());
         Bytes literals;
-        tokens = layMatchesAcrossWords(tokens, prefix, literals, [&](const StreamToken&) { return split; }, filler);
+        tokens = layMatchesAcrossWords(
+            tokens, prefix, literals, [&](const StreamToken&) { return split; }, filler);
         ASSERT_TRUE(everyMatchCrossesAWord(tokens));
         const Bytes expected = expandTokens(tokens, literals);
         const Bytes stream = writeStream(expected.data(), expected.size(), tokens);
         ASSERT_FALSE(stream.empty());
         expectDecodesTo(stream, expected);
-        if (HasFatalFailure())
-            return;
+        if (HasFatalFailure()) return;
     }
 
     std::mt19937_64 random(testSeed("StreamsWhoseEveryMatchCrossesAWordBoundary"));
@@ -398,32 +363,30 @@ TEST(StreamDecoder, StreamsWhoseEveryMatchCrossesAWordBoundary)
         std::size_t produced = 1;
         for (std::size_t i = 0, count = 1 + random() % 600; i < count; ++i) {
             const std::size_t reach = std::min(produced, kWindowSize);
-            const std::size_t distance = random() % 2 ? 1 + random() % std::min<std::size_t>(reach, 20)
-                                                      : 1 + random() % reach;
+            const std::size_t distance =
+                random() % 2 ? 1 + random() % std::min<std::size_t>(reach, 20) : 1 + random() % reach;
             std::size_t length = random() % 4 ? 2 + random() % 12 : 2 + random() % (kLongestMatch - 1);
-            if (length == 2 && distance > kTwoByteMatchFarthest)
-                length = 3;
+            if (length == 2 && distance > kTwoByteMatchFarthest) length = 3;
             tokens.push_back(StreamToken{std::uint16_t(length), std::uint16_t(distance)});
             produced += length;
         }
         Bytes allLiterals;
-        tokens = layMatchesAcrossWords(tokens, literals, allLiterals, [&](const StreamToken&) { return unsigned(random()); },
-                                       [&](std::size_t) { return std::uint8_t(random()); });
+        tokens = layMatchesAcrossWords(
+            tokens, literals, allLiterals, [&](const StreamToken&) { return unsigned(random()); },
+            [&](std::size_t) { return std::uint8_t(random()); });
         ASSERT_TRUE(everyMatchCrossesAWord(tokens));
         const Bytes expected = expandTokens(tokens, allLiterals);
         const Bytes stream = writeStream(expected.data(), expected.size(), tokens);
         ASSERT_FALSE(stream.empty());
         expectDecodesTo(stream, expected);
-        if (HasFatalFailure())
-            return;
+        if (HasFatalFailure()) return;
     }
 }
 
 // Runs of literals that end anywhere around the ends of control words: in
 // one word, exactly at its end, in the next one or several words on. The
 // two-byte matches in front move the run's first bit through the word.
-TEST(StreamDecoder, LiteralRunsAroundTheEndsOfControlWords)
-{
+TEST(StreamDecoder, LiteralRunsAroundTheEndsOfControlWords) {
     const Bytes literals = history(200);
     for (std::size_t shift = 0; shift <= 10; ++shift) {
         for (std::size_t run = 1; run <= 70; ++run) {
@@ -437,8 +400,7 @@ TEST(StreamDecoder, LiteralRunsAroundTheEndsOfControlWords)
             const Bytes stream = writeStream(expected.data(), expected.size(), tokens);
             ASSERT_FALSE(stream.empty());
             expectDecodesTo(stream, expected);
-            if (HasFatalFailure())
-                return;
+            if (HasFatalFailure()) return;
         }
     }
 }
@@ -446,27 +408,24 @@ TEST(StreamDecoder, LiteralRunsAroundTheEndsOfControlWords)
 // A match that ends in the last bytes of an output of exactly its size,
 // with bytes after the stream, so that the decoder's widest copies run as
 // close to the output's end as they may: nothing is written past it.
-TEST(StreamDecoder, WideCopiesNearTheOutputEndStayInside)
-{
+TEST(StreamDecoder, WideCopiesNearTheOutputEndStayInside) {
     const Bytes literals = history(400);
     const std::uint8_t sentinel = 0xA5;
     for (std::uint16_t distance : {1, 2, 3, 7, 8, 15, 16, 17, 100}) {
         for (std::uint16_t length : {2, 17, 33, 282}) {
-            if (length == 2 && distance > 1)
-                continue;
+            if (length == 2 && distance > 1) continue;
             for (std::size_t tail = 0; tail <= 40; ++tail) {
-                SCOPED_TRACE("distance " + std::to_string(distance) + " length " +
-                             std::to_string(length) + " tail " + std::to_string(tail));
+                SCOPED_TRACE("distance " + std::to_string(distance) + " length " + std::to_string(length) + " tail " +
+                             std::to_string(tail));
                 std::vector<StreamToken> tokens(std::size_t(distance) + 20, StreamToken{1, 0});
                 tokens.push_back(StreamToken{length, distance});
                 tokens.insert(tokens.end(), tail, StreamToken{1, 0});
                 const Bytes expected = expandTokens(tokens, literals);
-                const Bytes stream = concat(writeStream(expected.data(), expected.size(), tokens),
-                                            Bytes(kRoomAfterStream, 0x00));
+                const Bytes stream =
+                    concat(writeStream(expected.data(), expected.size(), tokens), Bytes(kRoomAfterStream, 0x00));
                 Bytes output(expected.size() + kLongestMatch, sentinel);
                 DecodeResult result;
-                ASSERT_TRUE(decompressBlock(output.data(), expected.size(), stream.data(), stream.size(),
-                                            &result));
+                ASSERT_TRUE(decompressBlock(output.data(), expected.size(), stream.data(), stream.size(), &result));
                 EXPECT_EQ(result.produced, expected.size());
                 EXPECT_TRUE(std::equal(expected.begin(), expected.end(), output.begin()));
                 for (std::size_t i = expected.size(); i < output.size(); ++i)
@@ -476,11 +435,9 @@ TEST(StreamDecoder, WideCopiesNearTheOutputEndStayInside)
     }
 }
 
-std::vector<std::pair<Bytes, Bytes>> boundsSamples()
-{
+std::vector<std::pair<Bytes, Bytes>> boundsSamples() {
     std::vector<std::pair<Bytes, Bytes>> samples;
-    for (const WorkedExample& example : workedExamples())
-        samples.emplace_back(example.stream, example.output);
+    for (const WorkedExample& example : workedExamples()) samples.emplace_back(example.stream, example.output);
     // Longer outputs that end in a match, a literal and a short-period fill.
     for (const char* text : {"abcabcabcabcabcabcabcabcabcabcabcabc", "the cat sat on the mat; the cat!",
                              "zzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzz"}) {
@@ -498,8 +455,7 @@ std::vector<std::pair<Bytes, Bytes>> boundsSamples()
 // Capacity exact, one byte short and none: the decoder never writes at or
 // after its capacity. Two sentinel values, so a write that happens to
 // store the sentinel's value is still seen.
-TEST(StreamDecoder, OutputBoundsAreExact)
-{
+TEST(StreamDecoder, OutputBoundsAreExact) {
     for (const auto& [stream, expected] : boundsSamples()) {
         SCOPED_TRACE(std::string(expected.begin(), expected.begin() + std::min<std::size_t>(expected.size(), 40)));
         for (std::uint8_t sentinel : {std::uint8_t(0xA5), std::uint8_t(0x5A)}) {
@@ -519,13 +475,11 @@ TEST(StreamDecoder, OutputBoundsAreExact)
     }
 }
 
-TEST(StreamDecoder, EveryTruncatedStreamFails)
-{
+TEST(StreamDecoder, EveryTruncatedStreamFails) {
     for (const auto& [stream, expected] : boundsSamples()) {
         SCOPED_TRACE(std::string(expected.begin(), expected.begin() + std::min<std::size_t>(expected.size(), 40)));
         for (std::size_t length = 0; length < stream.size(); ++length) {
-            Decoded d = decodeExact(Bytes(stream.begin(), stream.begin() + length),
-                                    expected.size() + kLongestMatch);
+            Decoded d = decodeExact(Bytes(stream.begin(), stream.begin() + length), expected.size() + kLongestMatch);
             EXPECT_FALSE(d.ok) << "prefix " << length;
             EXPECT_EQ(d.result.status, DecodeStatus::inputTruncated) << "prefix " << length;
             EXPECT_LE(d.result.consumed, length);
@@ -534,8 +488,7 @@ TEST(StreamDecoder, EveryTruncatedStreamFails)
     }
 }
 
-TEST(StreamDecoder, NullBuffersOfSizeZero)
-{
+TEST(StreamDecoder, NullBuffersOfSizeZero) {
     DecodeResult result;
     EXPECT_FALSE(decompressBlock(nullptr, 0, nullptr, 0, &result));
     EXPECT_EQ(result.status, DecodeStatus::inputTruncated);
@@ -548,4 +501,4 @@ TEST(StreamDecoder, NullBuffersOfSizeZero)
     EXPECT_EQ(result.status, DecodeStatus::outputOverrun);
 }
 
-}  // namespace
+} // namespace

@@ -17,9 +17,8 @@
 // table. pieces() takes a compact text: runs of 0 and 1 are control bits,
 // "#HH" is a whole byte in hexadecimal, blanks separate nothing.
 class StreamBuilder {
-public:
-    StreamBuilder& bit(unsigned value)
-    {
+  public:
+    StreamBuilder& bit(unsigned value) {
         if (!haveWord_ || bitsUsed_ == 32) {
             storeWord();
             wordAt_ = bytes_.size();
@@ -33,14 +32,12 @@ public:
         return *this;
     }
 
-    StreamBuilder& byte(std::uint8_t value)
-    {
+    StreamBuilder& byte(std::uint8_t value) {
         bytes_.push_back(value);
         return *this;
     }
 
-    StreamBuilder& pieces(const std::string& text)
-    {
+    StreamBuilder& pieces(const std::string& text) {
         for (std::size_t i = 0; i < text.size(); ++i) {
             char c = text[i];
             if (c == '0' || c == '1') {
@@ -53,27 +50,22 @@ public:
         return *this;
     }
 
-    StreamBuilder& literal(std::uint8_t value)
-    {
+    StreamBuilder& literal(std::uint8_t value) {
         bit(1);
         return byte(value);
     }
 
     StreamBuilder& endCode() { return pieces("011 #FF 111"); }
 
-    std::vector<std::uint8_t> bytes()
-    {
+    std::vector<std::uint8_t> bytes() {
         storeWord();
         return bytes_;
     }
 
-private:
-    void storeWord()
-    {
-        if (!haveWord_)
-            return;
-        for (int i = 0; i < 4; ++i)
-            bytes_[wordAt_ + i] = std::uint8_t(word_ >> (8 * i));
+  private:
+    void storeWord() {
+        if (!haveWord_) return;
+        for (int i = 0; i < 4; ++i) bytes_[wordAt_ + i] = std::uint8_t(word_ >> (8 * i));
     }
 
     std::vector<std::uint8_t> bytes_;
@@ -86,8 +78,7 @@ private:
 // What a token list means, by the copy rule taken literally: one byte at a
 // time from distance bytes back. Literals come from literals in order.
 inline std::vector<std::uint8_t> expandTokens(const std::vector<StreamToken>& tokens,
-                                              const std::vector<std::uint8_t>& literals)
-{
+                                              const std::vector<std::uint8_t>& literals) {
     std::vector<std::uint8_t> out;
     std::size_t next = 0;
     for (const StreamToken& t : tokens) {
@@ -95,8 +86,7 @@ inline std::vector<std::uint8_t> expandTokens(const std::vector<StreamToken>& to
             out.push_back(literals[next++]);
             continue;
         }
-        for (unsigned i = 0; i < t.length; ++i)
-            out.push_back(out[out.size() - t.distance]);
+        for (unsigned i = 0; i < t.length; ++i) out.push_back(out[out.size() - t.distance]);
     }
     return out;
 }
@@ -104,14 +94,13 @@ inline std::vector<std::uint8_t> expandTokens(const std::vector<StreamToken>& to
 struct Decoded {
     bool ok;
     DecodeResult result;
-    std::vector<std::uint8_t> output;  // the first result.produced bytes
+    std::vector<std::uint8_t> output; // the first result.produced bytes
 };
 
 // Decodes from an input copied into a block of exactly its size (so a
 // sanitized build sees any read past it) into a block of exactly
 // capacity bytes.
-inline Decoded decodeExact(const std::vector<std::uint8_t>& stream, std::size_t capacity)
-{
+inline Decoded decodeExact(const std::vector<std::uint8_t>& stream, std::size_t capacity) {
     std::vector<std::uint8_t> input(stream);
     std::vector<std::uint8_t> output(capacity);
     Decoded d;
@@ -123,8 +112,7 @@ inline Decoded decodeExact(const std::vector<std::uint8_t>& stream, std::size_t 
 
 // Seed of a randomized test: ARCHIVE_TEST_SEED when set, else fresh; always
 // printed so that a failure can be replayed.
-inline std::uint64_t testSeed(const char* test)
-{
+inline std::uint64_t testSeed(const char* test) {
     std::uint64_t seed;
     if (const char* fixed = std::getenv("ARCHIVE_TEST_SEED"))
         seed = std::strtoull(fixed, nullptr, 0);
@@ -136,8 +124,7 @@ inline std::uint64_t testSeed(const char* test)
 
 // Control bits of a token: its stream cost less its whole bytes (one, and
 // a second for the length byte of a match of 27 or more).
-inline unsigned tokenControlBits(const StreamToken& t)
-{
+inline unsigned tokenControlBits(const StreamToken& t) {
     const unsigned bytes = t.length >= kLongestMatch - 255 ? 2 : 1;
     return tokenCostBits(t) - 8 * bytes;
 }
@@ -151,18 +138,16 @@ inline unsigned tokenControlBits(const StreamToken& t)
 template <class Split, class Filler>
 std::vector<StreamToken> layMatchesAcrossWords(const std::vector<StreamToken>& tokens,
                                                const std::vector<std::uint8_t>& literals,
-                                               std::vector<std::uint8_t>& literalsOut, Split split,
-                                               Filler filler)
-{
+                                               std::vector<std::uint8_t>& literalsOut, Split split, Filler filler) {
     constexpr unsigned kWordBits = 32;
     std::vector<StreamToken> out;
-    std::size_t bit = 0;  // control bits written so far
+    std::size_t bit = 0; // control bits written so far
     std::size_t nextLiteral = 0;
     std::size_t inserted = 0;
     for (const StreamToken& t : tokens) {
         const unsigned bits = tokenControlBits(t);
         if (t.length > 1) {
-            const unsigned left = 1 + split(t) % (bits - 1);  // bits of the match in this word
+            const unsigned left = 1 + split(t) % (bits - 1); // bits of the match in this word
             const std::size_t fill = (2 * kWordBits - left - bit % kWordBits) % kWordBits;
             for (std::size_t i = 0; i < fill; ++i) {
                 out.push_back(StreamToken{1, 0});

@@ -22,9 +22,12 @@ int main(int argc, char** argv) {
     bool doWalk = true, doCopy = true, intoExisting = false;
     int first = 1;
     for (; first < argc && argv[first][0] == '-'; ++first) {
-        if (strcmp(argv[first], "--no-walk") == 0) doWalk = false;
-        else if (strcmp(argv[first], "--no-copy") == 0) doCopy = false;
-        else if (strcmp(argv[first], "--into-existing") == 0) intoExisting = true;
+        if (strcmp(argv[first], "--no-walk") == 0)
+            doWalk = false;
+        else if (strcmp(argv[first], "--no-copy") == 0)
+            doCopy = false;
+        else if (strcmp(argv[first], "--into-existing") == 0)
+            intoExisting = true;
     }
     if (argc - first != 2) {
         fprintf(stderr, "usage: %s [--no-walk] [--no-copy] [--into-existing] SOURCE DESTINATION\n", argv[0]);

@@ -101,8 +101,8 @@ static void closeChildFolderWindows(DWORD parentId) {
     PROCESSENTRY32 entry = {};
     entry.dwSize = sizeof entry;
     for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry)) {
-        bool desktopsExplorer = desktopId != 0 && entry.th32ParentProcessID == desktopId &&
-                                lstrcmpiA(entry.szExeFile, "explorer.exe") == 0;
+        bool desktopsExplorer =
+            desktopId != 0 && entry.th32ParentProcessID == desktopId && lstrcmpiA(entry.szExeFile, "explorer.exe") == 0;
         if (entry.th32ParentProcessID != parentId && !desktopsExplorer) continue;
         HANDLE child = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, entry.th32ProcessID);
         if (child == NULL) continue;
@@ -121,8 +121,7 @@ static void closeChildFolderWindows(DWORD parentId) {
 // Starts the command line and waits for the process's end. Returns the
 // milliseconds from just before the start to the end, or a negative
 // figure when the program failed.
-static double timeProcess(const std::string& program, std::string commandLine, DWORD expectedExit,
-                          DWORD* processId) {
+static double timeProcess(const std::string& program, std::string commandLine, DWORD expectedExit, DWORD* processId) {
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process = {};
@@ -182,8 +181,8 @@ static double runOnce(const Bench& bench, bool setup, const std::string& disc, b
         // would send the next run down the lookup path instead.
         GUID instanceId = {};
         HKEY key;
-        if (RegOpenKeyExA(HKEY_CURRENT_USER, ("Software\\" + bench.company + "\\" + bench.gameDir).c_str(), 0,
-                          KEY_READ, &key) == ERROR_SUCCESS) {
+        if (RegOpenKeyExA(HKEY_CURRENT_USER, ("Software\\" + bench.company + "\\" + bench.gameDir).c_str(), 0, KEY_READ,
+                          &key) == ERROR_SUCCESS) {
             DWORD size = sizeof instanceId;
             RegQueryValueExA(key, "GUIDGameExplorerInstall", NULL, NULL, (BYTE*)&instanceId, &size);
             RegCloseKey(key);
@@ -218,11 +217,13 @@ int main(int argc, char** argv) {
     bench.gameDir = argv[6];
     bench.drive = windowsPathOf(work) + "\\discs\\d";
     // The setup's default destination, which the bare program copies to as well.
-    bench.destination = readValue(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion",
-                                  "ProgramFilesDir") + "\\" + bench.company + "\\" + bench.gameDir;
-    bench.startMenuFolder = readValue(HKEY_CURRENT_USER,
-                                      "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
-                                      "Programs") + "\\" + bench.gameDir;
+    bench.destination =
+        readValue(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion", "ProgramFilesDir") + "\\" +
+        bench.company + "\\" + bench.gameDir;
+    bench.startMenuFolder =
+        readValue(HKEY_CURRENT_USER, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
+                  "Programs") +
+        "\\" + bench.gameDir;
     // Where the setup puts the Play tasks.
     char localAppData[MAX_PATH] = {};
     SHGetSpecialFolderPathA(NULL, localAppData, CSIDL_LOCAL_APPDATA, FALSE);
@@ -232,8 +233,8 @@ int main(int argc, char** argv) {
 
     const char* discs[2] = {argv[4], argv[3]};
     const char* discNames[2] = {"tiny", "large"};
-    std::vector<double> times[2][2];  // [disc][setup]
-    std::vector<double> reinstallTimes[2];  // [setup], large disc over an earlier installation
+    std::vector<double> times[2][2];       // [disc][setup]
+    std::vector<double> reinstallTimes[2]; // [setup], large disc over an earlier installation
     // A warm-up round comes first and is not counted: the first runs in a
     // fresh prefix pay for what Wine sets up once.
     for (int round = -1; round < rounds; ++round) {
@@ -265,8 +266,9 @@ int main(int argc, char** argv) {
             printf("%s %d, %s disc: SETUP.EXE /a %.0f ms, bare walk and copy %.0f ms\n",
                    round < 0 ? "warm-up" : "round", round + 1, discNames[d], ms[1], ms[0]);
             if (d == 1)
-                printf("%s %d, large disc over an earlier installation: SETUP.EXE /a %.0f ms, bare walk and copy %.0f ms\n",
-                       round < 0 ? "warm-up" : "round", round + 1, over[1], over[0]);
+                printf(
+                    "%s %d, large disc over an earlier installation: SETUP.EXE /a %.0f ms, bare walk and copy %.0f ms\n",
+                    round < 0 ? "warm-up" : "round", round + 1, over[1], over[0]);
             if (round >= 0 && d == 1)
                 for (int k = 0; k < 2; ++k) reinstallTimes[k].push_back(over[k]);
             if (round < 0) continue;
@@ -303,8 +305,10 @@ int main(int argc, char** argv) {
            median(increments[1]) / median(increments[0]));
     double logSum = 0;
     for (double ratio : pairedRatios) logSum += log(ratio);
-    printf("ratio SETUP.EXE / bare within each round, large disc: geometric mean %.2f, median %.2f (range %.2f to %.2f)\n",
-           exp(logSum / (double)pairedRatios.size()), median(pairedRatios), *std::min_element(pairedRatios.begin(), pairedRatios.end()),
-           *std::max_element(pairedRatios.begin(), pairedRatios.end()));
+    printf(
+        "ratio SETUP.EXE / bare within each round, large disc: geometric mean %.2f, median %.2f (range %.2f to %.2f)\n",
+        exp(logSum / (double)pairedRatios.size()), median(pairedRatios),
+        *std::min_element(pairedRatios.begin(), pairedRatios.end()),
+        *std::max_element(pairedRatios.begin(), pairedRatios.end()));
     return 0;
 }

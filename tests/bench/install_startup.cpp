@@ -23,7 +23,7 @@
 
 struct WindowSearch {
     DWORD processId;
-    int childId;  // a control that tells the wanted dialog from any other
+    int childId; // a control that tells the wanted dialog from any other
     HWND found;
 };
 

@@ -18,7 +18,9 @@ const char kFailed[] = "DirectX Setup Failed : ";
 const char kUnsupportedOs[] = "サポートされていないバージョンの OS です。";
 const char kRestartQuestion[] = "Windows を再起動しますか？";
 
-std::string fixtureLibrary() { return windowsPathOf(DSETUP_FIXTURE_PATH); }
+std::string fixtureLibrary() {
+    return windowsPathOf(DSETUP_FIXTURE_PATH);
+}
 
 std::string windowsFolder() {
     char folder[MAX_PATH] = {};
@@ -32,8 +34,12 @@ std::string systemFolder() {
     return folder;
 }
 
-std::string scriptPath() { return joinWindowsPath(windowsFolder(), "DELSUP.BAT"); }
-std::string lockPath() { return joinWindowsPath(windowsFolder(), "DELSUP.LCK"); }
+std::string scriptPath() {
+    return joinWindowsPath(windowsFolder(), "DELSUP.BAT");
+}
+std::string lockPath() {
+    return joinWindowsPath(windowsFolder(), "DELSUP.LCK");
+}
 
 // The command line of the started script (Wine hands a script to cmd.exe
 // with the command line it was given inside one more pair of quotes).
@@ -48,19 +54,23 @@ bool scriptRuns(const SetupProcess& setup) {
 
 struct DirectXRun {
     std::string setupPath = "C:\\dist\\SETUP.EXE";
-    std::string library = fixtureLibrary();  // put beside the setup as dsetup.dll; empty: none
-    int result = 0;                          // what DirectXSetupA returns
-    std::string installDirectX = "0";        // InstallDirectX in SETUP.INI
+    std::string library = fixtureLibrary(); // put beside the setup as dsetup.dll; empty: none
+    int result = 0;                         // what DirectXSetupA returns
+    std::string installDirectX = "0";       // InstallDirectX in SETUP.INI
     // Each run of a test program shares one prefix: a GameDir of its own
     // keeps an earlier installation from being found as the game.
     std::string gameDir = "Game";
-    bool tick = true;                        // tick the DirectX box
+    bool tick = true; // tick the DirectX box
     std::string workingFolder;
     std::string arguments;
 };
 
-std::string folderOf(const std::string& path) { return path.substr(0, path.find_last_of('\\')); }
-std::string libraryLog(const DirectXRun& run) { return joinWindowsPath(folderOf(run.setupPath), "dsetup.dll.log"); }
+std::string folderOf(const std::string& path) {
+    return path.substr(0, path.find_last_of('\\'));
+}
+std::string libraryLog(const DirectXRun& run) {
+    return joinWindowsPath(folderOf(run.setupPath), "dsetup.dll.log");
+}
 
 // Starts the setup for the run and presses it through to the end of the
 // finish page; the DirectX step runs after that last press.
@@ -100,7 +110,9 @@ SetupIni discFor(const DirectXRun& run) {
     return defaultSetupIni().set("GameDir", run.gameDir).set("InstallDirectX", run.installDirectX);
 }
 
-bool finishWizard(SetupProcess& setup, const DirectXRun& run) { return finishWizard(setup, run, discFor(run)); }
+bool finishWizard(SetupProcess& setup, const DirectXRun& run) {
+    return finishWizard(setup, run, discFor(run));
+}
 
 // The library's record of one call with no owner window, then its release.
 std::vector<std::string> oneCall(const std::string& root, const char* flags) {
@@ -137,7 +149,7 @@ void expectQuietEnd(SetupProcess& setup) {
 
 struct ResultRow {
     int result;
-    const char* prefix;   // nullptr: no box
+    const char* prefix; // nullptr: no box
     const char* message;
     BoxIcon icon;
 };
@@ -176,8 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
         ResultRow{-7, kFailed, "必要な .inf ファイルが見つかりませんでした。", BoxIcon::Error},
         ResultRow{-8, kFailed, "セットアッププログラムが作業ディレクトリが見つかりませんでした。", BoxIcon::Error},
         ResultRow{-9, kFailed, "内部エラーが発生しました。", BoxIcon::Error},
-        ResultRow{-10, nullptr, "", BoxIcon::None},
-        ResultRow{-11, kFailed, kUnsupportedOs, BoxIcon::Error},
+        ResultRow{-10, nullptr, "", BoxIcon::None}, ResultRow{-11, kFailed, kUnsupportedOs, BoxIcon::Error},
         ResultRow{-12, nullptr, "", BoxIcon::None}, ResultRow{2, nullptr, "", BoxIcon::None},
         ResultRow{-2147483647 - 1, nullptr, "", BoxIcon::None}),
     [](const ::testing::TestParamInfo<ResultRow>& info) {
@@ -189,7 +200,7 @@ INSTANTIATE_TEST_SUITE_P(
 // -11; a library that was loaded is freed again.
 struct MissingCase {
     const char* name;
-    bool decorated;  // false: no library at all
+    bool decorated; // false: no library at all
 };
 
 class DirectXUnavailable : public ::testing::TestWithParam<MissingCase> {};
@@ -342,7 +353,8 @@ TEST(RestartQuestion, FollowsTheStartOfTheSelfRemovalScript) {
     EXPECT_TRUE(scriptRuns(setup)) << ::testing::PrintToString(childCommandLines(setup));
     answerMessageBox(question, IDNO);
     expectQuietEnd(setup);
-    EXPECT_TRUE(waitUntil([&] { return !fileExists(run.setupPath); }, kScriptTimeoutMs)) << run.setupPath << " is still there";
+    EXPECT_TRUE(waitUntil([&] { return !fileExists(run.setupPath); }, kScriptTimeoutMs))
+        << run.setupPath << " is still there";
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, RestartQuestion, ::testing::Values(IDYES, IDNO),
@@ -397,7 +409,8 @@ TEST(SelfRemovalAtTheRestartQuestion, FollowsASetupEndedFromOutside) {
     ASSERT_NO_FATAL_FAILURE(openRestartQuestionOfASelfRemovingSetup(setup, run, question));
     ASSERT_TRUE(TerminateProcess(setup.process, 7));
     EXPECT_EQ(7, waitForExit(setup));
-    EXPECT_TRUE(waitUntil([&] { return !fileExists(run.setupPath); }, kScriptTimeoutMs)) << run.setupPath << " is still there";
+    EXPECT_TRUE(waitUntil([&] { return !fileExists(run.setupPath); }, kScriptTimeoutMs))
+        << run.setupPath << " is still there";
     EXPECT_TRUE(waitUntil([&] { return !scriptRuns(setup); }));
     EXPECT_FALSE(fileExists(scriptPath()));
     EXPECT_FALSE(fileExists(lockPath()));
@@ -409,7 +422,7 @@ TEST(SelfRemovalAtTheRestartQuestion, FollowsASetupEndedFromOutside) {
 // the driver swaps discs by re-pointing the drive.
 struct MainDiscCase {
     const char* name;
-    bool inserted;  // else the player cancels each prompt for it
+    bool inserted; // else the player cancels each prompt for it
 };
 
 class MainDiscAtTheEnd : public ::testing::TestWithParam<MainDiscCase> {};
@@ -479,7 +492,8 @@ TEST_P(MainDiscAtTheEnd, IsAskedForBeforeTheDirectXSetupAndTheFollowUpProgram) {
         expectResultBox(setup, std::string(kSucceeded) + "DirectX のセットアップが成功しました。", BoxIcon::None);
         expectQuietEnd(setup);
         EXPECT_EQ(oneCall("D:\\directx", "10000"), fileLines(joinWindowsPath(mainDisc, "dsetup.dll.log")));
-        EXPECT_TRUE(waitForFile(joinWindowsPath(mainDisc, "after_disc.exe.ran"))) << "the follow-up program was not started";
+        EXPECT_TRUE(waitForFile(joinWindowsPath(mainDisc, "after_disc.exe.ran")))
+            << "the follow-up program was not started";
     } else {
         answerMessageBox(box, IDCANCEL);
         expectResultBox(setup, title + "ディスク 0 が入っていないため、DirectX のセットアップを行いませんでした",
@@ -494,7 +508,8 @@ TEST_P(MainDiscAtTheEnd, IsAskedForBeforeTheDirectXSetupAndTheFollowUpProgram) {
         EXPECT_FALSE(fileExists(ran)) << "the follow-up program was started";
     }
     // The installation is complete either way.
-    EXPECT_EQ(300, fileSize(joinWindowsPath(joinWindowsPath(programFilesFolder(), "Maker"), gameDir) + "\\DATA2\\B.BIN"));
+    EXPECT_EQ(300,
+              fileSize(joinWindowsPath(joinWindowsPath(programFilesFolder(), "Maker"), gameDir) + "\\DATA2\\B.BIN"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MainDiscAtTheEnd,
@@ -505,7 +520,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, MainDiscAtTheEnd,
 
 const char kFollowUp[] = "C:\\follow up\\AFTER.EXE";
 
-std::string followUpSetting() { return "\"" + std::string(kFollowUp) + "\",README.TXT"; }
+std::string followUpSetting() {
+    return "\"" + std::string(kFollowUp) + "\",README.TXT";
+}
 
 // The follow-up program gets one argument, the quoted path inside
 // installDir, also after a failed DirectX step, and only once that step's
@@ -622,4 +639,4 @@ TEST(FollowUpProgram, IsNeverStartedAfterCancel) {
     EXPECT_FALSE(fileExists(std::string(kFollowUp) + ".ran"));
 }
 
-}  // namespace
+} // namespace

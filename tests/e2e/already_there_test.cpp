@@ -78,7 +78,7 @@ struct RunningGame {
 
 struct GameWindowCase {
     const char* name;
-    const char* gameClass;  // GameClass in SETUP.INI, empty: not given
+    const char* gameClass; // GameClass in SETUP.INI, empty: not given
 };
 
 class RunningGameFound : public ::testing::TestWithParam<GameWindowCase> {};
@@ -115,9 +115,9 @@ const char kInstalledFolder[] = "C:\\Program Files\\Maker Game\\夏色ソ";
 
 struct GameProgram {
     const char* name;
-    const char* gameExe;    // GameExe in SETUP.INI
-    const char* file;       // the program installed for it
-    const char* shellFile;  // the name the desktop's shell is handed for it
+    const char* gameExe;   // GameExe in SETUP.INI
+    const char* file;      // the program installed for it
+    const char* shellFile; // the name the desktop's shell is handed for it
 };
 
 class InstalledGameStart : public ::testing::TestWithParam<GameProgram> {};
@@ -186,7 +186,7 @@ TEST(InstalledGame, IsStartedBeforeTheSizesAreMeasured) {
 // run after that starts it, in its own folder.
 struct GoneCase {
     const char* name;
-    bool folderDeleted;  // else only the program is gone (quarantined)
+    bool folderDeleted; // else only the program is gone (quarantined)
 };
 
 class GameWhoseProgramIsGone : public ::testing::TestWithParam<GoneCase> {};
@@ -220,7 +220,8 @@ TEST_P(GameWhoseProgramIsGone, IsInstalledAgainAndThenStarted) {
         HWND wizard = install_test::walkToDestinationPage(again);
         ASSERT_NE(nullptr, wizard) << "the missing game was taken for installed";
         pressButton(wizard, IDOK);
-        ASSERT_TRUE(waitForControlText(wizard, IDC_INFO, install_test::finishedText())) << controlText(wizard, IDC_INFO);
+        ASSERT_TRUE(waitForControlText(wizard, IDC_INFO, install_test::finishedText()))
+            << controlText(wizard, IDC_INFO);
         pressButton(wizard, IDOK);
         EXPECT_EQ(1, waitForExit(again));
     }
@@ -264,4 +265,4 @@ TEST(InstalledGame, KeyWithoutInstPathOpensTheWizard) {
     cancelWizardExpectingInterruption(setup, wizard);
 }
 
-}  // namespace
+} // namespace

@@ -27,9 +27,9 @@ namespace {
 // What a row puts into the drives, beyond drive D:'s SETUP.INI.
 struct Fixture {
     SetupIni ini;
-    std::string edition;  // empty: the built SETUP.EXE
-    std::string title;    // the title the checker is given; empty: the build's
-    std::vector<std::pair<int, std::string>> discs;  // further discs of the set: number, prepared folder
+    std::string edition;                            // empty: the built SETUP.EXE
+    std::string title;                              // the title the checker is given; empty: the build's
+    std::vector<std::pair<int, std::string>> discs; // further discs of the set: number, prepared folder
 };
 
 struct Row {
@@ -40,7 +40,7 @@ struct Row {
     bool (*prepare)(Fixture& fixture, const std::string& name);
     int checkerExit;
     int faults;
-    const char* report;  // a line of the report that names the key or the file
+    const char* report; // a line of the report that names the key or the file
     // Set where this test bed's Wine does what Windows does not: the
     // checker follows Windows, and the row states why. The setup under Wine
     // must then install, or the difference is gone and the row is wrong.
@@ -61,7 +61,8 @@ bool removeTree(const std::string& path) {
 }
 
 // A disc of the set other than the one in drive D:, with the check file.
-std::string furtherDisc(const std::string& name, int number, const std::vector<std::pair<std::string, uint64_t>>& files) {
+std::string furtherDisc(const std::string& name, int number,
+                        const std::vector<std::pair<std::string, uint64_t>>& files) {
     std::string folder = spareDiscFolder(name + "-" + std::to_string(number));
     makeFolderWithFiles(folder, files);
     return folder;
@@ -98,8 +99,8 @@ int entriesOf(const std::string& folder) {
 // Wine starts it.
 bool startUnixProgram(const std::string& program, const std::string& path, const std::string& name) {
     typedef char*(CDECL * UnixNameProc)(LPCWSTR);
-    UnixNameProc unixName = (UnixNameProc)(void*)GetProcAddress(GetModuleHandleA("kernel32.dll"),
-                                                                   "wine_get_unix_file_name");
+    UnixNameProc unixName =
+        (UnixNameProc)(void*)GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name");
     char* unixPath = unixName != NULL ? unixName(wideOf(path).c_str()) : NULL;
     if (unixPath == NULL) return false;
     std::string command = program + " \"" + std::string(unixPath) + (name.empty() ? "" : "/" + name) + "\"";
@@ -180,11 +181,13 @@ const Row kRows[] = {
          for (int i = 1; i <= 40; ++i) items += ",F" + std::to_string(100 + i) + ".DAT";
          return writeDisc('D', f.ini.set("InstallFiles0", items));
      },
-     0, 0, "warning: InstallFiles0 lists more than 40 items: the setup takes the first 40 and never copies "
+     0, 0,
+     "warning: InstallFiles0 lists more than 40 items: the setup takes the first 40 and never copies "
      "\"F140.DAT\" (1000 bytes)"},
     {"an item listed twice", "Warned",
-     [](Fixture& f, const std::string&) { return writeDisc('D', f.ini.set("InstallFiles0", "GAME,DATA.BIN,GAME")); },
-     0, 0, "warning: InstallFiles0: \"GAME\" is listed twice (items 1 and 3): the second copy lands in the folder "
+     [](Fixture& f, const std::string&) { return writeDisc('D', f.ini.set("InstallFiles0", "GAME,DATA.BIN,GAME")); }, 0,
+     0,
+     "warning: InstallFiles0: \"GAME\" is listed twice (items 1 and 3): the second copy lands in the folder "
      "\"GAME\" of the installation"},
     {"a GameDir of two levels", "Warned",
      [](Fixture& f, const std::string&) {
@@ -221,7 +224,8 @@ const Row kRows[] = {
          return writeDisc('D', defaultSetupIni().set("GameDir", f.ini.value("GameDir"))) &&
                 writeFileBytes(discPath("SETUP.INI"), f.ini.text());
      },
-     0, 0, "warning: type 0 lies on several discs and has no InstallSize0: the wizard shows its size as 0 and the "
+     0, 0,
+     "warning: type 0 lies on several discs and has no InstallSize0: the wizard shows its size as 0 and the "
      "free space is never short for it"},
     // Lines the setup never reads.
     {"a key above [SETUP]", "Warned",
@@ -253,7 +257,8 @@ const Row kRows[] = {
                                    .set("Shortcut0", "GAME.EXE,ゲーム,GAME.EXE,-window")
                                    .set("ExecApp", "NOVIEWER.EXE,README.TXT,MANUAL.TXT"));
      },
-     0, 0, "warning: SetupBmp holds \"SECOND.BMP\" after a blank item, past its 1 item(s) the setup takes: the wizard "
+     0, 0,
+     "warning: SetupBmp holds \"SECOND.BMP\" after a blank item, past its 1 item(s) the setup takes: the wizard "
      "never shows them"},
     {"a value with a comment after it", "Warned",
      [](Fixture& f, const std::string&) { return writeDisc('D', f.ini.set("CompanyName", "Marlow ; maker")); }, 0, 0,
@@ -284,7 +289,8 @@ const Row kRows[] = {
      1, 1, "no shortcut fits a path of the setup's 260-byte buffers with GameDir"},
     {"an ExecApp program on a drive", "Warned",
      [](Fixture& f, const std::string&) { return writeDisc('D', f.ini.set("ExecApp", "Q:\\VIEWER.EXE,README.TXT")); },
-     0, 0, "warning: ExecApp \"Q:\\VIEWER.EXE,README.TXT\" begins with a drive letter: the setup takes \"Q:\" for a "
+     0, 0,
+     "warning: ExecApp \"Q:\\VIEWER.EXE,README.TXT\" begins with a drive letter: the setup takes \"Q:\" for a "
      "disc prefix, as in an item list, and starts \"\\VIEWER.EXE\" instead"},
     {"an InstallSize far from what its items measure", "Warned",
      [](Fixture& f, const std::string&) { return writeDisc('D', f.ini.set("InstallSize0", "1000")); }, 0, 0,
@@ -297,17 +303,20 @@ const Row kRows[] = {
     // third just fits.
     {"a banner wider than its place", "Warned",
      [](Fixture& f, const std::string&) {
-         return writeBitmap(discPath("WIDE.BMP"), 420, 300, 0x808080) && writeDisc('D', f.ini.set("SetupBmp", "WIDE.BMP"));
+         return writeBitmap(discPath("WIDE.BMP"), 420, 300, 0x808080) &&
+                writeDisc('D', f.ini.set("SetupBmp", "WIDE.BMP"));
      },
      0, 0, "warning: \"WIDE.BMP\" is 420 x 300 pixels, larger than its place on the page (406 x 412)"},
     {"a banner that fits its place", "Banners",
      [](Fixture& f, const std::string&) {
-         return writeBitmap(discPath("FITS.BMP"), 400, 380, 0x808080) && writeDisc('D', f.ini.set("SetupBmp", "FITS.BMP"));
+         return writeBitmap(discPath("FITS.BMP"), 400, 380, 0x808080) &&
+                writeDisc('D', f.ini.set("SetupBmp", "FITS.BMP"));
      },
      0, 0, "0 fault(s), 0 warning(s)"},
     {"a banner taller than its place", "Warned",
      [](Fixture& f, const std::string&) {
-         return writeBitmap(discPath("TALL.BMP"), 300, 420, 0x808080) && writeDisc('D', f.ini.set("SetupBmp", "TALL.BMP"));
+         return writeBitmap(discPath("TALL.BMP"), 300, 420, 0x808080) &&
+                writeDisc('D', f.ini.set("SetupBmp", "TALL.BMP"));
      },
      0, 0, "warning: \"TALL.BMP\" is 300 x 420 pixels, larger than its place on the page (406 x 412)"},
     {"a game definition for another title", "Warned",
@@ -325,7 +334,9 @@ const Row kRows[] = {
      },
      0, 0, "warning: SetupBmp \"..\\OUT.BMP\" climbs out of its folder with \"..\""},
     {"a GameExe cut by its buffer", "Warned",
-     [](Fixture& f, const std::string&) { return writeDisc('D', f.ini.set("GameExe", std::string(300, 'G') + ".EXE")); },
+     [](Fixture& f, const std::string&) {
+         return writeDisc('D', f.ini.set("GameExe", std::string(300, 'G') + ".EXE"));
+     },
      0, 0, "warning: GameExe is 304 bytes long and fills the setup's buffer: it keeps only the first 258"},
     {"a GameExe no file may be named", "Warned",
      [](Fixture& f, const std::string&) { return writeDisc('D', f.ini.set("GameExe", "GAME?.EXE")); }, 0, 0,
@@ -334,8 +345,8 @@ const Row kRows[] = {
      [](Fixture& f, const std::string&) { return writeDisc('D', f.ini.set("Shortcut0", "GAME.EXE,ゲーム?")); }, 1, 1,
      "FAULT: Shortcut0 \"ゲーム?\" holds \"?\", which no file name may hold"},
     {"a shortcut name in a folder below the Start-menu folder", "Warned",
-     [](Fixture& f, const std::string&) { return writeDisc('D', f.ini.set("Shortcut0", "GAME.EXE,Tools\\ゲーム")); },
-     1, 1, "FAULT: Shortcut0 \"Tools\\ゲーム\" lies in a folder below the Start-menu folder"},
+     [](Fixture& f, const std::string&) { return writeDisc('D', f.ini.set("Shortcut0", "GAME.EXE,Tools\\ゲーム")); }, 1,
+     1, "FAULT: Shortcut0 \"Tools\\ゲーム\" lies in a folder below the Start-menu folder"},
 
     // The configuration.
     {"no SETUP.INI", "Configuration",
@@ -420,8 +431,8 @@ const Row kRows[] = {
      [](Fixture& f, const std::string&) { return writeDisc('D', f.ini.set("GameDir", "Con.txt")); }, 1, 1,
      "FAULT: GameDir \"Con.txt\" is the device name CON"},
     {"a GameDir that climbs out of the destination", "Destination",
-     [](Fixture& f, const std::string&) { return writeDisc('D', f.ini.set("GameDir", "..\\..\\Windows\\Game")); },
-     1, 1, "FAULT: GameDir \"..\\..\\Windows\\Game\" has a part that is empty, \".\" or \"..\""},
+     [](Fixture& f, const std::string&) { return writeDisc('D', f.ini.set("GameDir", "..\\..\\Windows\\Game")); }, 1, 1,
+     "FAULT: GameDir \"..\\..\\Windows\\Game\" has a part that is empty, \".\" or \"..\""},
     {"a CompanyName with a slash", "Destination",
      [](Fixture& f, const std::string&) { return writeDisc('D', f.ini.set("CompanyName", "Mar/low")); }, 1, 1,
      "FAULT: CompanyName \"Mar/low\" holds \"/\", which no folder name may hold"},
@@ -469,7 +480,8 @@ const Row kRows[] = {
          return writeDisc('D', defaultSetupIni().set("GameDir", f.ini.value("GameDir"))) &&
                 writeFileBytes(discPath("SETUP.INI"), f.ini.text()) && writeFileBytes(discPath("DISC2.TAG"), "2");
      },
-     1, 1, "warning: disc 0 carries the check file DiskCheckFile2 \"DISC2.TAG\" of disc 2: with disc 0 in the drive, "
+     1, 1,
+     "warning: disc 0 carries the check file DiskCheckFile2 \"DISC2.TAG\" of disc 2: with disc 0 in the drive, "
      "the setup takes it for disc 2 without asking"},
     {"an item missing from a further disc", "Files",
      [](Fixture& f, const std::string& name) {
@@ -520,16 +532,16 @@ const Row kRows[] = {
     // D:\ and the item fit a path; the default destination, 25 bytes
     // longer and more, does not.
     {"a file too long for a path below the default destination", "Files",
-     [](Fixture& f, const std::string&) { return writeLongItem(f, "DATA\\" + std::string(230, 'L') + ".BIN", ""); },
-     1, 1, "would land below the default destination at C:\\Program Files (x86)\\Maker\\"},
+     [](Fixture& f, const std::string&) { return writeLongItem(f, "DATA\\" + std::string(230, 'L') + ".BIN", ""); }, 1,
+     1, "would land below the default destination at C:\\Program Files (x86)\\Maker\\"},
     {"a folder with a file too long for a path below the default destination", "Files",
-     [](Fixture& f, const std::string&) { return writeLongItem(f, "LONG", std::string(230, 'L') + ".BIN"); },
-     1, 1, "FAULT: InstallFiles0: \"LONG\" brings C:\\Program Files (x86)\\Maker\\"},
+     [](Fixture& f, const std::string&) { return writeLongItem(f, "LONG", std::string(230, 'L') + ".BIN"); }, 1, 1,
+     "FAULT: InstallFiles0: \"LONG\" brings C:\\Program Files (x86)\\Maker\\"},
     // 226 bytes fit below C:\Program Files\Maker\RowNN, not below the
     // default of 64-bit Windows, 6 bytes longer.
     {"a file too long only below the default destination of 64-bit Windows", "Files",
-     [](Fixture& f, const std::string&) { return writeLongItem(f, "DATA\\" + std::string(217, 'L') + ".BIN", ""); },
-     1, 1, "would land below the default destination at C:\\Program Files (x86)\\Maker\\",
+     [](Fixture& f, const std::string&) { return writeLongItem(f, "DATA\\" + std::string(217, 'L') + ".BIN", ""); }, 1,
+     1, "would land below the default destination at C:\\Program Files (x86)\\Maker\\",
      "a 32-bit setup on 64-bit Windows installs below C:\\Program Files (x86), where the path does not fit; this "
      "test bed's 32-bit prefix gives C:\\Program Files, 6 bytes shorter, where it does"},
 
@@ -565,7 +577,9 @@ const Row kRows[] = {
      1, 1, "brings \"D:\\GAME\\?.txt\" holds \"?\" as the setup reads the name"},
     // The disc's folder holds README.TXT already.
     {"two names that differ only in case in a folder item", "Files",
-     [](Fixture& f, const std::string&) { return writeDisc('D', f.ini) && touchUnixFile(discPath("GAME"), "readme.txt"); },
+     [](Fixture& f, const std::string&) {
+         return writeDisc('D', f.ini) && touchUnixFile(discPath("GAME"), "readme.txt");
+     },
      1, 1, "differ only in case: Windows keeps one file of both names"},
     {"a folder with a file too long for a path two levels down", "Files",
      [](Fixture& f, const std::string&) { return writeLongItem(f, "MOVIE", "SUB\\" + std::string(226, 'L') + ".BIN"); },
@@ -691,12 +705,14 @@ std::vector<std::string> filesToInstall(const Fixture& fixture) {
         }
         std::string root = discFolder('D');
         for (const auto& further : fixture.discs)
-            if (further.first == disc && !ini.value("DiskCheckFile" + std::to_string(disc)).empty()) root = further.second;
+            if (further.first == disc && !ini.value("DiskCheckFile" + std::to_string(disc)).empty())
+                root = further.second;
         std::string source = joinWindowsPath(root, item);
         if (!folderExists(source)) {
             files.push_back(item);
         } else {
-            std::string name = item.substr(item.find_last_of('\\') == std::string::npos ? 0 : item.find_last_of('\\') + 1);
+            std::string name =
+                item.substr(item.find_last_of('\\') == std::string::npos ? 0 : item.find_last_of('\\') + 1);
             for (const std::string& file : listFiles(source))
                 files.push_back(installDirMade ? joinWindowsPath(name, file) : file);
         }
@@ -705,7 +721,8 @@ std::vector<std::string> filesToInstall(const Fixture& fixture) {
     return files;
 }
 
-const char* const kStopMessages[] = {"指定されたパスが無効です。", "指定されたドライブが無効です。", "ディスク容量が足りません"};
+const char* const kStopMessages[] = {"指定されたパスが無効です。", "指定されたドライブが無効です。",
+                                     "ディスク容量が足りません"};
 
 // Looked at while the wizard may be ending: a window that has gone, or
 // that does not answer at once, is no page that stopped.
@@ -785,8 +802,8 @@ bool installedCompletely(const Fixture& fixture, const std::vector<std::string>&
     std::string programFiles;
     readRegistryString(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion", "ProgramFilesDir",
                        programFiles);
-    std::string installDir = joinWindowsPath(
-        joinWindowsPath(programFiles, fixture.ini.value("CompanyName")), fixture.ini.value("GameDir"));
+    std::string installDir =
+        joinWindowsPath(joinWindowsPath(programFiles, fixture.ini.value("CompanyName")), fixture.ini.value("GameDir"));
     std::string instPath;
     if (!readRegistryString(HKEY_CURRENT_USER,
                             "Software\\" + fixture.ini.value("CompanyName") + "\\" + fixture.ini.value("GameDir"),
@@ -864,27 +881,44 @@ void runGroup(const char* group) {
         // A destination the checker faults is refused on its page, before
         // anything is copied.
         if (strcmp(row.group, "Destination") == 0 && row.checkerExit != 0) {
-            EXPECT_NE(boxes.end(), std::find(boxes.begin(), boxes.end(), "the wizard stopped on its page with a message"))
+            EXPECT_NE(boxes.end(),
+                      std::find(boxes.begin(), boxes.end(), "the wizard stopped on its page with a message"))
                 << joined(boxes);
         }
         if (row.byRule != nullptr) {
             EXPECT_TRUE(installed) << "by rule (" << row.byRule << "), yet Wine does not install either: " << why
-                                   << "; its boxes:\n" << joined(boxes);
+                                   << "; its boxes:\n"
+                                   << joined(boxes);
             continue;
         }
         EXPECT_EQ(check.exitCode == 0, installed)
             << "the setup's exit code " << exitCode << (why.empty() ? "" : ", " + why) << "; its boxes:\n"
-            << joined(boxes) << "the checker:\n" << check.output;
+            << joined(boxes) << "the checker:\n"
+            << check.output;
     }
 }
 
-TEST(CheckAgreement, SoundDiscs) { runGroup("Sound"); }
-TEST(CheckAgreement, DiscsWithWarnings) { runGroup("Warned"); }
-TEST(CheckAgreement, Configuration) { runGroup("Configuration"); }
-TEST(CheckAgreement, Destination) { runGroup("Destination"); }
-TEST(CheckAgreement, ListedFilesAndDiscs) { runGroup("Files"); }
-TEST(CheckAgreement, Banners) { runGroup("Banners"); }
-TEST(CheckAgreement, CorrectedFiles) { runGroup("Update"); }
+TEST(CheckAgreement, SoundDiscs) {
+    runGroup("Sound");
+}
+TEST(CheckAgreement, DiscsWithWarnings) {
+    runGroup("Warned");
+}
+TEST(CheckAgreement, Configuration) {
+    runGroup("Configuration");
+}
+TEST(CheckAgreement, Destination) {
+    runGroup("Destination");
+}
+TEST(CheckAgreement, ListedFilesAndDiscs) {
+    runGroup("Files");
+}
+TEST(CheckAgreement, Banners) {
+    runGroup("Banners");
+}
+TEST(CheckAgreement, CorrectedFiles) {
+    runGroup("Update");
+}
 
 // Every group of the table has its test above.
 TEST(CheckAgreement, EveryRowBelongsToATest) {
@@ -896,4 +930,4 @@ TEST(CheckAgreement, EveryRowBelongsToATest) {
     }
 }
 
-}  // namespace
+} // namespace

@@ -44,7 +44,8 @@ TEST(CheckDisc, CleanDiscPassesWithTheSizesTheWizardShows) {
     for (int type = 0; type < 2; ++type) {
         std::string label = controlText(wizard, type == 0 ? IDC_TYPE0 : IDC_TYPE1);
         EXPECT_NE(std::string::npos, check.output.find("  " + std::to_string(type) + ": " + label + "\n"))
-            << label << "\n" << check.output;
+            << label << "\n"
+            << check.output;
     }
     pressButton(wizard, IDCANCEL);
     MessageBoxInfo box;
@@ -79,16 +80,18 @@ TEST(CheckDisc, WarnsOfATypeThatInstallsNoGameDefinition) {
         "\nListed files and folders (InstallFiles0 to 2), per disc\n",
         "0 fault(s), 8 warning(s): the setup would install from this disc",
     };
-    for (const char* line : expected) EXPECT_NE(std::string::npos, check.output.find(line)) << line << "\n" << check.output;
+    for (const char* line : expected)
+        EXPECT_NE(std::string::npos, check.output.find(line)) << line << "\n" << check.output;
 }
 
 TEST(CheckDisc, ReportsEveryFaultOfADiscInOneRun) {
     // The files are made for a sound configuration; then SETUP.INI is
     // replaced by one that asks for what the disc lacks.
-    SetupIni files = defaultSetupIni().set("InstallSelects", "2").set("InstallTitle1", "別").set("InstallFiles1", "GAME");
+    SetupIni files =
+        defaultSetupIni().set("InstallSelects", "2").set("InstallTitle1", "別").set("InstallFiles1", "GAME");
     ASSERT_TRUE(writeDisc('D', files));
     std::string grey = bitmapBytes(8, 8, 0x808080);
-    grey[28] = 8;  // biBitCount: a palette image, which the banner cannot show
+    grey[28] = 8; // biBitCount: a palette image, which the banner cannot show
     ASSERT_TRUE(writeFileBytes(joinWindowsPath(discFolder('D'), "GREY.BMP"), grey));
     // Disc 2 of the set carries its data but not its check file.
     ASSERT_TRUE(makeFolderWithFiles(joinWindowsPath(discFolder('E'), "DISC2DATA"), {{"A.BIN", 10}}));
@@ -124,10 +127,12 @@ TEST(CheckDisc, ReportsEveryFaultOfADiscInOneRun) {
         "FAULT: GameDir \"..\\..\\victim\" has a part that is empty, \".\" or \"..\", which leaves the destination's folder",
         "warning: Shortcut1 \"..\\ゲーム\" climbs out of its folder",
         "warning: UPDATE.INI item \"..\\OUTSIDE.TXT\" climbs out of its folder",
-        "SETUP.EXE on the disc looks for the title \"" SETUP_EXPECTED_GAME_TITLE "\", the check is for \"Summer Sonata\"",
+        "SETUP.EXE on the disc looks for the title \"" SETUP_EXPECTED_GAME_TITLE
+        "\", the check is for \"Summer Sonata\"",
         "12 fault(s), 2 warning(s): the setup would not install from this disc",
     };
-    for (const char* line : expected) EXPECT_NE(std::string::npos, check.output.find(line)) << line << "\n" << check.output;
+    for (const char* line : expected)
+        EXPECT_NE(std::string::npos, check.output.find(line)) << line << "\n" << check.output;
     EXPECT_EQ(12, countOf(check.output, "FAULT:")) << check.output;
 }
 
@@ -163,8 +168,9 @@ TEST(CheckDisc, UpdateItemsAreJudgedByWhatTheTypeInstalls) {
     ASSERT_TRUE(putSetupOnDisc(UPDATE_TEST_EDITION_PATH));
     CheckResult check = runChecker("--setup \"" + windowsPathOf(UPDATE_TEST_EDITION_PATH) + "\" D:\\");
     EXPECT_EQ(1, check.exitCode) << check.output;
-    EXPECT_NE(std::string::npos,
-              check.output.find("FAULT: type 2: UPDATE.INI item \"MISSING\\README.TXT\" goes into the folder \"MISSING\""))
+    EXPECT_NE(
+        std::string::npos,
+        check.output.find("FAULT: type 2: UPDATE.INI item \"MISSING\\README.TXT\" goes into the folder \"MISSING\""))
         << check.output;
     // Each corrected file is named with the member it comes from and where
     // it lands in the default installation.
@@ -194,8 +200,11 @@ TEST(CheckDisc, AFolderOfADiscNotGivenIsNeverTakenForMissing) {
                        .set("InstallTitle2", "最小")
                        .set("InstallFiles2", "LITE,2:MISSING")
                        .set("DiskCheckFile2", "DISC2.TAG");
-    ASSERT_TRUE(writeDisc('D', defaultSetupIni().set("InstallSelects", "2").set("InstallTitle1", "フル")
-                                   .set("InstallFiles1", "FULL").set("InstallFiles0", "GAME,LITE")));
+    ASSERT_TRUE(writeDisc('D', defaultSetupIni()
+                                   .set("InstallSelects", "2")
+                                   .set("InstallTitle1", "フル")
+                                   .set("InstallFiles1", "FULL")
+                                   .set("InstallFiles0", "GAME,LITE")));
     ASSERT_TRUE(writeFileBytes(joinWindowsPath(discFolder('D'), "SETUP.INI"), ini.text()));
     ASSERT_TRUE(writeFileBytes(joinWindowsPath(discFolder('D'), "GAME\\ソフト\\OLD.TXT"), "old manual\r\n"));
     ASSERT_TRUE(putSetupOnDisc(UPDATE_TEST_EDITION_PATH));
@@ -214,7 +223,8 @@ TEST(CheckDisc, AFolderOfADiscNotGivenIsNeverTakenForMissing) {
     ASSERT_TRUE(DeleteFileA(joinWindowsPath(discFolder('E'), "MISSING\\NOTE.TXT").c_str()) &&
                 RemoveDirectoryA(joinWindowsPath(discFolder('E'), "MISSING").c_str()));
     check = runChecker(edition + " 2=E:\\");
-    EXPECT_NE(std::string::npos, check.output.find("FAULT: InstallFiles2: \"MISSING\" (disc 2) is missing")) << check.output;
+    EXPECT_NE(std::string::npos, check.output.find("FAULT: InstallFiles2: \"MISSING\" (disc 2) is missing"))
+        << check.output;
 }
 
 // The disc's own SETUP.EXE is what the player starts: one that is missing,
@@ -223,18 +233,19 @@ TEST(CheckDisc, AFolderOfADiscNotGivenIsNeverTakenForMissing) {
 TEST(CheckDisc, TheDiscCarriesTheEditionsOwnSetup) {
     struct Case {
         const char* name;
-        const char* onDisc;  // NULL: no SETUP.EXE
+        const char* onDisc; // NULL: no SETUP.EXE
         const char* edition;
         const char* report;
-        const char* notReported;  // a part that must not be named
+        const char* notReported; // a part that must not be named
     } cases[] = {
         {"missing", NULL, UPDATE_TEST_EDITION_PATH, "FAULT: there is no SETUP.EXE in the disc's root", "differs in"},
-        {"same build", UPDATE_TEST_EDITION_PATH, UPDATE_TEST_EDITION_PATH, "  the edition's build, byte for byte", "FAULT"},
+        {"same build", UPDATE_TEST_EDITION_PATH, UPDATE_TEST_EDITION_PATH, "  the edition's build, byte for byte",
+         "FAULT"},
         {"title", LATIN_TITLE_EDITION_PATH, SETUP_EXE_PATH,
          "differs in the title: it looks for \"Summer Sonata\", the edition for \"" SETUP_EXPECTED_GAME_TITLE "\":",
          "the update archive (resource"},
-        {"archive", UPDATE_TEST_EDITION_PATH, SETUP_EXE_PATH, "differs in the update archive (resource UPDATE 102): ",
-         "the title:"},
+        {"archive", UPDATE_TEST_EDITION_PATH, SETUP_EXE_PATH,
+         "differs in the update archive (resource UPDATE 102): ", "the title:"},
         {"signature", UPDATE_TEST_EDITION_PATH, SIGNED_UPDATE_EDITION_PATH,
          "differs in the signature: it is not signed, the edition is: copy", "the update archive (resource"},
         {"signature taken away", SIGNED_UPDATE_EDITION_PATH, UPDATE_TEST_EDITION_PATH,
@@ -264,8 +275,10 @@ TEST(CheckDisc, TheDiscCarriesTheEditionsOwnSetup) {
         bool latin = strcmp(onDisc, LATIN_TITLE_EDITION_PATH) == 0;
         CheckResult check = runChecker("--title \"" LATIN_EDITION_TITLE "\" D:\\");
         EXPECT_EQ(latin ? 0 : 1, check.exitCode) << check.output;
-        EXPECT_NE(std::string::npos, check.output.find(latin ? "  an edition for the title checked, with the program and the update archive of "
-                                                            : "FAULT: SETUP.EXE on the disc looks for the title \""))
+        EXPECT_NE(
+            std::string::npos,
+            check.output.find(latin ? "  an edition for the title checked, with the program and the update archive of "
+                                    : "FAULT: SETUP.EXE on the disc looks for the title \""))
             << check.output;
     }
 }
@@ -390,30 +403,39 @@ TEST(CheckDisc, EachDifferenceOfTheDiscsSetupGetsItsOwnExplanation) {
         const char* report;
         std::vector<const char*> notReported;
     } cases[] = {
-        {"relinked", SETUP_EXE_PATH,
+        {"relinked",
+         SETUP_EXE_PATH,
          [](std::string& b, const PeLayout& l) {
              put32(b, l.timestampAt, 0x5F3759DFu);
              put32(b, l.checksumAt, 0x000A1B2Cu);
          },
          "it differs in the time of its link only (another link of the same program): copy",
          {"another build", "the program"}},
-        {"bytes appended", SETUP_EXE_PATH, [](std::string& b, const PeLayout&) { b += "extra"; },
-         "it differs in 5 bytes after its end, where the edition has 0 bytes: copy", {"time of its link", "program"}},
-        {"broken certificate entry", SETUP_EXE_PATH,
+        {"bytes appended",
+         SETUP_EXE_PATH,
+         [](std::string& b, const PeLayout&) { b += "extra"; },
+         "it differs in 5 bytes after its end, where the edition has 0 bytes: copy",
+         {"time of its link", "program"}},
+        {"broken certificate entry",
+         SETUP_EXE_PATH,
          [](std::string& b, const PeLayout& l) {
              put32(b, l.certificateEntryAt, uint32_t(b.size() + 0x100));
              put32(b, l.certificateEntryAt + 4, 0x40);
          },
          "it differs in its certificate entry (data directory 4): it names no signature inside the file: copy",
          {"time of its link", "program", "the signature:"}},
-        {"bytes after the signature", SIGNED_UPDATE_EDITION_PATH, [](std::string& b, const PeLayout&) { b += "tail"; },
+        {"bytes after the signature",
+         SIGNED_UPDATE_EDITION_PATH,
+         [](std::string& b, const PeLayout&) { b += "tail"; },
          "it differs in 4 bytes after its end, where the edition has 0 bytes: copy",
          {"time of its link", "program", "the signature"}},
-        {"signed again", SIGNED_UPDATE_EDITION_PATH,
+        {"signed again",
+         SIGNED_UPDATE_EDITION_PATH,
          [](std::string& b, const PeLayout& l) { b[l.certificateOffset + l.certificateSize - 1] ^= 0x5A; },
          "it differs in the signature: the same contents signed again with the same certificate: copy",
          {"time of its link", "program", "other contents", "after its end"}},
-        {"other contents under the same certificate", SIGNED_UPDATE_EDITION_PATH,
+        {"other contents under the same certificate",
+         SIGNED_UPDATE_EDITION_PATH,
          [](std::string& b, const PeLayout& l) {
              b[l.certificateOffset + l.certificateSize - 1] ^= 0x5A;
              b[sectionNamed(l, ".text").rawOffset + 100] ^= 0x01;
@@ -421,7 +443,8 @@ TEST(CheckDisc, EachDifferenceOfTheDiscsSetupGetsItsOwnExplanation) {
          "it differs in the program itself (another build of the setup); the signature: the same certificate "
          "signed other contents: copy",
          {"time of its link", "signed again", "after its end"}},
-        {"another certificate", SIGNED_UPDATE_EDITION_PATH,
+        {"another certificate",
+         SIGNED_UPDATE_EDITION_PATH,
          [](std::string& b, const PeLayout& l) {
              size_t publisher = b.find("Test Publisher", l.certificateOffset);
              ASSERT_NE(std::string::npos, publisher);
@@ -429,7 +452,8 @@ TEST(CheckDisc, EachDifferenceOfTheDiscsSetupGetsItsOwnExplanation) {
          },
          "it differs in the signature: it is signed with another certificate: copy",
          {"time of its link", "program", "same certificate", "after its end"}},
-        {"title resource alone", SETUP_EXE_PATH,
+        {"title resource alone",
+         SETUP_EXE_PATH,
          [](std::string& b, const PeLayout& l) {
              b.replace(resourcePlace(b, l, "EDITIONTITLE", 1).span.offset, 10, "Summer Son");
          },
@@ -446,7 +470,8 @@ TEST(CheckDisc, EachDifferenceOfTheDiscsSetupGetsItsOwnExplanation) {
         EXPECT_NE(std::string::npos, check.output.find(c.report)) << check.output;
         size_t line = check.output.find("SETUP.EXE on the disc is not");
         std::string verdict = check.output.substr(line, check.output.find('\n', line) - line);
-        for (const char* part : c.notReported) EXPECT_EQ(std::string::npos, verdict.find(part)) << part << "\n" << verdict;
+        for (const char* part : c.notReported)
+            EXPECT_EQ(std::string::npos, verdict.find(part)) << part << "\n" << verdict;
         EXPECT_EQ(1, countOf(check.output, "FAULT:")) << check.output;
     }
 }
@@ -468,7 +493,8 @@ TEST(CheckDisc, ForAnotherTitleTheProgramAndTheArchiveAreHeldAgainstTheEdition) 
              PeResourceSpan archive = resourcePlace(b, l, "UPDATE", 102).span;
              b[archive.offset + archive.size - 1] ^= 0x20;
          },
-         LATIN_EDITION_TITLE, "FAULT: SETUP.EXE on the disc carries another update archive (resource UPDATE 102) than "},
+         LATIN_EDITION_TITLE,
+         "FAULT: SETUP.EXE on the disc carries another update archive (resource UPDATE 102) than "},
         {"headers and resources alone", LATIN_TITLE_EDITION_PATH,
          [](std::string& b, const PeLayout& l) {
              for (const PeSection& s : l.sections)
@@ -515,14 +541,16 @@ TEST(CheckDisc, TheGameDefinitionsNameIsReadAsGameExplorerReadsIt) {
     // title's characters go in as references, 夏色ソナタ in hexadecimal.
 #define TITLE_IN_HEX "&#x590F;&#x8272;&#x30BD;&#x30CA;&#x30BF;"
     struct Case {
-        const char* name;  // as the document holds it
+        const char* name; // as the document holds it
         const char* report;
         int warnings;
     } cases[] = {
         {TITLE_IN_HEX, "  type 0: installs setup.dll for \"" SETUP_EXPECTED_GAME_TITLE "\"\n", 0},
-        {"&#22799;&#x8272;&#12477;&#x30CA;&#12479;", "  type 0: installs setup.dll for \"" SETUP_EXPECTED_GAME_TITLE "\"\n", 0},
-        {TITLE_IN_HEX "\xE3\x80\x9C",  // U+301C in UTF-8, which code page 932 writes as U+FF5E
-         "names the game \"" SETUP_EXPECTED_GAME_TITLE "<U+301C>\", not GameTitle \"" SETUP_EXPECTED_GAME_TITLE "\"", 1},
+        {"&#22799;&#x8272;&#12477;&#x30CA;&#12479;",
+         "  type 0: installs setup.dll for \"" SETUP_EXPECTED_GAME_TITLE "\"\n", 0},
+        {TITLE_IN_HEX "\xE3\x80\x9C", // U+301C in UTF-8, which code page 932 writes as U+FF5E
+         "names the game \"" SETUP_EXPECTED_GAME_TITLE "<U+301C>\", not GameTitle \"" SETUP_EXPECTED_GAME_TITLE "\"",
+         1},
         {TITLE_IN_HEX "&#x1F600;", "names the game \"" SETUP_EXPECTED_GAME_TITLE "<U+1F600>\", not GameTitle", 1},
     };
 #undef TITLE_IN_HEX
@@ -557,7 +585,8 @@ TEST(CheckDisc, TheGameDefinitionsNameIsReadAsGameExplorerReadsIt) {
         CheckResult check = runChecker("D:\\");
         EXPECT_NE(std::string::npos, check.output.find(c.report)) << check.output;
         EXPECT_EQ(c.warnings, countOf(check.output, "warning:")) << check.output;
-        EXPECT_EQ(std::string::npos, check.output.find("names the game \"" SETUP_EXPECTED_GAME_TITLE "?")) << check.output;
+        EXPECT_EQ(std::string::npos, check.output.find("names the game \"" SETUP_EXPECTED_GAME_TITLE "?"))
+            << check.output;
     }
 }
 
@@ -585,7 +614,7 @@ TEST(CheckDisc, AnUpdateIniOfAnotherEncodingIsToldToBeSavedInCodePage932) {
     }
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -622,4 +651,4 @@ TEST(CheckDisc, TheBannerRoomIsThePageAsTheWizardDrawsIt) {
     waitForExit(setup);
 }
 
-}  // namespace
+} // namespace

@@ -16,7 +16,7 @@ std::string fromUtf8(const std::string& utf8) {
     return text;
 }
 
-}  // namespace
+} // namespace
 
 CheckResult runChecker(const std::string& arguments) {
     CheckResult result;
@@ -72,4 +72,4 @@ bool putSetupOnDisc(const std::string& edition) {
     return CopyFileA(windowsPathOf(edition).c_str(), joinWindowsPath(discFolder('D'), "SETUP.EXE").c_str(), FALSE) != 0;
 }
 
-}  // namespace e2e
+} // namespace e2e

@@ -8,7 +8,7 @@ namespace e2e {
 
 struct CheckResult {
     int exitCode = -1;
-    std::string output;  // code page 932, as the texts compared with it
+    std::string output; // code page 932, as the texts compared with it
 };
 
 // CHECKDISC.EXE with the arguments after its name.
@@ -20,4 +20,4 @@ int countOf(const std::string& text, const std::string& part);
 // that the disc carries the setup the checker is given with --setup.
 bool putSetupOnDisc(const std::string& edition);
 
-}  // namespace e2e
+} // namespace e2e

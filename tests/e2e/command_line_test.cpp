@@ -32,19 +32,18 @@ TEST_P(CommandLineError, ShowsItsMessageUnderSetupAndEndsWithZero) {
     expectOnlyErrorBoxThenExitZero(setup, GetParam().message, "SETUP");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CommandLineError,
-    ::testing::Values(BadOption{"/ab", "コマンドラインオプションエラー(1)"},
-                      BadOption{"-a", "コマンドラインオプションエラー(1)"},
-                      BadOption{"/a x", "コマンドラインオプションエラー(1)"},
-                      BadOption{"あ", "コマンドラインオプションエラー(1)"},
-                      BadOption{"/x", "コマンドラインオプションエラー(2)"},
-                      BadOption{"/", "コマンドラインオプションエラー(2)"},
-                      BadOption{"/a /", "コマンドラインオプションエラー(2)"},
-                      BadOption{"/d\"\"/x", "コマンドラインオプションエラー(2)"},
-                      BadOption{"/d", "コマンドラインオプションエラー(/d)"},
-                      BadOption{"/dx", "コマンドラインオプションエラー(/d)"},
-                      BadOption{"/D x", "コマンドラインオプションエラー(/d)"}));
+INSTANTIATE_TEST_SUITE_P(Cases, CommandLineError,
+                         ::testing::Values(BadOption{"/ab", "コマンドラインオプションエラー(1)"},
+                                           BadOption{"-a", "コマンドラインオプションエラー(1)"},
+                                           BadOption{"/a x", "コマンドラインオプションエラー(1)"},
+                                           BadOption{"あ", "コマンドラインオプションエラー(1)"},
+                                           BadOption{"/x", "コマンドラインオプションエラー(2)"},
+                                           BadOption{"/", "コマンドラインオプションエラー(2)"},
+                                           BadOption{"/a /", "コマンドラインオプションエラー(2)"},
+                                           BadOption{"/d\"\"/x", "コマンドラインオプションエラー(2)"},
+                                           BadOption{"/d", "コマンドラインオプションエラー(/d)"},
+                                           BadOption{"/dx", "コマンドラインオプションエラー(/d)"},
+                                           BadOption{"/D x", "コマンドラインオプションエラー(/d)"}));
 
 struct GoodOptions {
     const char* name;
@@ -85,13 +84,10 @@ TEST_P(AcceptedOptions, DecideWhetherTheWizardWalksOnByItself) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, AcceptedOptions,
-    ::testing::Values(GoodOptions{"None", "", false},
-                      GoodOptions{"UpperCaseA", "/A", true},
-                      GoodOptions{"QuotedA", "\"/a\"", true},
-                      GoodOptions{"TabThenA", "\t/a", true},
-                      GoodOptions{"AThenEmptyD", "/a/d\"\"", true},
-                      GoodOptions{"DWithText", "/d\"C:\\x y\"", false},
+    ::testing::Values(GoodOptions{"None", "", false}, GoodOptions{"UpperCaseA", "/A", true},
+                      GoodOptions{"QuotedA", "\"/a\"", true}, GoodOptions{"TabThenA", "\t/a", true},
+                      GoodOptions{"AThenEmptyD", "/a/d\"\"", true}, GoodOptions{"DWithText", "/d\"C:\\x y\"", false},
                       GoodOptions{"DWithoutClosingQuote", "/d\"abc", false}),
     [](const ::testing::TestParamInfo<GoodOptions>& info) { return std::string(info.param.name); });
 
-}  // namespace
+} // namespace

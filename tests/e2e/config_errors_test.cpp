@@ -61,18 +61,17 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenConfig{"NoShortcuts", {"-Shortcuts"}, "SETUP.INI : Shortcuts キーが存在しません"},
         BrokenConfig{"ElevenShortcuts", {"Shortcuts=11"}, "SETUP.INI : Shortcuts オーバー"},
         BrokenConfig{"NoShortcut0", {"-Shortcut0"}, "SETUP.INI : Shortcut0 キーが存在しません"},
-        BrokenConfig{"SecondShortcutWithoutName",
-                     {"Shortcuts=2", "Shortcut1=GAME.EXE"},
-                     "SETUP.INI : Shortcut1 エラー"},
+        BrokenConfig{
+            "SecondShortcutWithoutName", {"Shortcuts=2", "Shortcut1=GAME.EXE"}, "SETUP.INI : Shortcut1 エラー"},
         BrokenConfig{"ExecAppWithoutArgument", {"ExecApp=notepad.exe"}, "SETUP.INI : ExecApp エラー"}),
     [](const ::testing::TestParamInfo<BrokenConfig>& info) { return std::string(info.param.name); });
 
 // Only the required keys, every optional one missing: no message at all.
 TEST(ConfigOptionalKeys, MissingOnesOpenTheWizardWithoutAMessage) {
     SetupIni ini = defaultSetupIni();
-    for (const char* optional : {"GameClass", "DefaultSelect", "InstallSize0", "DiskCheckFile0", "ExecApp",
-                                 "InstallDirectX", "InstallDXMessage", "SelectSetupMessage",
-                                 "AdditionalUninstallFiles"})
+    for (const char* optional :
+         {"GameClass", "DefaultSelect", "InstallSize0", "DiskCheckFile0", "ExecApp", "InstallDirectX",
+          "InstallDXMessage", "SelectSetupMessage", "AdditionalUninstallFiles"})
         ASSERT_EQ("", ini.value(optional)) << optional << " is in the default configuration";
     ASSERT_TRUE(writeDisc('E', ini));
     SetupProcess setup;
@@ -83,4 +82,4 @@ TEST(ConfigOptionalKeys, MissingOnesOpenTheWizardWithoutAMessage) {
     cancelWizardExpectingInterruption(setup, wizard);
 }
 
-}  // namespace
+} // namespace

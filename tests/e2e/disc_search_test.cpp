@@ -64,9 +64,9 @@ std::string withoutLastCharacter(const std::string& title) {
 
 struct WrongDisc {
     const char* name;
-    std::string title;  // written as GameTitle unless removed
+    std::string title; // written as GameTitle unless removed
     bool removeTitle;
-    std::string root;   // where SETUP.INI lies
+    std::string root; // where SETUP.INI lies
 };
 
 class WrongDiscIsSkipped : public ::testing::TestWithParam<WrongDisc> {};
@@ -91,8 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(WrongDisc{"AnotherTitle", "別のゲーム", false, "D:"},
                       WrongDisc{"TitleCutShort", withoutLastCharacter(expectedGameTitle()), false, "D:"},
                       WrongDisc{"TitleLonger", expectedGameTitle() + "2", false, "D:"},
-                      WrongDisc{"EmptyTitle", "", false, "D:"},
-                      WrongDisc{"NoTitle", "", true, "D:"},
+                      WrongDisc{"EmptyTitle", "", false, "D:"}, WrongDisc{"NoTitle", "", true, "D:"},
                       WrongDisc{"RightDiscOnAFixedDisk", expectedGameTitle(), false, "C:\\"}),
     [](const ::testing::TestParamInfo<WrongDisc>& info) { return std::string(info.param.name); });
 
@@ -125,4 +124,4 @@ TEST(TitleCase, ADiscWithTheTitleInAnotherCaseIsSkipped) {
     EXPECT_EQ(0, waitForExit(setup));
 }
 
-}  // namespace
+} // namespace

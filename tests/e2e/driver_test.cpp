@@ -38,4 +38,4 @@ TEST(Driver, ProgramsTheSetupStartedEndWithIt) {
     EXPECT_TRUE(waitUntil([] { return FindWindowA("Notepad", NULL) == NULL; }));
 }
 
-}  // namespace
+} // namespace

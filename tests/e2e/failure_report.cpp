@@ -6,6 +6,8 @@
 
 namespace e2e {
 
-void reportDriverFailure(const std::string& what) { ADD_FAILURE() << what; }
+void reportDriverFailure(const std::string& what) {
+    ADD_FAILURE() << what;
+}
 
-}  // namespace e2e
+} // namespace e2e

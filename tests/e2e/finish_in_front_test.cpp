@@ -61,7 +61,7 @@ HWND focusOf(HWND window) {
     return thread.hwndFocus;
 }
 
-}  // namespace
+} // namespace
 
 TEST(FinishPage, ComesInFrontOfTheStartMenuFolderWindow) {
     // The folder window's title is the folder's name, GameDir.

@@ -88,8 +88,7 @@ TEST(GameExplorer, FreshInstallationRegistersTheGameAndWritesItsPlayTask) {
 bool readGameValue(const std::string& id, const std::string& name, std::string& value) {
     GameUxKey gameUx;
     for (const std::string& user : subkeys(gameUx.key, ""))
-        if (readRegistryString(gameUx.key, user + "\\" + id, name, value))
-            return true;
+        if (readRegistryString(gameUx.key, user + "\\" + id, name, value)) return true;
     return false;
 }
 
@@ -157,7 +156,8 @@ TEST(GameExplorer, FailureAfterTheRegistrationRemovesIt) {
 
 TEST(GameExplorer, FailureBeforeTheRegistrationLeavesGameExplorerUntouched) {
     // The second item asks for disc 2, and the prompt is cancelled.
-    ASSERT_TRUE(writeDisc('D', defaultSetupIni().set("InstallFiles0", "GAME,2:DATA2").set("DiskCheckFile2", "DISC2.TAG")));
+    ASSERT_TRUE(
+        writeDisc('D', defaultSetupIni().set("InstallFiles0", "GAME,2:DATA2").set("DiskCheckFile2", "DISC2.TAG")));
     SetupProcess setup;
     ASSERT_TRUE(startUnderDebugger(setup));
     MessageBoxInfo box;
@@ -203,36 +203,35 @@ void installWmiStandIn(const std::string& games) {
 }
 
 struct LookupCase {
-    std::string games;                  // the stand-in's list
-    std::string expectedId;             // empty: no game found, the box appears
+    std::string games;      // the stand-in's list
+    std::string expectedId; // empty: no game found, the box appears
     std::vector<std::string> expectedDiagnostics;
 };
 
 std::vector<LookupCase> lookupCases() {
     std::string title = expectedGameTitle();
     return {
-        {"Other\t{0F0E0D0C-0B0A-0908-0706-050403020100}\t2\n" +
-             title + "\t{11223344-5566-7788-99AA-BBCCDDEEFF00}\t2\n" +
-             title + "\t{a1b2c3d4-e5f6-0718-293a-4b5c6d7e8f90}\t3\n"
+        {"Other\t{0F0E0D0C-0B0A-0908-0706-050403020100}\t2\n" + title +
+             "\t{11223344-5566-7788-99AA-BBCCDDEEFF00}\t2\n" + title +
+             "\t{a1b2c3d4-e5f6-0718-293a-4b5c6d7e8f90}\t3\n"
              "Other\t{0F0E0D0C-0B0A-0908-0706-050403020100}\t~\n"
              "!\t{22222222-2222-2222-2222-222222222222}\t2\n" +
-             title + "\t!\t2\n" +
-             title + "\t{33333333-3333-3333-3333-333333333333}\t!\n"
+             title + "\t!\t2\n" + title +
+             "\t{33333333-3333-3333-3333-333333333333}\t!\n"
              "!next\n" +
-             title + "\t{44444444-4444-4444-4444}\t2\n"
+             title +
+             "\t{44444444-4444-4444-4444}\t2\n"
              "#5\t{55555555-5555-5555-5555-555555555555}\t2\n" +
              title + "\t#7\t2\n",
          "{A1B2C3D4-E5F6-0718-293A-4B5C6D7E8F90}",
          {"Game: Other, {0F0E0D0C-0B0A-0908-0706-050403020100}, 2\n",
           "Game: " + title + ", {11223344-5566-7788-99AA-BBCCDDEEFF00}, 2\n",
           "Game: " + title + ", {a1b2c3d4-e5f6-0718-293a-4b5c6d7e8f90}, 3\n",
-          "Game: Other, {0F0E0D0C-0B0A-0908-0706-050403020100}, 0\n",
-          "Failure getting game name for this game.\n", "Failure getting game instance ID for this game.\n",
-          "Failure getting game install scope for this game.\n", "Failure in Enumerator: Error 0x80041001\n",
-          "Game: " + title + ", {44444444-4444-4444-4444}, 2\n"}},
-        {"Other\t{0F0E0D0C-0B0A-0908-0706-050403020100}\t2\n" +
-             title + "x\t{11223344-5566-7788-99AA-BBCCDDEEFF00}\t2\n" +
-             title + "\t{11223344-5566-7788-99AA-BBCCDDEEFF0}\t2\n",
+          "Game: Other, {0F0E0D0C-0B0A-0908-0706-050403020100}, 0\n", "Failure getting game name for this game.\n",
+          "Failure getting game instance ID for this game.\n", "Failure getting game install scope for this game.\n",
+          "Failure in Enumerator: Error 0x80041001\n", "Game: " + title + ", {44444444-4444-4444-4444}, 2\n"}},
+        {"Other\t{0F0E0D0C-0B0A-0908-0706-050403020100}\t2\n" + title +
+             "x\t{11223344-5566-7788-99AA-BBCCDDEEFF00}\t2\n" + title + "\t{11223344-5566-7788-99AA-BBCCDDEEFF0}\t2\n",
          "",
          {"Game: Other, {0F0E0D0C-0B0A-0908-0706-050403020100}, 2\n",
           "Game: " + title + "x, {11223344-5566-7788-99AA-BBCCDDEEFF00}, 2\n",
@@ -271,4 +270,4 @@ TEST(GameExplorerLookup, NoGameOfTheTitleShowsTheBox) {
     runLookupCase(lookupCases()[1]);
 }
 
-}  // namespace
+} // namespace

@@ -17,10 +17,10 @@ enum class Place { InstallDir, StartMenu };
 struct HeldCase {
     const char* name;
     Place place;
-    const char* held;     // below place
-    DWORD sharing;        // how the holder shares it
-    const char* message;  // the box the step stops with
-    const char* edition;  // nullptr: the built SETUP.EXE
+    const char* held;    // below place
+    DWORD sharing;       // how the holder shares it
+    const char* message; // the box the step stops with
+    const char* edition; // nullptr: the built SETUP.EXE
 };
 
 void PrintTo(const HeldCase& c, std::ostream* out) {
@@ -146,9 +146,9 @@ TEST(InstallCopyOverAGameFileHeldAMoment, LetGoDuringTheWaitTheInstallationCompl
     EXPECT_EQ(1, waitForExit(setup));
 
     std::string installDir = defaultInstallDir();
-    for (const auto& file : {std::make_pair("README.TXT", "GAME\\README.TXT"),
-                             std::make_pair("DATA\\DATA.BIN", "GAME\\DATA\\DATA.BIN"),
-                             std::make_pair("GAME.EXE", "GAME.EXE")}) {
+    for (const auto& file :
+         {std::make_pair("README.TXT", "GAME\\README.TXT"), std::make_pair("DATA\\DATA.BIN", "GAME\\DATA\\DATA.BIN"),
+          std::make_pair("GAME.EXE", "GAME.EXE")}) {
         std::string bytes, disc;
         EXPECT_TRUE(readFileBytes(joinWindowsPath(installDir, file.first), bytes)) << file.first;
         EXPECT_TRUE(readFileBytes(joinWindowsPath(discFolder('D'), file.second), disc)) << file.second;
@@ -206,7 +206,8 @@ TEST(InstallCopyOverAGameFileHeldAMoment, AFileTheShellLeftInPlaceIsToldByItsByt
 // file of the held folder is replaced (the shell would replace them and
 // leave the held one).
 TEST(InstallCopyOverARunningGame, AHeldFolderItemOfTheSecondDiscStopsBeforeItsCopy) {
-    ASSERT_TRUE(writeDisc('D', defaultSetupIni().set("InstallFiles0", "GAME,2:MOVIE").set("DiskCheckFile2", "DISC2.TAG")));
+    ASSERT_TRUE(
+        writeDisc('D', defaultSetupIni().set("InstallFiles0", "GAME,2:MOVIE").set("DiskCheckFile2", "DISC2.TAG")));
     // writeDisc made every listed item; the second disc's belongs elsewhere.
     ASSERT_TRUE(deleteTree(joinWindowsPath(discFolder('D'), "MOVIE")));
     std::string secondDisc = spareDiscFolder("disc2");
@@ -240,4 +241,4 @@ TEST(InstallCopyOverARunningGame, AHeldFolderItemOfTheSecondDiscStopsBeforeItsCo
     EXPECT_EQ((std::vector<std::string>{"ED.MPG", "OP.MPG"}), listFiles(movie));
 }
 
-}  // namespace
+} // namespace

@@ -141,8 +141,8 @@ TEST(InstallCopyProgress, PageNamesEachItemAndItsBarGrowsToFullWhileTheWindowAns
             std::string text;
             DWORD_PTR position = 0;
             bool answered = readPageText(wizard, &text);
-            bool copying = answered && (text == copyingText("BIG") || text == copyingText("MORE") ||
-                                        text == copyingText("GAME"));
+            bool copying =
+                answered && (text == copyingText("BIG") || text == copyingText("MORE") || text == copyingText("GAME"));
             if (!answered || (copying && !readBar(wizard, &position))) {
                 // The count of an item before its copy and the check after
                 // it run on the wizard's thread, which a loaded machine may
@@ -213,9 +213,10 @@ TEST(InstallCopyProgress, PageNamesEachItemAndItsBarGrowsToFullWhileTheWindowAns
     pressButton(wizard, IDOK);
     EXPECT_EQ(1, waitForExit(setup));
     std::string installDir = defaultInstallDir();
-    EXPECT_EQ(kBigFileSize, fileSize(joinWindowsPath(installDir, "BIG\\PART" + std::to_string(kBigFiles - 1) + ".BIN")));
+    EXPECT_EQ(kBigFileSize,
+              fileSize(joinWindowsPath(installDir, "BIG\\PART" + std::to_string(kBigFiles - 1) + ".BIN")));
     EXPECT_EQ(kMoreFileSize,
               fileSize(joinWindowsPath(installDir, "MORE\\PART" + std::to_string(kMoreFiles - 1) + ".BIN")));
 }
 
-}  // namespace
+} // namespace

@@ -18,8 +18,8 @@ TEST(InstallCopy, FirstFolderBecomesInstallDirAndTheNextLandsInside) {
     SetupProcess setup;
     ASSERT_TRUE(startSetup(setup, "/a"));
     EXPECT_EQ(1, waitForExit(setup));
-    std::vector<std::string> expected = {"DATA\\DATA.BIN", "MOVIE\\DATA\\DATA.BIN", "MOVIE\\README.TXT",
-                                         "MOVIE\\setup.dll", "README.TXT", "setup.dll"};
+    std::vector<std::string> expected = {
+        "DATA\\DATA.BIN", "MOVIE\\DATA\\DATA.BIN", "MOVIE\\README.TXT", "MOVIE\\setup.dll", "README.TXT", "setup.dll"};
     EXPECT_EQ(expected, listFiles(defaultInstallDir()));
 }
 
@@ -184,4 +184,4 @@ TEST(InstallCopy, ItemWhoseDestinationWouldNotFitFailsLikeAFailedCopy) {
     EXPECT_FALSE(folderExists(installDirUnder(root)));
 }
 
-}  // namespace
+} // namespace

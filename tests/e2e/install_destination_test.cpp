@@ -101,8 +101,9 @@ TEST(InstallDestination, ARootTooLongForTheDeepestFileIsRefusedBeforeTheCopy) {
     // Wine's Game Explorer may refuse a game this deep; the setup says so
     // and goes on.
     MessageBoxInfo box;
-    ASSERT_TRUE(waitUntil([&] { return findMessageBox(setup.id, box) || controlText(wizard, IDC_INFO) == finishedText(); },
-                          2 * kEventTimeoutMs));
+    ASSERT_TRUE(
+        waitUntil([&] { return findMessageBox(setup.id, box) || controlText(wizard, IDC_INFO) == finishedText(); },
+                  2 * kEventTimeoutMs));
     if (box.window != NULL) {
         EXPECT_EQ("ゲームエクスプローラへの登録に失敗したので処理をスキップします", box.text);
         answerMessageBox(box, IDOK);
@@ -147,4 +148,4 @@ TEST(InstallDestination, TooLittleSpaceStopsAutoAdvanceAndAnotherTypeFits) {
     EXPECT_TRUE(fileExists(joinWindowsPath(defaultInstallDir(), "README.TXT")));
 }
 
-}  // namespace
+} // namespace

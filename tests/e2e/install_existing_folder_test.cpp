@@ -96,4 +96,4 @@ TEST(InstallExistingFolder, SurvivesAFailedCopy) {
     for (const UserFolder& f : folders) f.expectIntact();
 }
 
-}  // namespace
+} // namespace

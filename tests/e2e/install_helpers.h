@@ -157,8 +157,7 @@ inline std::vector<std::string> knownGames() {
     std::vector<std::string> games;
     GameUxKey gameUx;
     for (const std::string& user : subkeys(gameUx.key, ""))
-        for (const std::string& game : subkeys(gameUx.key, user))
-            games.push_back(game);
+        for (const std::string& game : subkeys(gameUx.key, user)) games.push_back(game);
     return games;
 }
 
@@ -188,4 +187,4 @@ inline void expectRecordsGone() {
     EXPECT_FALSE(e2e::registryKeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
 }
 
-}  // namespace install_test
+} // namespace install_test

@@ -24,12 +24,12 @@ bool recreateKey(HKEY root, const char* subkey, DWORD options) {
 struct RegistryFailure {
     const char* name;
     HKEY root;
-    const char* deniedKey;  // its subkey cannot be created
+    const char* deniedKey; // its subkey cannot be created
     const char* message;
 };
 
 class InstallRegistryFailure : public ::testing::TestWithParam<RegistryFailure> {
-protected:
+  protected:
     // The cases share one prefix.
     void TearDown() override { recreateKey(GetParam().root, GetParam().deniedKey, REG_OPTION_NON_VOLATILE); }
 };
@@ -39,8 +39,8 @@ TEST_P(InstallRegistryFailure, ShowsItsMessageThenRollsBackWithTheStartMenuFolde
     ASSERT_TRUE(recreateKey(GetParam().root, GetParam().deniedKey, REG_OPTION_VOLATILE));
     HKEY probe;
     std::string below = std::string(GetParam().deniedKey) + "\\Probe";
-    ASSERT_NE(ERROR_SUCCESS, RegCreateKeyExA(GetParam().root, below.c_str(), 0, NULL, 0, KEY_ALL_ACCESS, NULL,
-                                             &probe, NULL))
+    ASSERT_NE(ERROR_SUCCESS,
+              RegCreateKeyExA(GetParam().root, below.c_str(), 0, NULL, 0, KEY_ALL_ACCESS, NULL, &probe, NULL))
         << "the registry let a key be created below a volatile one";
 
     SetupProcess setup;
@@ -76,4 +76,4 @@ INSTANTIATE_TEST_SUITE_P(
                                       "レジストリに対するアンインストール情報の書き込みに失敗しました"}),
     [](const ::testing::TestParamInfo<RegistryFailure>& info) { return std::string(info.param.name); });
 
-}  // namespace
+} // namespace

@@ -85,4 +85,4 @@ TEST(InstallShortcuts, AShortcutThatCannotBeWrittenRollsBack) {
     expectNothingLeftOutsideInstallDir();
 }
 
-}  // namespace
+} // namespace

@@ -159,4 +159,4 @@ TEST(Installation, AutoAdvanceFinishesByItself) {
     expectRecordsOf(installDir);
 }
 
-}  // namespace
+} // namespace

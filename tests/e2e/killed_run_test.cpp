@@ -22,9 +22,9 @@ using namespace install_test;
 namespace {
 
 struct KillPoint {
-    const char* name;      // the test's name
-    const char* moment;    // what the run has done when it is ended
-    const char* function;  // the setup's function it is ended at the entry of
+    const char* name;     // the test's name
+    const char* moment;   // what the run has done when it is ended
+    const char* function; // the setup's function it is ended at the entry of
     int hit;
     // Or, once in that function, as it calls the system's function with
     // this text for its second argument.
@@ -65,8 +65,8 @@ const KillPoint kKillPoints[] = {
     {"UninstallEntry", "every file is in place, no record is written", "writeUninstallKey", 1},
     {"GameKey", "the uninstall entry is written, the game's key is not", "writeProductKey", 1},
     // Its last value but InstPath, as the registry is asked to write it.
-    {"GameKeyBeforeInstPath", "the game's key holds every value but its instance id and InstPath",
-     "writeProductKey", 1, "RegSetValueExA", "GUIDGameExplorerInstall"},
+    {"GameKeyBeforeInstPath", "the game's key holds every value but its instance id and InstPath", "writeProductKey", 1,
+     "RegSetValueExA", "GUIDGameExplorerInstall"},
 };
 
 void PrintTo(const KillPoint& point, std::ostream* out) {
@@ -196,7 +196,7 @@ SetupStart runEndedAt(const char* function) {
 }
 
 class KilledRun : public ::testing::TestWithParam<KillPoint> {
-protected:
+  protected:
     // The rows run one after another in one prefix: each starts on a
     // machine without the game.
     void SetUp() override {
@@ -225,7 +225,8 @@ TEST_P(KilledRun, TheNextRunInstallsAgainAndEndsComplete) {
         std::string instPath;
         EXPECT_FALSE(readRegistryString(HKEY_CURRENT_USER, kGameKey, "InstPath", instPath)) << point.moment;
         if (point.freshLeftBeside[0] != '\0') {
-            EXPECT_TRUE(freshFileStandsBeside(point.freshLeftBeside)) << "no fresh file beside " << point.freshLeftBeside;
+            EXPECT_TRUE(freshFileStandsBeside(point.freshLeftBeside))
+                << "no fresh file beside " << point.freshLeftBeside;
         }
     }
 
@@ -263,10 +264,12 @@ TEST_F(KilledRun, OnlyTheUnkeptRegistrationOfThisInstallationGoes) {
         std::string installDir, definitionPath;
     } others[] = {
         {"{11111111-2222-3333-4444-555555555555}", otherFolder, joinWindowsPath(otherFolder, "setup.dll")},
-        {"{66666666-7777-8888-9999-AAAAAAAAAAAA}", defaultInstallDir(), joinWindowsPath(defaultInstallDir(), "other.dll")},
+        {"{66666666-7777-8888-9999-AAAAAAAAAAAA}", defaultInstallDir(),
+         joinWindowsPath(defaultInstallDir(), "other.dll")},
         // This installation's, with its Play task: an earlier whole one's
         // whose records went, which the lookup takes over.
-        {"{BBBBBBBB-CCCC-DDDD-EEEE-FFFFFFFFFFFF}", defaultInstallDir(), joinWindowsPath(defaultInstallDir(), "setup.dll")},
+        {"{BBBBBBBB-CCCC-DDDD-EEEE-FFFFFFFFFFFF}", defaultInstallDir(),
+         joinWindowsPath(defaultInstallDir(), "setup.dll")},
     };
     std::string earlierPlayTask =
         joinWindowsPath(gameExplorerFolder(), std::string(others[2].id) + "\\PlayTasks\\0\\Play.lnk");
@@ -321,8 +324,8 @@ TEST_F(KilledRun, AHeldPlayTaskOfTheEndedRunStopsTheNextBeforeTheCopy) {
     // would show.
     ASSERT_TRUE(writeFileBytes(joinWindowsPath(discFolder('D'), "GAME\\README.TXT"), "a newer readme\r\n"));
 
-    HANDLE holder = CreateFileA(playLink.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
-                                OPEN_EXISTING, 0, NULL);
+    HANDLE holder =
+        CreateFileA(playLink.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING, 0, NULL);
     ASSERT_NE(INVALID_HANDLE_VALUE, holder) << playLink;
     SetupProcess again;
     SetupStart start;
@@ -364,7 +367,8 @@ TEST_F(KilledRun, APlayTaskWhoseRegistrationAPowerCutLostGoesWithTheNextRun) {
     RegDeleteTreeA(HKEY_LOCAL_MACHINE, kUninstallKey);
     RegDeleteTreeA(HKEY_LOCAL_MACHINE, kGameUxKey);
     const std::string otherPlayTask = "{12345678-1234-1234-1234-123456789ABC}\\PlayTasks\\0\\Play.lnk";
-    ASSERT_TRUE(makeFolders(joinWindowsPath(gameExplorerFolder(), "{12345678-1234-1234-1234-123456789ABC}\\PlayTasks\\0")));
+    ASSERT_TRUE(
+        makeFolders(joinWindowsPath(gameExplorerFolder(), "{12345678-1234-1234-1234-123456789ABC}\\PlayTasks\\0")));
     ASSERT_TRUE(writeShortcut(joinWindowsPath(gameExplorerFolder(), otherPlayTask), "C:\\Other\\OTHER.EXE"));
 
     ASSERT_NO_FATAL_FAILURE(runToItsEnd());
@@ -393,13 +397,28 @@ std::string environmentText(const char* name) {
 // Every function of the setup that a run of the table's disc passes
 // through, from the look before the copy to the last record; a random one
 // of them, at a random hit, is where a "point" round ends the run.
-const char* const kRunFunctions[] = {
-    "findHeldItem",         "findHeldWrittenFile",       "copyArrivedWhole",   "copyWithShell",
-    "createStartMenuShortcuts", "createUrlShortcut",     "createLinkShortcut", "saveFileInPlaceOf",
-    "removeFreshFilesLeftBeside", "registerWithGameExplorer", "removeUnkeptRegistrations", "addGameToExplorer",
-    "recordGameInstanceId", "createPlayTask",            "makeRecordedDirectoryTree", "recordMadeItem",
-    "applyEmbeddedUpdate",  "extractArchiveMember",      "writeFileInPlaceOf", "writeUninstallKey",
-    "writeProductKey",      "readCorrectedFileList"};
+const char* const kRunFunctions[] = {"findHeldItem",
+                                     "findHeldWrittenFile",
+                                     "copyArrivedWhole",
+                                     "copyWithShell",
+                                     "createStartMenuShortcuts",
+                                     "createUrlShortcut",
+                                     "createLinkShortcut",
+                                     "saveFileInPlaceOf",
+                                     "removeFreshFilesLeftBeside",
+                                     "registerWithGameExplorer",
+                                     "removeUnkeptRegistrations",
+                                     "addGameToExplorer",
+                                     "recordGameInstanceId",
+                                     "createPlayTask",
+                                     "makeRecordedDirectoryTree",
+                                     "recordMadeItem",
+                                     "applyEmbeddedUpdate",
+                                     "extractArchiveMember",
+                                     "writeFileInPlaceOf",
+                                     "writeUninstallKey",
+                                     "writeProductKey",
+                                     "readCorrectedFileList"};
 
 // Where the rollback after a cancel passes through.
 const char* const kRollbackFunctions[] = {"rollBackInstallation", "removeMadeItems", "removeInstallDirectory",
@@ -480,7 +499,8 @@ TEST(RandomKill, DISABLED_FirstRun) {
     if (kind == "point" || (rollback && random() % 2 == 0)) {
         start.debugged = true;
         if (rollback)
-            start.killAtFunction = kRollbackFunctions[random() % (sizeof kRollbackFunctions / sizeof *kRollbackFunctions)];
+            start.killAtFunction =
+                kRollbackFunctions[random() % (sizeof kRollbackFunctions / sizeof *kRollbackFunctions)];
         else
             start.killAtFunction = kRunFunctions[random() % (sizeof kRunFunctions / sizeof *kRunFunctions)];
         // Of the rollback's functions only removeMadeItems runs twice.
@@ -547,4 +567,4 @@ TEST(RandomKill, DISABLED_RunAgain) {
 INSTANTIATE_TEST_SUITE_P(At, KilledRun, ::testing::ValuesIn(kKillPoints),
                          [](const ::testing::TestParamInfo<KillPoint>& info) { return std::string(info.param.name); });
 
-}  // namespace
+} // namespace

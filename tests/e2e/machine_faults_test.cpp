@@ -69,8 +69,7 @@ bool fillDrive(const std::string& root, const std::string& name) {
     if (file == INVALID_HANDLE_VALUE) return false;
     std::string chunk(4096, 'f');
     DWORD written = 0;
-    while (WriteFile(file, chunk.data(), (DWORD)chunk.size(), &written, NULL) && written == chunk.size()) {
-    }
+    while (WriteFile(file, chunk.data(), (DWORD)chunk.size(), &written, NULL) && written == chunk.size()) {}
     CloseHandle(file);
     return freeBytes(root) < 4096;
 }
@@ -101,9 +100,8 @@ TEST(FaultFullDrive, ADriveFilledByAnotherProgramDuringTheCopyFailsTheCopy) {
     // the drive, and disc 2's folder finds no room. (A file item would not
     // show it: Wine reports a single file that cannot be written as a copy
     // the user aborted, which rolls back without a message of its own.)
-    ASSERT_TRUE(writeDisc('D', defaultSetupIni()
-                                   .set("InstallFiles0", "GAME,2:DATA2")
-                                   .set("DiskCheckFile2", "DISC2.TAG")));
+    ASSERT_TRUE(
+        writeDisc('D', defaultSetupIni().set("InstallFiles0", "GAME,2:DATA2").set("DiskCheckFile2", "DISC2.TAG")));
     ASSERT_TRUE(removeFromDisc("DATA2"));
     std::string secondDisc = spareDiscFolder("disc2");
     ASSERT_TRUE(writeFileBytes(joinWindowsPath(secondDisc, "DISC2.TAG"), "2"));
@@ -126,7 +124,7 @@ TEST(FaultFullDrive, ADriveFilledByAnotherProgramDuringTheCopyFailsTheCopy) {
     EXPECT_EQ(otherSize, fileSize(joinWindowsPath(kSmallDrive, "OTHER.BIN")));
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -187,7 +185,8 @@ std::string killFirstRunMidCopy(std::vector<std::string>& fresh) {
     EXPECT_TRUE(writeLongItem("GAME"));
     EXPECT_TRUE(writeDisc('D', defaultSetupIni().set("InstallFiles0", "GAME,MOVIE")));
     fresh = listFiles(joinWindowsPath(discFolder('D'), "GAME"));
-    for (const std::string& file : listFiles(joinWindowsPath(discFolder('D'), "MOVIE"))) fresh.push_back("MOVIE\\" + file);
+    for (const std::string& file : listFiles(joinWindowsPath(discFolder('D'), "MOVIE")))
+        fresh.push_back("MOVIE\\" + file);
     std::string installDir = defaultInstallDir();
     SetupProcess setup;
     EXPECT_TRUE(startSetup(setup, "/a"));
@@ -227,8 +226,8 @@ TEST(FaultKilledSetup, RunAgainItInstallsOverThePartialFolderAsAFreshRunWould) {
     // player's file beside them.
     EXPECT_EQ(fresh, listFiles(installDir));
     for (const char* file : {"F0.DAT", "F1499.DAT", "setup.dll", "MOVIE\\setup.dll"}) {
-        std::string disc = joinWindowsPath(discFolder('D'), std::string(file).find("MOVIE") == 0 ? file
-                                                                                           : "GAME\\" + std::string(file));
+        std::string disc = joinWindowsPath(discFolder('D'),
+                                           std::string(file).find("MOVIE") == 0 ? file : "GAME\\" + std::string(file));
         EXPECT_EQ(fileSize(disc), fileSize(joinWindowsPath(installDir, file))) << file;
     }
     std::string instPath;
@@ -263,7 +262,8 @@ TEST(FaultReadOnlyDestination, AFolderOrDriveThatCannotBeWrittenFailsTheCopyWith
     struct {
         const char* name;
         const char* root;
-    } cases[] = {{"the chosen folder is a read-only mount", kReadOnlyFolder}, {"the drive is read-only", kReadOnlyDrive}};
+    } cases[] = {{"the chosen folder is a read-only mount", kReadOnlyFolder},
+                 {"the drive is read-only", kReadOnlyDrive}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         writeEarlierRecords();
@@ -293,7 +293,7 @@ TEST(FaultReadOnlyDestination, AFolderMarkedReadOnlyTakesTheInstallation) {
     EXPECT_EQ(expected, listFiles(installDirUnder("C:\\Marked")));
 }
 
-}  // namespace
+} // namespace
 namespace {
 
 std::string windowsFolder() {
@@ -444,29 +444,29 @@ TEST(FaultPlantedLink, ALinkAtTheRemovalScriptOrItsLockIsReplacedNotWrittenThrou
     std::string script = joinWindowsPath(windowsFolder(), "DELSUP.BAT");
     std::string lock = joinWindowsPath(windowsFolder(), "DELSUP.LCK");
     for (const std::string& planted : {script, lock})
-    for (Link kind : {Link::Symbolic, Link::Hard}) {
-        SCOPED_TRACE(planted + (kind == Link::Symbolic ? ": symbolic link" : ": hard link"));
-        Victim victim;
-        ASSERT_NO_FATAL_FAILURE(victim.plant());
-        ASSERT_TRUE(plantLink(kind, planted, victim.path));
-        // No disc: the setup ends at the disc prompt and then writes and
-        // starts the script, which deletes the copy and then itself.
-        SetupProcess setup;
-        SetupStart start;
-        start.copyTo = "C:\\setup copy\\SETUP.EXE";
-        start.arguments = "/d\"x\"";
-        ASSERT_TRUE(startSetup(setup, start));
-        MessageBoxInfo box;
-        ASSERT_NO_FATAL_FAILURE(expectDiscPrompt(setup, box));
-        answerMessageBox(box, IDCANCEL);
-        EXPECT_EQ(0, waitForExit(setup));
-        EXPECT_TRUE(waitUntil([&] { return !fileExists(start.copyTo) && !fileExists(script) && !fileExists(lock); },
-                              3 * kEventTimeoutMs))
-            << "the script did not do its work";
-        victim.expectUnchanged();
-        SetFileAttributesA(victim.path.c_str(), FILE_ATTRIBUTE_NORMAL);
-        DeleteFileA(victim.path.c_str());
-    }
+        for (Link kind : {Link::Symbolic, Link::Hard}) {
+            SCOPED_TRACE(planted + (kind == Link::Symbolic ? ": symbolic link" : ": hard link"));
+            Victim victim;
+            ASSERT_NO_FATAL_FAILURE(victim.plant());
+            ASSERT_TRUE(plantLink(kind, planted, victim.path));
+            // No disc: the setup ends at the disc prompt and then writes and
+            // starts the script, which deletes the copy and then itself.
+            SetupProcess setup;
+            SetupStart start;
+            start.copyTo = "C:\\setup copy\\SETUP.EXE";
+            start.arguments = "/d\"x\"";
+            ASSERT_TRUE(startSetup(setup, start));
+            MessageBoxInfo box;
+            ASSERT_NO_FATAL_FAILURE(expectDiscPrompt(setup, box));
+            answerMessageBox(box, IDCANCEL);
+            EXPECT_EQ(0, waitForExit(setup));
+            EXPECT_TRUE(waitUntil([&] { return !fileExists(start.copyTo) && !fileExists(script) && !fileExists(lock); },
+                                  3 * kEventTimeoutMs))
+                << "the script did not do its work";
+            victim.expectUnchanged();
+            SetFileAttributesA(victim.path.c_str(), FILE_ATTRIBUTE_NORMAL);
+            DeleteFileA(victim.path.c_str());
+        }
 }
 
-}  // namespace
+} // namespace

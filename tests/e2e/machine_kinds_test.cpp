@@ -33,7 +33,9 @@ std::wstring wideFrom932(const std::string& bytes) {
     return wide;
 }
 
-std::wstring titleW() { return wideFrom932(expectedGameTitle()); }
+std::wstring titleW() {
+    return wideFrom932(expectedGameTitle());
+}
 
 std::set<std::wstring> childrenW(const std::wstring& folder) {
     std::set<std::wstring> names;
@@ -295,13 +297,12 @@ const CodePageEdition kCodePageEditions[] = {
     {"GivenUtf8", UTF8_CODE_PAGE_EDITION_PATH, true},
 };
 
-const wchar_t kRefusal[] =
-    L"このセットアップを実行するには、日本語のシステム ロケールが必要です。"
-    L"コントロール パネルの「地域」の「管理」タブの「システム ロケールの変更」で"
-    L"「日本語 (日本)」を選び、Windows を再起動してから、もう一度実行して下さい。\n\n"
-    L"This setup needs the Japanese system locale. Choose Japanese (Japan) under "
-    L"Settings > Time & language > Language & region > Administrative language settings > "
-    L"Change system locale\u2026, restart Windows and run the setup again.";
+const wchar_t kRefusal[] = L"このセットアップを実行するには、日本語のシステム ロケールが必要です。"
+                           L"コントロール パネルの「地域」の「管理」タブの「システム ロケールの変更」で"
+                           L"「日本語 (日本)」を選び、Windows を再起動してから、もう一度実行して下さい。\n\n"
+                           L"This setup needs the Japanese system locale. Choose Japanese (Japan) under "
+                           L"Settings > Time & language > Language & region > Administrative language settings > "
+                           L"Change system locale\u2026, restart Windows and run the setup again.";
 
 std::wstring windowTextW(HWND window) {
     wchar_t text[2048] = {};
@@ -355,4 +356,4 @@ TEST_P(CodePageRefusal, OfAnEditionNotGivenCodePage932) {
 INSTANTIATE_TEST_SUITE_P(Editions, CodePageRefusal, ::testing::ValuesIn(kCodePageEditions),
                          [](const ::testing::TestParamInfo<CodePageEdition>& info) { return info.param.name; });
 
-}  // namespace
+} // namespace

@@ -40,4 +40,4 @@ TEST(ProgramFile, TheSetupAndItsEditionsRunFromTheSwapFileOnRemovableMedia) {
     }
 }
 
-}  // namespace
+} // namespace

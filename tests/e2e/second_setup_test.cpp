@@ -179,4 +179,4 @@ TEST(SecondSetup, WhileTheFirstShowsABoxFromTheWizardsStartBringsThatBoxNotTheWi
     expectInterruptedRun(first);
 }
 
-}  // namespace
+} // namespace

@@ -20,9 +20,15 @@ std::string windowsFolder() {
     return folder;
 }
 
-std::string scriptPath() { return joinWindowsPath(windowsFolder(), "DELSUP.BAT"); }
-std::string pifPath() { return joinWindowsPath(windowsFolder(), "DELSUP.PIF"); }
-std::string lockPath() { return joinWindowsPath(windowsFolder(), "DELSUP.LCK"); }
+std::string scriptPath() {
+    return joinWindowsPath(windowsFolder(), "DELSUP.BAT");
+}
+std::string pifPath() {
+    return joinWindowsPath(windowsFolder(), "DELSUP.PIF");
+}
+std::string lockPath() {
+    return joinWindowsPath(windowsFolder(), "DELSUP.LCK");
+}
 
 std::string temporaryFolder() {
     char folder[MAX_PATH] = {};
@@ -33,25 +39,24 @@ std::string temporaryFolder() {
 // Plain ASCII, whatever the paths: the command interpreter reads the
 // script's bytes in the system's code page, and its environment hands it
 // the paths as characters.
-const char kExpectedScript[] =
-    "setlocal EnableDelayedExpansion\r\n"
-    ":Wait\r\n"
-    "del \"!DELSUPLCK!\"\r\n"
-    "if not exist \"!DELSUPLCK!\" goto Ended\r\n"
-    "\"!DELSUPPING!\" -n 2 127.0.0.1 > nul\r\n"
-    "goto Wait\r\n"
-    ":Ended\r\n"
-    "set DELSUPTRIES=0\r\n"
-    ":Loop\r\n"
-    "del \"!DELSUPEXE!\"\r\n"
-    "if not exist \"!DELSUPEXE!\" goto Done\r\n"
-    "set /a DELSUPTRIES=DELSUPTRIES+1\r\n"
-    "if %DELSUPTRIES%==120 goto Done\r\n"
-    "\"!DELSUPPING!\" -n 2 127.0.0.1 > nul\r\n"
-    "goto Loop\r\n"
-    ":Done\r\n"
-    "del \"!DELSUPPIF!\"\r\n"
-    "del \"!DELSUPBAT!\"\r\n";
+const char kExpectedScript[] = "setlocal EnableDelayedExpansion\r\n"
+                               ":Wait\r\n"
+                               "del \"!DELSUPLCK!\"\r\n"
+                               "if not exist \"!DELSUPLCK!\" goto Ended\r\n"
+                               "\"!DELSUPPING!\" -n 2 127.0.0.1 > nul\r\n"
+                               "goto Wait\r\n"
+                               ":Ended\r\n"
+                               "set DELSUPTRIES=0\r\n"
+                               ":Loop\r\n"
+                               "del \"!DELSUPEXE!\"\r\n"
+                               "if not exist \"!DELSUPEXE!\" goto Done\r\n"
+                               "set /a DELSUPTRIES=DELSUPTRIES+1\r\n"
+                               "if %DELSUPTRIES%==120 goto Done\r\n"
+                               "\"!DELSUPPING!\" -n 2 127.0.0.1 > nul\r\n"
+                               "goto Loop\r\n"
+                               ":Done\r\n"
+                               "del \"!DELSUPPIF!\"\r\n"
+                               "del \"!DELSUPBAT!\"\r\n";
 
 bool waitUntilGone(const std::string& path, DWORD timeoutMs = kScriptTimeoutMs) {
     for (DWORD waited = 0; waited < timeoutMs; waited += 50) {
@@ -249,4 +254,4 @@ TEST(SelfRemoval, KeepsTryingLongAfterTheSetupHasEnded) {
     EXPECT_TRUE(waitForJobToEnd(setup, kScriptTimeoutMs));
 }
 
-}  // namespace
+} // namespace

@@ -13,7 +13,9 @@
 
 namespace e2e {
 
-inline std::string markerProgram() { return windowsPathOf(MARKER_PROGRAM_PATH); }
+inline std::string markerProgram() {
+    return windowsPathOf(MARKER_PROGRAM_PATH);
+}
 
 // Copies the marker program to path, creating the folders above it.
 inline bool installMarker(const std::string& path) {
@@ -35,15 +37,17 @@ inline std::vector<std::string> fileLines(const std::string& path) {
 }
 
 // What the marker at program wrote when it ran; ran is false until then.
-inline std::vector<std::string> markerLines(const std::string& program) { return fileLines(program + ".ran"); }
-const char kShownNormally[] = "flags=1 show=5";  // STARTF_USESHOWWINDOW with SW_SHOW
+inline std::vector<std::string> markerLines(const std::string& program) {
+    return fileLines(program + ".ran");
+}
+const char kShownNormally[] = "flags=1 show=5"; // STARTF_USESHOWWINDOW with SW_SHOW
 
 struct MarkerRun {
-    bool ran = false;  // all its lines are there
+    bool ran = false; // all its lines are there
     std::string commandLine;
-    std::string folder;      // its working folder
-    std::string show;        // "flags=%lX show=%u" of its STARTUPINFO
-    DWORD parent = 0;        // the process that started it
+    std::string folder; // its working folder
+    std::string show;   // "flags=%lX show=%u" of its STARTUPINFO
+    DWORD parent = 0;   // the process that started it
 };
 
 inline MarkerRun markerRun(const std::string& program) {
@@ -66,7 +70,9 @@ inline MarkerRun markerRun(const std::string& program) {
 // which rights the program got cannot be seen here (unit_tests.StartForPlayer
 // forces each route). The shell makes the command line itself: the
 // program file's full path quoted, then the arguments after a blank.
-inline bool startedBySetup(const MarkerRun& run, const SetupProcess& setup) { return run.parent == setup.id; }
+inline bool startedBySetup(const MarkerRun& run, const SetupProcess& setup) {
+    return run.parent == setup.id;
+}
 inline std::string shellCommandLine(const std::string& programFile, const std::string& arguments) {
     return "\"" + programFile + "\"" + (arguments.empty() ? "" : " " + arguments);
 }
@@ -145,4 +151,4 @@ struct HeldFile {
     ~HeldFile() { release(); }
 };
 
-}  // namespace e2e
+} // namespace e2e

@@ -44,4 +44,4 @@ void expectDiscPrompt(const SetupProcess& setup, MessageBoxInfo& box) {
     EXPECT_TRUE(box.hasButtons({IDOK, IDCANCEL}));
 }
 
-}  // namespace e2e
+} // namespace e2e

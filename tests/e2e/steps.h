@@ -21,4 +21,4 @@ void expectDiscPrompt(const SetupProcess& setup, MessageBoxInfo& box);
 // caption, OK alone, then no further box, no wizard and exit code 0.
 void expectOnlyErrorBoxThenExitZero(SetupProcess& setup, const std::string& text, const std::string& caption);
 
-}  // namespace e2e
+} // namespace e2e

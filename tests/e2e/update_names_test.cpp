@@ -50,4 +50,4 @@ TEST(EmbeddedUpdateNames, TheCheckerNamesAMemberNameInOtherBytes) {
     EXPECT_EQ(1, countOf(check.output, "FAULT:")) << check.output;
 }
 
-}  // namespace
+} // namespace

@@ -264,8 +264,8 @@ struct HeldManual {
     HANDLE handle = INVALID_HANDLE_VALUE;
     void hold() {
         ASSERT_TRUE(writeFileBytes(path, "an older manual\r\n"));
-        handle = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING, 0,
-                             NULL);
+        handle =
+            CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING, 0, NULL);
         ASSERT_NE(INVALID_HANDLE_VALUE, handle);
     }
     void letGo() {
@@ -303,7 +303,8 @@ TEST(EmbeddedUpdate, ACorrectedFileHeldOpenForAWhileIsWrittenOnceLetGo) {
     ASSERT_NO_FATAL_FAILURE(held.holdOnceTheUpdateBegins(setup));
     // The new file stands beside the held one: the setup has met the hold.
     MessageBoxInfo box;
-    ASSERT_TRUE(waitUntil([&] { return held.freshFileBeside() || findMessageBox(setup.id, box) || !isRunning(setup); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return held.freshFileBeside() || findMessageBox(setup.id, box) || !isRunning(setup); }));
     ASSERT_TRUE(held.freshFileBeside()) << "the setup never wrote the corrected file: " << box.text;
     // Held three seconds longer, as a scan of the file would.
     Sleep(3000);
@@ -423,4 +424,4 @@ TEST(EmbeddedUpdate, AMissingTemporaryFolderIsRolledBack) {
     for (Variable& v : variables) SetEnvironmentVariableA(v.name, v.length != 0 ? v.saved : NULL);
 }
 
-}  // namespace
+} // namespace

@@ -21,7 +21,9 @@ namespace {
 
 const int kTypeIds[] = {IDC_TYPE0, IDC_TYPE1, IDC_TYPE2};
 
-std::string welcomeText() { return "「" + expectedGameTitle() + "」のインストールを開始します"; }
+std::string welcomeText() {
+    return "「" + expectedGameTitle() + "」のインストールを開始します";
+}
 const char kDestinationText[] = "インストール先を指定して下さい";
 const char kInterrupted[] = "インストールが中断されました";
 
@@ -107,7 +109,8 @@ RECT controlRect(HWND wizard, int id) {
 
 TEST(WizardWelcome, ShowsTitleBannerDirectXAndOnlyNextAndCancel) {
     WizardRun run;
-    startWizard(run, defaultSetupIni().set("InstallDirectX", "3").set("InstallDXMessage", "ＤｉｒｅｃｔＸ ９.０ｃ を入れる"));
+    startWizard(
+        run, defaultSetupIni().set("InstallDirectX", "3").set("InstallDXMessage", "ＤｉｒｅｃｔＸ ９.０ｃ を入れる"));
     EXPECT_EQ(wizardCaption(), windowText(run.wizard));
     EXPECT_EQ(welcomeText(), controlText(run.wizard, IDC_INFO));
     EXPECT_EQ("次へ", controlText(run.wizard, IDOK));
@@ -218,10 +221,8 @@ TEST_P(WizardTypeCount, ShowsOnlyConfiguredTypesAndStillLeadsOn) {
 INSTANTIATE_TEST_SUITE_P(Cases, WizardTypeCount,
                          ::testing::Values(TypeCountCase{"2", "1", 2, "01"},
                                            // DefaultSelect naming no configured type starts with type 0.
-                                           TypeCountCase{"2", "2", 2, "10"},
-                                           TypeCountCase{"2", "-1", 2, "10"},
-                                           TypeCountCase{"1", "7", 1, "1"},
-                                           TypeCountCase{"0", "0", 0, ""},
+                                           TypeCountCase{"2", "2", 2, "10"}, TypeCountCase{"2", "-1", 2, "10"},
+                                           TypeCountCase{"1", "7", 1, "1"}, TypeCountCase{"0", "0", 0, ""},
                                            TypeCountCase{"0", "2", 0, ""}));
 
 // Esc and the close command go through the dialog manager as the user
@@ -229,7 +230,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, WizardTypeCount,
 // button does.
 enum class CancelGesture { Escape, CloseCommand };
 struct CancelCase {
-    int nextPresses;  // 0 welcome, 1 type, 2 destination
+    int nextPresses; // 0 welcome, 1 type, 2 destination
     CancelGesture gesture;
 };
 
@@ -250,13 +251,11 @@ TEST_P(WizardCancel, EscAndTheCloseCommandCancelWhileCancelIsEnabled) {
     expectInterruptedRun(run.setup);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryPage, WizardCancel,
-                         ::testing::Values(CancelCase{0, CancelGesture::Escape},
-                                           CancelCase{0, CancelGesture::CloseCommand},
-                                           CancelCase{1, CancelGesture::Escape},
-                                           CancelCase{1, CancelGesture::CloseCommand},
-                                           CancelCase{2, CancelGesture::Escape},
-                                           CancelCase{2, CancelGesture::CloseCommand}));
+INSTANTIATE_TEST_SUITE_P(
+    EveryPage, WizardCancel,
+    ::testing::Values(CancelCase{0, CancelGesture::Escape}, CancelCase{0, CancelGesture::CloseCommand},
+                      CancelCase{1, CancelGesture::Escape}, CancelCase{1, CancelGesture::CloseCommand},
+                      CancelCase{2, CancelGesture::Escape}, CancelCase{2, CancelGesture::CloseCommand}));
 
 TEST(WizardNavigation, NextAndBackKeepTheTypeChosenLastAndResetTheDestination) {
     SetupIni ini = defaultSetupIni()
@@ -309,7 +308,10 @@ TEST(WizardDestination, PreviewFollowsEveryKeystroke) {
         std::string text, preview;
     };
     const std::vector<std::vector<Typed>> inputs = {
-        {{"C", "C\\Maker\\Game"}, {":", "C:\\Maker\\Game"}, {"\\", "C:\\Maker\\Game"}, {"G", "C:\\G\\Maker\\Game"},
+        {{"C", "C\\Maker\\Game"},
+         {":", "C:\\Maker\\Game"},
+         {"\\", "C:\\Maker\\Game"},
+         {"G", "C:\\G\\Maker\\Game"},
          {"ames", "C:\\Games\\Maker\\Game"}},
         {{"D:\\", "D:\\Maker\\Game"}},
         // 表 ends in the byte 0x5C, which is no separator.
@@ -473,7 +475,7 @@ TEST(WizardBanner, AnOddWidthBitmapAppearsOnScreenWithoutShear) {
     RECT client = {};
     GetClientRect(run.wizard, &client);
     MapWindowPoints(run.wizard, NULL, (POINT*)&client, 2);
-    EXPECT_EQ(client.left + 16, banner.left);  // 8 dialog units
+    EXPECT_EQ(client.left + 16, banner.left); // 8 dialog units
 
     // The screen under the control, read back bottom-up like the file, until
     // the banner has been painted there.
@@ -495,7 +497,7 @@ TEST(WizardBanner, AnOddWidthBitmapAppearsOnScreenWithoutShear) {
 
 struct BadBanner {
     const char* name;
-    std::string bytes;  // empty: no file at all
+    std::string bytes; // empty: no file at all
 };
 
 class WizardBadBanner : public ::testing::TestWithParam<std::tuple<BadBanner, const char*>> {};
@@ -529,8 +531,8 @@ std::string truncatedBitmap() {
 }
 std::string paletteBitmap() {
     std::string bytes = bitmapBytes(16, 16, 0);
-    bytes[28] = 8;  // biBitCount
-    bytes[46] = 0;  // biClrUsed 256
+    bytes[28] = 8; // biBitCount
+    bytes[46] = 0; // biClrUsed 256
     bytes[47] = 1;
     return bytes;
 }
@@ -541,18 +543,17 @@ std::string topDownBitmap() {
     return bytes;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, WizardBadBanner,
-                         ::testing::Combine(::testing::Values(BadBanner{"missing", ""},
-                                                              BadBanner{"truncated", truncatedBitmap()},
-                                                              BadBanner{"palette", paletteBitmap()},
-                                                              BadBanner{"top-down", topDownBitmap()}),
-                                            ::testing::Values("", "/a")),
-                         [](const ::testing::TestParamInfo<WizardBadBanner::ParamType>& info) {
-                             std::string name = std::get<0>(info.param).name;
-                             for (char& c : name)
-                                 if (c == '-') c = '_';
-                             return name + (std::get<1>(info.param)[0] ? "_auto" : "");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WizardBadBanner,
+    ::testing::Combine(::testing::Values(BadBanner{"missing", ""}, BadBanner{"truncated", truncatedBitmap()},
+                                         BadBanner{"palette", paletteBitmap()}, BadBanner{"top-down", topDownBitmap()}),
+                       ::testing::Values("", "/a")),
+    [](const ::testing::TestParamInfo<WizardBadBanner::ParamType>& info) {
+        std::string name = std::get<0>(info.param).name;
+        for (char& c : name)
+            if (c == '-') c = '_';
+        return name + (std::get<1>(info.param)[0] ? "_auto" : "");
+    });
 
 TEST(WizardSizes, AMissingListedFileEndsTheRunBeforeTheWizard) {
     SetupIni ini = defaultSetupIni()
@@ -637,4 +638,4 @@ TEST(WizardBusy, NextBackAndCancelDoNothingWhileTheInstallStepRuns) {
     expectInterruptedRun(run.setup);
 }
 
-}  // namespace
+} // namespace

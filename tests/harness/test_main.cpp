@@ -86,7 +86,7 @@ void waitUntilEveryThreadHasStarted() {
     fprintf(stderr, "test_main: a thread of the test program did not start within 30 seconds\n");
 }
 
-}  // namespace
+} // namespace
 
 // The executable's TLS callbacks lie between the C runtime's markers in
 // .CRT$XLA and .CRT$XLZ.

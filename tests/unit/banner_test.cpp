@@ -57,7 +57,12 @@ TEST(BannerLayout, AcceptsOnlyImagesWhoseRowsLieInsideTheFile) {
         {"24-bit 199 wide, rows padded to 600", bitmapFile(199, 3, 24), true},
         {"16-bit", bitmapFile(5, 2, 16), true},
         {"32-bit", bitmapFile(5, 2, 32), true},
-        {"trailing bytes after the rows", [] { auto f = bitmapFile(4, 4, 24); f.resize(f.size() + 9); return f; }(),
+        {"trailing bytes after the rows",
+         [] {
+             auto f = bitmapFile(4, 4, 24);
+             f.resize(f.size() + 9);
+             return f;
+         }(),
          true},
         {"one byte of the last row missing", shortened(bitmapFile(199, 3, 24), 1), false},
         {"padding of the last row missing", shortened(bitmapFile(199, 3, 24), 3), false},
@@ -65,8 +70,7 @@ TEST(BannerLayout, AcceptsOnlyImagesWhoseRowsLieInsideTheFile) {
         {"empty file", {}, false},
         {"8-bit with a colour table", bitmapFile(8, 8, 8, [](BITMAPINFOHEADER& h) { h.biClrUsed = 256; }), false},
         {"1-bit", bitmapFile(32, 8, 1), false},
-        {"24-bit naming a colour table", bitmapFile(4, 4, 24, [](BITMAPINFOHEADER& h) { h.biClrUsed = 2; }),
-         false},
+        {"24-bit naming a colour table", bitmapFile(4, 4, 24, [](BITMAPINFOHEADER& h) { h.biClrUsed = 2; }), false},
         {"bit fields", bitmapFile(4, 4, 32, [](BITMAPINFOHEADER& h) { h.biCompression = BI_BITFIELDS; }), false},
         {"run-length", bitmapFile(4, 4, 24, [](BITMAPINFOHEADER& h) { h.biCompression = BI_RLE8; }), false},
         {"top-down", bitmapFile(4, -4, 24), false},
@@ -76,11 +80,12 @@ TEST(BannerLayout, AcceptsOnlyImagesWhoseRowsLieInsideTheFile) {
         {"larger header", bitmapFile(4, 4, 24, [](BITMAPINFOHEADER& h) { h.biSize = 108; }), false},
         {"core header", bitmapFile(4, 4, 24, [](BITMAPINFOHEADER& h) { h.biSize = 12; }), false},
         // Sizes whose product overflows 32 bits must not wrap to a small count.
-        {"rows beyond any file", bitmapFile(4, 4, 32,
-                                            [](BITMAPINFOHEADER& h) {
-                                                h.biWidth = 0x40000000;
-                                                h.biHeight = 0x40000000;
-                                            }),
+        {"rows beyond any file",
+         bitmapFile(4, 4, 32,
+                    [](BITMAPINFOHEADER& h) {
+                        h.biWidth = 0x40000000;
+                        h.biHeight = 0x40000000;
+                    }),
          false},
     };
     for (const LayoutCase& c : cases) {
@@ -132,14 +137,14 @@ TEST(ReadWholeFile, ReturnsTheFileInOneBlockWithItsSize) {
 
 // A dialog-like parent with the banner's static control, as the wizard has it.
 class BannerControl : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         resetSetupState();
         strcpy(g_state.setupCaption, "banner test");
         parent = CreateWindowExA(0, "STATIC", "parent", WS_POPUP, 0, 0, 400, 300, NULL, NULL, NULL, NULL);
         ASSERT_NE(nullptr, parent);
-        control = CreateWindowExA(0, "STATIC", "SETUP.BMP", WS_CHILD | WS_VISIBLE | SS_BITMAP, 8, 8, 13, 13,
-                                  parent, (HMENU)(INT_PTR)IDC_BANNER, NULL, NULL);
+        control = CreateWindowExA(0, "STATIC", "SETUP.BMP", WS_CHILD | WS_VISIBLE | SS_BITMAP, 8, 8, 13, 13, parent,
+                                  (HMENU)(INT_PTR)IDC_BANNER, NULL, NULL);
         ASSERT_NE(nullptr, control);
         g_state.mainWindow = parent;
     }
@@ -220,4 +225,4 @@ TEST_F(BannerControl, AControlTheDialogLacksReadsNothing) {
     EXPECT_EQ(nullptr, g_state.bannerBitmap);
 }
 
-}  // namespace
+} // namespace

@@ -13,7 +13,7 @@
 namespace {
 
 class Scratch : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char temp[MAX_PATH];
         GetTempPathA(sizeof temp, temp);
@@ -153,7 +153,7 @@ TEST_F(CopyArrivedWhole, AFileLeftInPlaceWithTheDiscsSizeAndTimeIsToldByItsBytes
     CopyTally measured;
     ASSERT_TRUE(measureCopySource(path("disc").c_str(), true, &measured));
     struct Case {
-        const char* file;  // below the copy, given other bytes of the same size
+        const char* file; // below the copy, given other bytes of the same size
         const char* bytes;
     } cases[] = {{"", ""}, {"SUB\\B.BIN", "bbbbbbbX"}, {"SUB\\LARGE.BIN", nullptr}, {".hidden", "H"}};
     for (const Case& c : cases) {
@@ -311,4 +311,4 @@ TEST_F(CreateFileInPlaceOf, PassesOverFreshNamesThatAreTaken) {
     EXPECT_EQ("", readFile(first));
 }
 
-}  // namespace
+} // namespace

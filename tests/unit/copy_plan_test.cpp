@@ -13,7 +13,7 @@
 namespace {
 
 class CopyPlan : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char temp[MAX_PATH];
         GetTempPathA(sizeof temp, temp);
@@ -38,9 +38,9 @@ TEST_F(CopyPlan, EachItemLandsWhereTheShellPutsIt) {
         const char* path;
         bool first, installDirExists;
         bool isFolder;
-        const char* shellSource;  // relative to the disc
-        const char* destination;  // relative to installDir, "" for installDir
-        const char* landed;       // relative to installDir
+        const char* shellSource; // relative to the disc
+        const char* destination; // relative to installDir, "" for installDir
+        const char* landed;      // relative to installDir
     } cases[] = {
         // A first folder into a missing installDir becomes it.
         {"GAME", true, false, true, "GAME", "", ""},
@@ -58,7 +58,8 @@ TEST_F(CopyPlan, EachItemLandsWhereTheShellPutsIt) {
         {"NOSUCH", false, true, true, "NOSUCH", "", "NOSUCH"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.path) + (c.first ? " first" : " later") + (c.installDirExists ? ", installDir there" : ""));
+        SCOPED_TRACE(std::string(c.path) + (c.first ? " first" : " later") +
+                     (c.installDirExists ? ", installDir there" : ""));
         CopyPlanItem item;
         ASSERT_EQ(kCopyPlanned, plan(c.path, c.first, c.installDirExists, &item));
         EXPECT_EQ(c.isFolder, item.isFolder);
@@ -85,4 +86,4 @@ TEST_F(CopyPlan, ALaterFolderWithoutANameAndAPathTooLongAreNotPlanned) {
     EXPECT_EQ(kCopyPlanTooLong, plan("DATA\\A.BIN", false, true, &item));
 }
 
-}  // namespace
+} // namespace

@@ -76,4 +76,4 @@ TEST(CopyProgress, UnmeasuredTypeMovesByItems) {
     }
 }
 
-}  // namespace
+} // namespace

@@ -27,7 +27,7 @@ struct Probe {
     UINT mode;
 };
 std::vector<Probe> g_probes;
-int g_missingPolls;  // polls the fake answers "not there" before it passes
+int g_missingPolls; // polls the fake answers "not there" before it passes
 
 DWORD WINAPI recordProbe(LPCSTR path) {
     g_probes.push_back({path, GetErrorMode()});
@@ -44,7 +44,7 @@ DWORD WINAPI fakeDiscCheck(LPCSTR path) {
 }
 
 class QuietProbes : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         resetSetupState();
         g_probes.clear();
@@ -55,8 +55,7 @@ protected:
         g_state.driveProbe = NULL;
     }
     void expectEveryProbeQuiet() {
-        for (const Probe& probe : g_probes)
-            EXPECT_EQ(kStartingMode | kQuietDriveErrorMode, probe.mode) << probe.path;
+        for (const Probe& probe : g_probes) EXPECT_EQ(kStartingMode | kQuietDriveErrorMode, probe.mode) << probe.path;
     }
     UINT previous = 0;
 };
@@ -91,7 +90,7 @@ TEST_F(QuietProbes, TheDriveSearchLooksAtEveryCdDriveWithTheBoxesOffAndRestoresT
 // The install step with a window that has the wizard's controls: the one
 // item lies on disc 1, whose check file is polled until it is there.
 class DiscSwapPoll : public QuietProbes {
-protected:
+  protected:
     void SetUp() override {
         QuietProbes::SetUp();
         strcpy(g_state.setupCaption, "poll test");
@@ -143,4 +142,4 @@ TEST_F(DiscSwapPoll, EveryPollRunsWithTheBoxesOffAndTheModeIsRestoredAfter) {
     EXPECT_EQ(kStartingMode, GetErrorMode()) << "the mode is not restored";
 }
 
-}  // namespace
+} // namespace

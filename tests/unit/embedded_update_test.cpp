@@ -28,26 +28,21 @@ TEST_P(MemberNameOffset, SplitsOnlyAtRealBackslashes) {
 }
 
 // ソ is 83 5C and 表 is 95 5C: their trail bytes equal the backslash.
-INSTANTIATE_TEST_SUITE_P(Cases, MemberNameOffset, ::testing::Values(
-    OffsetCase{"README.TXT", 0},
-    OffsetCase{"", 0},
-    OffsetCase{"DATA\\DATA.BIN", 5},
-    OffsetCase{"A\\B\\C.DAT", 4},
-    OffsetCase{"DATA\\", 5},
-    OffsetCase{"ソ\\a.dat", 3},
-    OffsetCase{"表\\a.dat", 3},
-    OffsetCase{"表.TXT", 0},
-    OffsetCase{"DATA\\ソフト.TXT", 5},
-    OffsetCase{"ソ\\表ソ.BIN", 3},
-    // A lead byte at the very end has no trail byte to step over.
-    OffsetCase{"A\\B\x83", 2}));
+INSTANTIATE_TEST_SUITE_P(Cases, MemberNameOffset,
+                         ::testing::Values(OffsetCase{"README.TXT", 0}, OffsetCase{"", 0},
+                                           OffsetCase{"DATA\\DATA.BIN", 5}, OffsetCase{"A\\B\\C.DAT", 4},
+                                           OffsetCase{"DATA\\", 5}, OffsetCase{"ソ\\a.dat", 3},
+                                           OffsetCase{"表\\a.dat", 3}, OffsetCase{"表.TXT", 0},
+                                           OffsetCase{"DATA\\ソフト.TXT", 5}, OffsetCase{"ソ\\表ソ.BIN", 3},
+                                           // A lead byte at the very end has no trail byte to step over.
+                                           OffsetCase{"A\\B\x83", 2}));
 
 // ------------------------------------------------------------- UPDATE.INI files
 
 // Each test writes its own UPDATE.INI under a name of its own, so that no
 // cached profile of an earlier test is read.
 class UpdateIni : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         resetSetupState();
         static int serial = 0;
@@ -96,10 +91,9 @@ TEST_F(UpdateIni, TypePrefixesSelectItemsForTheChosenTypeOnly) {
                         {"UpdateFile06", "ｱ,KANA.DAT"},
                         {"UpdateFile07", "/,SLASH.DAT"},
                         {"UpdateFile08", "12,DIR\\NOT.DAT"}});
-    const std::vector<std::vector<std::string>> expected = {
-        {"A\\ZERO.DAT", "ALL.DAT", "12,DIR\\NOT.DAT"},
-        {"B\\ONE.DAT", "ALL.DAT", "12,DIR\\NOT.DAT"},
-        {"TWO.DAT", "ALL.DAT", "12,DIR\\NOT.DAT"}};
+    const std::vector<std::vector<std::string>> expected = {{"A\\ZERO.DAT", "ALL.DAT", "12,DIR\\NOT.DAT"},
+                                                            {"B\\ONE.DAT", "ALL.DAT", "12,DIR\\NOT.DAT"},
+                                                            {"TWO.DAT", "ALL.DAT", "12,DIR\\NOT.DAT"}};
     for (int type = 0; type < 3; ++type) {
         g_state.selectedType = type;
         EXPECT_EQ(expected[type], collectedPaths()) << "type " << type;
@@ -165,12 +159,12 @@ TEST_F(UpdateIni, AValueTooLongForAPathIsMarkedInsteadOfCut) {
 
 TEST_F(UpdateIni, OverwriteOnlyIsOnForANonZeroDecimalReading) {
     struct Case {
-        const char* value;  // null: no key
+        const char* value; // null: no key
         bool on;
     };
     const Case cases[] = {
-        {nullptr, false}, {"", false},    {"0", false},    {"000", false},  {"-0", false},
-        {"abc", false},   {"0x10", false}, {"1", true},    {"2", true},     {"-1", true},
+        {nullptr, false}, {"", false},     {"0", false},    {"000", false},       {"-0", false},
+        {"abc", false},   {"0x10", false}, {"1", true},     {"2", true},          {"-1", true},
         {"+3", true},     {"7abc", true},  {"00010", true}, {"4294967296", true},
     };
     for (const Case& c : cases) {
@@ -198,4 +192,4 @@ TEST(ApplyEmbeddedUpdate, AModuleWithoutTheUpdateResourceFailsWithItsMessage) {
     EXPECT_EQ("Caption", boxes[0].caption);
 }
 
-}  // namespace
+} // namespace

@@ -17,7 +17,7 @@ struct FileInformationSeam {
     std::function<BOOL(HANDLE, LPBY_HANDLE_FILE_INFORMATION)> onGet;
     std::function<void(DWORD)> onPause;
     std::function<BOOL(HANDLE)> onFlush;
-    std::vector<DWORD> pauses;  // the length of each pause asked for
+    std::vector<DWORD> pauses; // the length of each pause asked for
 
     static FileInformationSeam*& active() {
         static FileInformationSeam* seam = nullptr;

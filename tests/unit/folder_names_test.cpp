@@ -65,8 +65,10 @@ TEST(CheckFolderName, RefusesWhatNoFolderNameMayBe) {
         FolderNameCheck check = checkFolderName(c.name.c_str());
         EXPECT_EQ(c.problem, check.problem);
         EXPECT_EQ(c.character, check.character);
-        if (c.device == nullptr) EXPECT_EQ(nullptr, check.device);
-        else EXPECT_STREQ(c.device, check.device);
+        if (c.device == nullptr)
+            EXPECT_EQ(nullptr, check.device);
+        else
+            EXPECT_STREQ(c.device, check.device);
     }
 }
 
@@ -89,4 +91,4 @@ TEST(CheckFolderName, NoInstallDirIsMadeOfSuchAName) {
     EXPECT_FALSE(composeInstallDir(installDir));
 }
 
-}  // namespace
+} // namespace

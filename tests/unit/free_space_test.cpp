@@ -28,7 +28,7 @@ BOOL WINAPI fakeGetDiskFreeSpaceEx(LPCSTR, PULARGE_INTEGER available, PULARGE_IN
 }
 
 class QueryFreeSpace : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         resetSetupState();
         g_exCalls = 0;
@@ -102,7 +102,7 @@ TEST_F(QueryFreeSpace, FailureLeavesTheOutputsUnchanged) {
 // The install step's space check against the free space the query reports:
 // a window with the wizard's controls stands in for the wizard.
 class SpaceCheck : public QueryFreeSpace {
-protected:
+  protected:
     void SetUp() override {
         QueryFreeSpace::SetUp();
         g_state.getDiskFreeSpaceExLookedUp = true;
@@ -156,4 +156,4 @@ TEST_F(SpaceCheck, FreeSpaceEqualToTheTypeSizeIsEnoughAndOneByteLessIsNot) {
     EXPECT_NE(std::string::npos, boxes[0].text.find("のコピーに失敗しました")) << boxes[0].text;
 }
 
-}  // namespace
+} // namespace

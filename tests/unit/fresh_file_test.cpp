@@ -19,7 +19,7 @@ namespace {
 const char kOldBytes[] = "the old file, whole\r\n";
 
 class FreshFile : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         resetSetupState();
         char temp[MAX_PATH];
@@ -203,7 +203,8 @@ TEST_F(FreshFile, AFileHeldOpenIsWaitedForWithinTheBound) {
     } writers[] = {
         {"from memory", [](const std::string& p) { return fromMemory(p, "new"); }},
         {"saved by name", [](const std::string& p) { return savedByName(p, "new"); }},
-        {"held open", [](const std::string& p) {
+        {"held open",
+         [](const std::string& p) {
              HANDLE file = createFileInPlaceOf(p.c_str(), FILE_ATTRIBUTE_NORMAL);
              DWORD written = 0;
              bool ok = file != INVALID_HANDLE_VALUE && WriteFile(file, "new", 3, &written, NULL) && written == 3;
@@ -253,7 +254,8 @@ TEST_F(FreshFile, AFreshFileHeldAtItsDiscardGoesOnceLetGo) {
     } writers[] = {
         {"from memory", [](const std::string& p) { return fromMemory(p, "new"); }},
         {"saved by name", [](const std::string& p) { return savedByName(p, "new"); }},
-        {"held open", [](const std::string& p) {
+        {"held open",
+         [](const std::string& p) {
              HANDLE file = createFileInPlaceOf(p.c_str(), FILE_ATTRIBUTE_NORMAL);
              if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
              return file != INVALID_HANDLE_VALUE;
@@ -287,8 +289,8 @@ TEST_F(FreshFile, AFreshFileHeldAtItsDiscardGoesOnceLetGo) {
 TEST_F(FreshFile, AReadOnlyFileHeldPastTheBoundKeepsItsAttribute) {
     writeFile(path("DATA.BIN"), kOldBytes);
     ASSERT_TRUE(SetFileAttributesA(path("DATA.BIN").c_str(), FILE_ATTRIBUTE_READONLY));
-    HANDLE held =
-        CreateFileA(path("DATA.BIN").c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING, 0, NULL);
+    HANDLE held = CreateFileA(path("DATA.BIN").c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
+                              OPEN_EXISTING, 0, NULL);
     ASSERT_NE(INVALID_HANDLE_VALUE, held);
     FileInformationSeam seam;
     EXPECT_FALSE(fromMemory(path("DATA.BIN"), "new"));
@@ -337,8 +339,8 @@ TEST_F(FreshFile, OnlyTheErrorsOfAHeldFileAreTriedAgain) {
 // its path.
 bool plantSymbolicLink(const std::string& name, const std::string& victim) {
     typedef char*(CDECL * UnixNameProc)(LPCWSTR);
-    UnixNameProc unixName = (UnixNameProc)(void*)GetProcAddress(GetModuleHandleA("kernel32.dll"),
-                                                                   "wine_get_unix_file_name");
+    UnixNameProc unixName =
+        (UnixNameProc)(void*)GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name");
     if (unixName == NULL) return false;
     auto unixPath = [&](const std::string& path) {
         WCHAR wide[MAX_PATH];
@@ -389,22 +391,15 @@ TEST_F(FreshFile, OnWindowsAReadOnlyFileIsReplacedAndALinkedFileNeverTouched) {
             writeFile(victim, kOldBytes);
             ASSERT_TRUE(SetFileAttributesA(victim.c_str(), FILE_ATTRIBUTE_READONLY));
             switch (c.planted) {
-            case Planted::ReadOnlyFile:
-                ASSERT_TRUE(MoveFileA(victim.c_str(), name.c_str()));
-                break;
-            case Planted::HardLink:
-                ASSERT_TRUE(CreateHardLinkA(name.c_str(), victim.c_str(), NULL));
-                break;
-            case Planted::SymbolicLink:
-                ASSERT_TRUE(plantSymbolicLink(name, victim));
-                break;
+            case Planted::ReadOnlyFile: ASSERT_TRUE(MoveFileA(victim.c_str(), name.c_str())); break;
+            case Planted::HardLink: ASSERT_TRUE(CreateHardLinkA(name.c_str(), victim.c_str(), NULL)); break;
+            case Planted::SymbolicLink: ASSERT_TRUE(plantSymbolicLink(name, victim)); break;
             }
 
             FileInformationSeam seam;
             int refused = 0;
             seam.onSet = [&](HANDLE file, FILE_INFO_BY_HANDLE_CLASS kind, LPVOID information, DWORD size) {
-                DWORD attributes =
-                    kind == FileRenameInfo ? GetFileAttributesA(renameTarget(information).c_str()) : 0;
+                DWORD attributes = kind == FileRenameInfo ? GetFileAttributesA(renameTarget(information).c_str()) : 0;
                 if (kind == FileRenameInfo && c.planted != Planted::SymbolicLink &&
                     attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
                     ++refused;
@@ -520,4 +515,4 @@ TEST_F(FreshFile, AWriteRemovesTheFreshFilesEndedRunsLeftBesideItsName) {
     }
 }
 
-}  // namespace
+} // namespace

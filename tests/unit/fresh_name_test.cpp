@@ -59,7 +59,8 @@ TEST(IsFreshNameOf, TakesTheNameTheWriterMakes) {
     CreateDirectoryA(folder.c_str(), NULL);
     std::string path = folder + "\\UPDATE.INI";
     char fresh[MAX_PATH];
-    HANDLE file = createFreshFileBeside(path.c_str(), fresh, sizeof fresh, GENERIC_WRITE | DELETE, FILE_ATTRIBUTE_NORMAL);
+    HANDLE file =
+        createFreshFileBeside(path.c_str(), fresh, sizeof fresh, GENERIC_WRITE | DELETE, FILE_ATTRIBUTE_NORMAL);
     ASSERT_NE(INVALID_HANDLE_VALUE, file);
     discardOpenFile(file);
     std::string made = fresh;
@@ -68,4 +69,4 @@ TEST(IsFreshNameOf, TakesTheNameTheWriterMakes) {
     RemoveDirectoryA(folder.c_str());
 }
 
-}  // namespace
+} // namespace

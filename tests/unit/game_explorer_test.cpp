@@ -49,14 +49,12 @@ TEST(GameInstanceId, AnythingButTheRegistryFormIsIgnored) {
         const WCHAR* text;
         UINT length;
     } cases[] = {
-        {L"{A1B2C3D4-E5F6-0718-293A-4B5C6D7E8F9}", 37},     // one digit short
-        {L"{A1B2C3D4-E5F6-0718-293A-4B5C6D7E8F900}", 39},   // one too many
-        {L"{A1B2C3D4-E5F6-0718-293A-4B5C6D7E8F90}x", 39},   // the form, then more
-        {L"A1B2C3D4-E5F6-0718-293A-4B5C6D7E8F90", 36},      // no braces
-        {L"{A1B2C3D4E-5F6-0718-293A-4B5C6D7E8F90}", 38},    // hyphen out of place
-        {L"(A1B2C3D4-E5F6-0718-293A-4B5C6D7E8F90)", 38},
-        {L"", 0},
-        {NULL, 38},
+        {L"{A1B2C3D4-E5F6-0718-293A-4B5C6D7E8F9}", 37},   // one digit short
+        {L"{A1B2C3D4-E5F6-0718-293A-4B5C6D7E8F900}", 39}, // one too many
+        {L"{A1B2C3D4-E5F6-0718-293A-4B5C6D7E8F90}x", 39}, // the form, then more
+        {L"A1B2C3D4-E5F6-0718-293A-4B5C6D7E8F90", 36},    // no braces
+        {L"{A1B2C3D4E-5F6-0718-293A-4B5C6D7E8F90}", 38},  // hyphen out of place
+        {L"(A1B2C3D4-E5F6-0718-293A-4B5C6D7E8F90)", 38},  {L"", 0}, {NULL, 38},
     };
     for (const auto& c : cases) {
         GUID guid;
@@ -154,4 +152,4 @@ TEST(GameExplorerCom, EachCallLeavesTheThreadsApartmentAsItFoundIt) {
     }
 }
 
-}  // namespace
+} // namespace

@@ -11,10 +11,10 @@
 
 namespace {
 
-const uint64_t kBigFileSize = (5ULL << 30) + 123;  // beyond 32 bits
+const uint64_t kBigFileSize = (5ULL << 30) + 123; // beyond 32 bits
 
 class InstallSizes : public ::testing::Test {
-public:
+  public:
     void SetUp() override {
         resetSetupState();
         strcpy(g_state.setupCaption, "sizes test");
@@ -58,7 +58,7 @@ void makeGameFolder(InstallSizes& test) {
     test.makeFile("GAME\\sub\\b.bin", 2000);
     test.makeFolder("GAME\\sub\\deep");
     test.makeFile("GAME\\sub\\deep\\c.bin", 30000);
-    test.makeFolder("GAME\\表");  // 95 5C: the trail byte is no separator
+    test.makeFolder("GAME\\表"); // 95 5C: the trail byte is no separator
     test.makeFile("GAME\\表\\d.bin", 5);
     test.makeFile("GAME\\hidden.dat", 11, FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
     test.makeFolder("GAME\\.svn");
@@ -73,8 +73,8 @@ TEST_F(InstallSizes, MeasuresSingleDiscTypesThatHaveNoSize) {
     makeFile("MOVIE.BIN", 4321);
     makeFolder("EMPTY");
     setType(0, {"GAME", "MOVIE.BIN", "EMPTY"});
-    setType(1, {"GAME"}, 999);                   // configured: checked, kept
-    setType(2, {"NOT-ON-THIS-DISC"}, 0, true);   // multi-disc: left alone
+    setType(1, {"GAME"}, 999);                 // configured: checked, kept
+    setType(2, {"NOT-ON-THIS-DISC"}, 0, true); // multi-disc: left alone
     ASSERT_TRUE(measureInstallSizes());
     EXPECT_EQ(kGameBytes + 4321, sizeOf(0));
     EXPECT_EQ(999u, sizeOf(1));
@@ -134,8 +134,8 @@ TEST_F(InstallSizes, OnlyTheConfiguredNumberOfTypesAndItemsCount) {
     std::vector<const char*> items;
     for (const std::string& name : names) items.push_back(name.c_str());
     setType(0, items);
-    setType(1, {});                 // no first item: skipped
-    setType(2, {"MISSING"});        // beyond InstallSelects: never looked at
+    setType(1, {});          // no first item: skipped
+    setType(2, {"MISSING"}); // beyond InstallSelects: never looked at
     g_state.config.InstallSelects = 2;
     ASSERT_TRUE(measureInstallSizes());
     EXPECT_EQ(expected, sizeOf(0));
@@ -165,8 +165,8 @@ TEST_F(InstallSizes, FilesBeyondFourGibibytesCountExactly) {
     makeFile("BIG\\small.bin", 7);
     makeFile("huge2.bin", kBigFileSize);
     // Only worth running where the file takes no real space.
-    HANDLE file = CreateFileA((disc + "BIG\\huge.bin").c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING,
-                              0, NULL);
+    HANDLE file =
+        CreateFileA((disc + "BIG\\huge.bin").c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
     FILE_STANDARD_INFO info = {};
     GetFileInformationByHandleEx(file, FileStandardInfo, &info, sizeof info);
     CloseHandle(file);
@@ -206,4 +206,4 @@ TEST_F(InstallSizes, DirectorySizeOfAnUnreadableFolderIsZero) {
     EXPECT_EQ(kGameBytes, total);
 }
 
-}  // namespace
+} // namespace

@@ -35,7 +35,7 @@ TEST(NameLeavesFolder, TellsNamesThatReachOutsideFromNamesThatStay) {
 
 struct CharacterCase {
     const char* name;
-    const char* character;  // NULL: a name a file may have
+    const char* character; // NULL: a name a file may have
 };
 
 TEST(CharacterNoNameHolds, FindsTheFirstForbiddenCharacterButNotSeparatorsOrTrailBytes) {
@@ -56,8 +56,10 @@ TEST(CharacterNoNameHolds, FindsTheFirstForbiddenCharacterButNotSeparatorsOrTrai
     };
     for (const CharacterCase& c : cases) {
         const char* found = characterNoNameHolds(c.name);
-        if (c.character == NULL) EXPECT_EQ(nullptr, found) << c.name;
-        else EXPECT_STREQ(c.character, found) << c.name;
+        if (c.character == NULL)
+            EXPECT_EQ(nullptr, found) << c.name;
+        else
+            EXPECT_STREQ(c.character, found) << c.name;
     }
 }
 
@@ -100,8 +102,8 @@ TEST(LoneLeadBytes, FindsALeadByteWithoutItsTrailByteAndWhatFollowsIt) {
 // around keys and values dropped, comments and blank lines skipped, a key
 // above the first section in none.
 TEST(IniKeyLines, GivesEachKeyLineWithItsSection) {
-    std::vector<IniLine> lines =
-        iniKeyLines("Stray=1\n; note=no key\r\n\r\n [SETUP] \r\n CompanyName = Marlow ; maker \r\nGameDir=\n[OPTIONS]\nA=b");
+    std::vector<IniLine> lines = iniKeyLines(
+        "Stray=1\n; note=no key\r\n\r\n [SETUP] \r\n CompanyName = Marlow ; maker \r\nGameDir=\n[OPTIONS]\nA=b");
     ASSERT_EQ(4u, lines.size());
     EXPECT_EQ(1, lines[0].line);
     EXPECT_EQ("", lines[0].section);
@@ -119,7 +121,8 @@ TEST(IniKeyLines, GivesEachKeyLineWithItsSection) {
 // A section line or a comment that ends in a lone lead byte matters only
 // before a bare line feed; a lead byte with its trail byte is no lone one.
 TEST(LoneLeadBytes, ASectionLineOrACommentSwallowsTheNextLineOnlyBeforeABareLineFeed) {
-    std::vector<LoneLeadByte> found = loneLeadBytes("[SETUP]\x83\nGameDir=a\r\n; ソ\r\n; x\x83\r\n;\x83\x83\x83\nGameExe=G\r\n");
+    std::vector<LoneLeadByte> found =
+        loneLeadBytes("[SETUP]\x83\nGameDir=a\r\n; ソ\r\n; x\x83\r\n;\x83\x83\x83\nGameExe=G\r\n");
     ASSERT_EQ(2u, found.size());
     EXPECT_EQ(LoneLeadByte::kSection, found[0].place);
     EXPECT_EQ(1, found[0].line);
@@ -130,4 +133,4 @@ TEST(LoneLeadBytes, ASectionLineOrACommentSwallowsTheNextLineOnlyBeforeABareLine
     EXPECT_EQ(LoneLeadByte::kLineBreak, found[1].before);
 }
 
-}  // namespace
+} // namespace

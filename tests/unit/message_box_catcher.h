@@ -17,7 +17,7 @@ struct CaughtBox {
 };
 
 class MessageBoxCatcher {
-public:
+  public:
     explicit MessageBoxCatcher(int answer = IDOK) : answer_(answer), watcher_([this] { watch(); }) {}
     ~MessageBoxCatcher() {
         stop_ = true;
@@ -31,7 +31,7 @@ public:
         return boxes_;
     }
 
-private:
+  private:
     size_t count() {
         std::lock_guard<std::mutex> lock(mutex_);
         return boxes_.size();

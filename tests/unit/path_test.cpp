@@ -25,16 +25,15 @@ TEST_P(JoinPathTest, JoinsWithOneBackslashAndDoubleNul) {
     EXPECT_EQ('\0', buffer[strlen(buffer) + 1]);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, JoinPathTest, ::testing::Values(
-    JoinCase{"C:\\", "Game", "C:\\Game"},
-    JoinCase{"C:\\Games", "Game", "C:\\Games\\Game"},
-    JoinCase{"", "Game", "\\Game"},
-    JoinCase{"C:\\Games\\", "\\x", "C:\\Games\\\\x"},
-    JoinCase{"C:\\Games", "", "C:\\Games\\"},
-    // ソ is 83 5C and 表 is 95 5C: their trail byte is not a separator.
-    JoinCase{"C:\\ソ", "a", "C:\\ソ\\a"},
-    JoinCase{"C:\\表", "", "C:\\表\\"},
-    JoinCase{"C:\\ソ\\", "a", "C:\\ソ\\a"}));
+INSTANTIATE_TEST_SUITE_P(Cases, JoinPathTest,
+                         ::testing::Values(JoinCase{"C:\\", "Game", "C:\\Game"},
+                                           JoinCase{"C:\\Games", "Game", "C:\\Games\\Game"},
+                                           JoinCase{"", "Game", "\\Game"},
+                                           JoinCase{"C:\\Games\\", "\\x", "C:\\Games\\\\x"},
+                                           JoinCase{"C:\\Games", "", "C:\\Games\\"},
+                                           // ソ is 83 5C and 表 is 95 5C: their trail byte is not a separator.
+                                           JoinCase{"C:\\ソ", "a", "C:\\ソ\\a"}, JoinCase{"C:\\表", "", "C:\\表\\"},
+                                           JoinCase{"C:\\ソ\\", "a", "C:\\ソ\\a"}));
 
 TEST(JoinPathBounds, RefusesAResultThatWouldNotFitAndLeavesThePathAlone) {
     char buffer[MAX_PATH + 8];
@@ -117,4 +116,4 @@ TEST(PseudoRandom, FollowsTheLinearCongruentialRule) {
     EXPECT_EQ((int)((state >> 16) & 0x7FFF), nextRandom());
 }
 
-}  // namespace
+} // namespace

@@ -29,7 +29,7 @@ struct DirectStart {
     bool applicationNamed;
     std::string commandLine;
     DWORD flags;
-    const char* folder;  // NULL: none given, the setup's own
+    const char* folder; // NULL: none given, the setup's own
     std::string folderText;
     DWORD startupFlags;
     WORD show;
@@ -40,19 +40,19 @@ HRESULT g_shellAnswer;
 std::vector<ShellStart> g_shellStarts;
 std::vector<DirectStart> g_directStarts;
 
-bool fakeElevation() { return g_elevated; }
+bool fakeElevation() {
+    return g_elevated;
+}
 
 HRESULT recordShellStart(const char* file, const char* arguments, const char* folder) {
     g_shellStarts.push_back({file, arguments, folder});
     return g_shellAnswer;
 }
 
-BOOL WINAPI recordDirectStart(LPCSTR application, LPSTR commandLine, LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES,
-                              BOOL, DWORD flags, LPVOID, LPCSTR folder, LPSTARTUPINFOA startup,
-                              LPPROCESS_INFORMATION) {
-    g_directStarts.push_back(
-        {application != NULL, commandLine, flags, folder, folder != NULL ? folder : "", startup->dwFlags,
-         startup->wShowWindow});
+BOOL WINAPI recordDirectStart(LPCSTR application, LPSTR commandLine, LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES, BOOL,
+                              DWORD flags, LPVOID, LPCSTR folder, LPSTARTUPINFOA startup, LPPROCESS_INFORMATION) {
+    g_directStarts.push_back({application != NULL, commandLine, flags, folder, folder != NULL ? folder : "",
+                              startup->dwFlags, startup->wShowWindow});
     SetLastError(ERROR_FILE_NOT_FOUND);
     return FALSE;
 }
@@ -62,7 +62,9 @@ std::string modulePath() {
     GetModuleFileNameA(NULL, path, sizeof path);
     return path;
 }
-std::string folderOf(const std::string& path) { return path.substr(0, path.find_last_of('\\')); }
+std::string folderOf(const std::string& path) {
+    return path.substr(0, path.find_last_of('\\'));
+}
 std::string systemFile(const char* name) {
     char folder[MAX_PATH] = {};
     GetSystemDirectoryA(folder, sizeof folder);
@@ -100,7 +102,7 @@ struct WorkingFolderApart {
 };
 
 class StartForPlayer : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         resetSetupState();
         g_state.runsElevated = fakeElevation;
@@ -211,7 +213,7 @@ TEST_F(StartForPlayer, EachStartHandsOnItsProgramArgumentsAndFolder) {
         const char* name;
         void (*run)();
         std::string file, arguments, commandLine;
-        std::string folder;  // empty: the setup's own working folder
+        std::string folder; // empty: the setup's own working folder
     } cases[] = {
         // The game: its path alone; a GameExe without extension (here the
         // test program's name without it) is handed on with ".exe" added.
@@ -269,8 +271,8 @@ TEST(DesktopShell, StartsTheProgramWithItsArgumentsInTheGivenFolder) {
     CreateDirectoryA(folder.c_str(), NULL);
     DeleteFileA(exported.c_str());
     HKEY key;
-    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\ShellRoute", 0, NULL, 0, KEY_SET_VALUE,
-                                             NULL, &key, NULL));
+    ASSERT_EQ(ERROR_SUCCESS,
+              RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\ShellRoute", 0, NULL, 0, KEY_SET_VALUE, NULL, &key, NULL));
     RegSetValueExA(key, "Marker", 0, REG_SZ, (const BYTE*)"1", 2);
     RegCloseKey(key);
     // regedit writes the key into the file its arguments name and ends.
@@ -350,11 +352,11 @@ TEST(FindProgramFile, FindsTheSystemsProgramNeverOneInTheWorkingFolder) {
     } cases[] = {
         {"notepad.exe", true, systemFile("notepad.exe")},
         {"notepad", true, systemFile("notepad.exe")},
-        {"regedit.exe", true, windowsFile("regedit.exe")},  // in the Windows folder alone
+        {"regedit.exe", true, windowsFile("regedit.exe")}, // in the Windows folder alone
         {unit, true, unit},
         {unit.substr(0, unit.size() - 4), true, unit.substr(0, unit.size() - 4) + ".exe"},
         {"C:\\gone\\GAME.EXE", false, ""},
-        {folder, false, ""},  // a folder is no program
+        {folder, false, ""}, // a folder is no program
         // Beside the running program (the setup's folder, its disc).
         {"beside-me.exe", true, folderOf(unit) + "\\beside-me.exe"},
     };
@@ -373,4 +375,4 @@ TEST(FindProgramFile, FindsTheSystemsProgramNeverOneInTheWorkingFolder) {
     RemoveDirectoryA(folder.c_str());
 }
 
-}  // namespace
+} // namespace

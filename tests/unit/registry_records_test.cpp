@@ -46,7 +46,7 @@ bool keyExists(HKEY root, const char* subkey) {
 }
 
 class RegistryRecords : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         resetSetupState();
         RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\Maker");
@@ -95,7 +95,8 @@ TEST_F(RegistryRecords, ProductKeyStoresDoubleByteNamesInTheSystemCodePage) {
     strcpy(g_state.config.GameDir, "表示");
     g_state.selectedType = 2;
     ASSERT_TRUE(writeProductKey());
-    EXPECT_EQ(stringBytes("D:\\Games\\Maker\\表示"), readValue(HKEY_CURRENT_USER, "Software\\Maker\\表示", "InstPath").bytes);
+    EXPECT_EQ(stringBytes("D:\\Games\\Maker\\表示"),
+              readValue(HKEY_CURRENT_USER, "Software\\Maker\\表示", "InstPath").bytes);
     EXPECT_EQ((std::vector<unsigned char>{0x02, 0x00, 0x00, 0x00}),
               readValue(HKEY_CURRENT_USER, "Software\\Maker\\表示", "InstMode").bytes);
 }
@@ -153,8 +154,7 @@ TEST_F(RegistryRecords, PathsThatWouldNotFitAreRefusedBeforeAnythingIsWritten) {
     // With the application-data folder the same installDir is fine.
     strcpy(g_state.localAppDataPath, "C:\\Local");
     EXPECT_TRUE(writeProductKey());
-    EXPECT_EQ(stringBytes((root + "\\Maker\\Game").c_str()),
-              readValue(HKEY_CURRENT_USER, kGameKey, "InstPath").bytes);
+    EXPECT_EQ(stringBytes((root + "\\Maker\\Game").c_str()), readValue(HKEY_CURRENT_USER, kGameKey, "InstPath").bytes);
 
     // One byte more and there is no installDir at all.
     strcpy(g_state.installRoot, (root + "r").c_str());
@@ -197,7 +197,7 @@ TEST_F(RegistryRecords, AnIdKeptBeforeTheRecordsIsReadBackWithOrWithoutInstPath)
 }
 
 class DefaultInstallRoot : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         resetSetupState();
         saved = readValue(HKEY_LOCAL_MACHINE, kCurrentVersion, "ProgramFilesDir");
@@ -294,4 +294,4 @@ TEST_F(DefaultInstallRoot, AValueTooLongForItsBufferCountsAsMissing) {
     EXPECT_EQ(folder, g_state.defaultInstallRoot);
 }
 
-}  // namespace
+} // namespace

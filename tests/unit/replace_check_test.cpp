@@ -27,7 +27,7 @@ void WINAPI countPause(DWORD) {
 }
 
 class FilesToReplace : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         resetSetupState();
         char temp[MAX_PATH];
@@ -74,7 +74,7 @@ protected:
 
 TEST_F(FilesToReplace, AHeldFileStopsTheItemThatWouldReplaceIt) {
     struct Case {
-        const char* held;  // below installDir, held as a running game holds it; empty: none
+        const char* held; // below installDir, held as a running game holds it; empty: none
         int item;
     } cases[] = {
         {"", -1},
@@ -128,8 +128,8 @@ TEST_F(FilesToReplace, EachItemTellsWhetherItReplacesFiles) {
 // A holder that lets go within the wait, as an antivirus does, stops
 // nothing.
 TEST_F(FilesToReplace, AFileLetGoDuringTheWaitIsReplaceable) {
-    letGoAtPause = CreateFileA(installed("MOVIE\\OP.MPG").c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING,
-                               0, NULL);
+    letGoAtPause =
+        CreateFileA(installed("MOVIE\\OP.MPG").c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
     ASSERT_NE(INVALID_HANDLE_VALUE, letGoAtPause);
     letGoAfter = 10;
     bool checked[kMaxInstallItems];
@@ -147,8 +147,8 @@ TEST_F(FilesToReplace, HeldCorrectedFilesAndShortcutsAreFoundBeforeTheCopy) {
     CreateDirectoryA((programs + "\\Game").c_str(), NULL);
     HKEY key;
     ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER,
-                                             "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
-                                             0, NULL, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, NULL, &key, NULL));
+                                             "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", 0,
+                                             NULL, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, NULL, &key, NULL));
     char saved[MAX_PATH] = {};
     DWORD savedSize = sizeof saved;
     LONG hadValue = RegQueryValueExA(key, "Programs", NULL, NULL, (BYTE*)saved, &savedSize);
@@ -199,8 +199,8 @@ TEST_F(FilesToReplace, HeldCorrectedFilesAndShortcutsAreFoundBeforeTheCopy) {
 }
 
 TEST_F(FilesToReplace, AnItemOfADiscNotInTheDriveWaitsForItsDisc) {
-    HANDLE game = CreateFileA(installed("DATA2\\C.BIN").c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING,
-                              0, NULL);
+    HANDLE game =
+        CreateFileA(installed("DATA2\\C.BIN").c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
     ASSERT_NE(INVALID_HANDLE_VALUE, game);
     bool checked[kMaxInstallItems];
     EXPECT_EQ(-1, heldItem(checked));
@@ -217,4 +217,4 @@ TEST_F(FilesToReplace, AnItemOfADiscNotInTheDriveWaitsForItsDisc) {
     EXPECT_TRUE(itemFilesReplaceable(fileItem, (base_ + "\\game").c_str(), false));
 }
 
-}  // namespace
+} // namespace

@@ -23,7 +23,7 @@ std::string windowsPathOf(const char* unixPath) {
 }
 
 class SetupResources : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         module_ = LoadLibraryExA(windowsPathOf(SETUP_EXE_PATH).c_str(), NULL, LOAD_LIBRARY_AS_DATAFILE);
         ASSERT_NE(nullptr, module_);
@@ -82,19 +82,20 @@ struct ExpectedControl {
 };
 
 TEST_F(SetupResources, WizardDialogTemplateIsExact) {
-    std::vector<BYTE> bytes = resource(RT_DIALOG, MAKEINTRESOURCEA(IDD_WIZARD), MAKELANGID(LANG_JAPANESE, SUBLANG_DEFAULT));
+    std::vector<BYTE> bytes =
+        resource(RT_DIALOG, MAKEINTRESOURCEA(IDD_WIZARD), MAKELANGID(LANG_JAPANESE, SUBLANG_DEFAULT));
     ASSERT_FALSE(bytes.empty()) << "dialog 101 in language 1041";
     TemplateReader r{bytes.data(), bytes.size()};
     EXPECT_EQ(0x90C808C0u, r.dword());
-    EXPECT_EQ(0u, r.dword());  // extended style
+    EXPECT_EQ(0u, r.dword()); // extended style
     WORD count = r.word();
     EXPECT_EQ(13, count);
     EXPECT_EQ(0, r.coordinate());
     EXPECT_EQ(0, r.coordinate());
     EXPECT_EQ(394, r.coordinate());
     EXPECT_EQ(222, r.coordinate());
-    EXPECT_EQ("", r.text());  // no menu
-    EXPECT_EQ("", r.text());  // the standard dialog class
+    EXPECT_EQ("", r.text()); // no menu
+    EXPECT_EQ("", r.text()); // the standard dialog class
     EXPECT_EQ("SETUP", r.text());
     EXPECT_EQ(11, r.word());
     EXPECT_EQ("ＭＳ Ｐゴシック", r.text());
@@ -129,7 +130,7 @@ TEST_F(SetupResources, WizardDialogTemplateIsExact) {
         EXPECT_EQ(expected.id, r.word());
         EXPECT_EQ(expected.className, r.text());
         EXPECT_EQ(expected.text, r.text());
-        EXPECT_EQ(0, r.word());  // no creation data
+        EXPECT_EQ(0, r.word()); // no creation data
     }
     EXPECT_EQ(bytes.size(), r.offset);
 }
@@ -178,8 +179,7 @@ struct PeImage {
     std::vector<IMAGE_SECTION_HEADER> sections;
     IMAGE_DATA_DIRECTORY imports = {}, delayImports = {};
 
-    template <typename T>
-    bool read(size_t offset, T* out) const {
+    template <typename T> bool read(size_t offset, T* out) const {
         if (offset > bytes.size() || bytes.size() - offset < sizeof(T)) return false;
         memcpy(out, bytes.data() + offset, sizeof(T));
         return true;
@@ -211,8 +211,8 @@ struct PeImage {
             return false;
         imports = nt.OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
         delayImports = nt.OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_DELAY_IMPORT];
-        size_t sectionOffset = dos.e_lfanew + offsetof(IMAGE_NT_HEADERS32, OptionalHeader) +
-                               nt.FileHeader.SizeOfOptionalHeader;
+        size_t sectionOffset =
+            dos.e_lfanew + offsetof(IMAGE_NT_HEADERS32, OptionalHeader) + nt.FileHeader.SizeOfOptionalHeader;
         for (WORD i = 0; i < nt.FileHeader.NumberOfSections; ++i) {
             IMAGE_SECTION_HEADER section;
             if (!read(sectionOffset + i * sizeof section, &section)) return false;
@@ -253,4 +253,4 @@ TEST(SetupImports, TheImportTableNamesOnlyKnownDlls) {
     EXPECT_EQ(0u, image.delayImports.Size);
 }
 
-}  // namespace
+} // namespace

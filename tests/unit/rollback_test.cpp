@@ -32,7 +32,7 @@ bool keyExists(HKEY root, const char* subkey) {
 }
 
 class RollBackInstallation : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         resetSetupState();
         copyText(g_state.config.CompanyName, "Maker");
@@ -98,7 +98,9 @@ TEST_F(RollBackInstallation, GameKeyWithAnotherSubkeyStaysWithoutTheRecordsValue
     EXPECT_FALSE(keyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
 }
 
-bool exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool exists(const std::string& path) {
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
 
 void writeBytes(const std::string& path, const std::string& bytes) {
     FILE* file = fopen(path.c_str(), "wb");
@@ -113,7 +115,7 @@ const char kShellFoldersKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\E
 // temporary Programs folder and the user's local application data, then
 // rolled back.
 class RollBackWhatTheRunMade : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         resetSetupState();
         CoInitialize(NULL);
@@ -162,7 +164,7 @@ TEST_F(RollBackWhatTheRunMade, TakesAwayTheStartMenuShortcutsAndTheFolderItMadeA
         bool usersFileBefore;
         bool usersFileSince;
         bool folderStays;
-        bool playThereBefore;  // Play.lnk of an earlier installation, which the run replaces
+        bool playThereBefore; // Play.lnk of an earlier installation, which the run replaces
     } cases[] = {
         {"made by the run", false, false, false, false, false},
         {"there before, with a shortcut of the user's", true, true, false, true, false},
@@ -204,8 +206,8 @@ TEST_F(RollBackWhatTheRunMade, TakesAwayTheStartMenuShortcutsAndTheFolderItMadeA
 TEST_F(RollBackWhatTheRunMade, LeavesAFileThatTookTheNameOfTheRunsShortcut) {
     ASSERT_TRUE(createStartMenuShortcuts(NULL));
     writeBytes(startMenu_ + "\\other", "other");
-    ASSERT_TRUE(MoveFileExA((startMenu_ + "\\other").c_str(), (startMenu_ + "\\Play.lnk").c_str(),
-                            MOVEFILE_REPLACE_EXISTING));
+    ASSERT_TRUE(
+        MoveFileExA((startMenu_ + "\\other").c_str(), (startMenu_ + "\\Play.lnk").c_str(), MOVEFILE_REPLACE_EXISTING));
     rollBackInstallation(NULL, NULL);
     EXPECT_FALSE(exists(startMenu_ + "\\Web.url"));
     FILE* file = fopen((startMenu_ + "\\Play.lnk").c_str(), "rb");
@@ -223,8 +225,9 @@ TEST_F(RollBackWhatTheRunMade, TakesAwayThePlayTaskAndTheFoldersMadeForIt) {
     const char kIdText[] = "{12345678-9ABC-DEF0-0102-030405060708}";
     struct {
         const char* name;
-        bool otherTask;  // PlayTasks\1\Other.lnk there before
-    } cases[] = {{"the instance's folders made by the run", false}, {"PlayTasks there before, with another task", true}};
+        bool otherTask; // PlayTasks\1\Other.lnk there before
+    } cases[] = {{"the instance's folders made by the run", false},
+                 {"PlayTasks there before, with another task", true}};
     std::string instance = playTaskFolder(kIdText);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -253,7 +256,7 @@ TEST_F(RollBackWhatTheRunMade, TakesAwayThePlayTaskAndTheFoldersMadeForIt) {
 
 // installRoot\Maker\Game with a file in it, under a temporary folder.
 class RemoveInstallDirectory : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         resetSetupState();
         copyText(g_state.config.CompanyName, "Maker");
@@ -320,4 +323,4 @@ TEST_F(RemoveInstallDirectory, KeepsAFolderTheCopyingDidNotCreate) {
     EXPECT_TRUE(exists(installDir_ + "\\SUB\\save.dat"));
 }
 
-}  // namespace
+} // namespace

@@ -34,7 +34,7 @@ std::vector<std::string> delsupNames() {
 }
 
 class SelfRemovalScript : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         resetSetupState();
         // The script names the executable of the module it is handed; a
@@ -101,4 +101,4 @@ TEST_F(SelfRemovalScript, AScriptThatCannotBeMadeReleasesItsLockAndLeavesNothing
     }
 }
 
-}  // namespace
+} // namespace

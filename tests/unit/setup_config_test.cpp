@@ -33,7 +33,7 @@ std::vector<std::pair<std::string, std::string>> validKeys() {
 }
 
 class SetupConfigTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         resetSetupState();
         char temp[MAX_PATH];
@@ -87,7 +87,7 @@ TEST_F(SetupConfigTest, ValidFileLoadsEveryField) {
     EXPECT_TRUE(boxes.empty());
     const SetupConfig& c = g_state.config;
     EXPECT_STREQ("ゲーム表", c.GameTitle);
-    EXPECT_STREQ("ゲーム表", c.GameClass);  // missing GameClass copies the title
+    EXPECT_STREQ("ゲーム表", c.GameClass); // missing GameClass copies the title
     EXPECT_EQ(2, c.lastSetupBmpIndex);
     EXPECT_STREQ("C.BMP", c.setupBmps[2]);
     EXPECT_STREQ("", c.setupBmps[3]);
@@ -158,8 +158,7 @@ TEST_F(SetupConfigTest, FortyOneFileItemsKeepTheFirstForty) {
     ASSERT_TRUE(loaded);
     EXPECT_TRUE(boxes.empty());
     const InstallType& type = g_state.config.installTypes[1];
-    for (int i = 0; i < kMaxInstallItems; ++i)
-        EXPECT_EQ("item" + std::to_string(i), type.items[i].path) << i;
+    for (int i = 0; i < kMaxInstallItems; ++i) EXPECT_EQ("item" + std::to_string(i), type.items[i].path) << i;
 }
 
 // The profile reader is given one byte less than the buffer and keeps one
@@ -212,48 +211,114 @@ TEST_P(SetupConfigErrorTest, ShowsExactlyItsMessageAndFails) {
 
 const std::string kLongItem(300, 'x');
 
-INSTANTIATE_TEST_SUITE_P(Messages, SetupConfigErrorTest, ::testing::Values(
-    ErrorCase{"MissingCompany", {{"CompanyName", "<remove>"}}, "SETUP.INI : CompanyName キーが存在しません",
-              kConfigKeyMissing, kKeyCompanyName, 0},
-    ErrorCase{"EmptyGameExe", {{"GameExe", ""}}, "SETUP.INI : GameExe キーが存在しません", kConfigKeyMissing, kKeyGameExe, 0},
-    ErrorCase{"MissingUninst", {{"UninstExe", "<remove>"}}, "SETUP.INI : UninstExe キーが存在しません",
-              kConfigKeyMissing, kKeyUninstExe, 0},
-    ErrorCase{"NoBitmapName", {{"SetupBmp", " ,A.BMP"}}, "SETUP.INI : SetupBmps エラー",
-              kConfigListError, kKeySetupBmp, 0},
-    ErrorCase{"MissingSelects", {{"InstallSelects", "<remove>"}}, "SETUP.INI : InstallSelects キーが存在しません",
-              kConfigKeyMissing, kKeyInstallSelects, 0},
-    ErrorCase{"FourTypes", {{"InstallSelects", "4"}}, "SETUP.INI : InstallSelect オーバー",
-              kConfigCountOver, kKeyInstallSelects, 0},
-    ErrorCase{"MissingTitle", {{"InstallTitle1", "<remove>"}}, "SETUP.INI : InstallTitle1 キーが存在しません",
-              kConfigKeyMissing, kKeyInstallTitle, 1},
-    ErrorCase{"NoFileItem", {{"InstallFiles1", ",data"}}, "SETUP.INI : InstallFiles1 エラー",
-              kConfigListError, kKeyInstallFiles, 1},
-    ErrorCase{"ElevenShortcuts", {{"Shortcuts", "11"}}, "SETUP.INI : Shortcuts オーバー",
-              kConfigCountOver, kKeyShortcuts, 0},
-    ErrorCase{"ShortcutWithoutName", {{"Shortcut0", "Game.exe"}}, "SETUP.INI : Shortcut0 エラー",
-              kConfigListError, kKeyShortcut, 0},
-    ErrorCase{"MissingShortcut", {{"Shortcut1", "<remove>"}}, "SETUP.INI : Shortcut1 キーが存在しません",
-              kConfigKeyMissing, kKeyShortcut, 1},
-    ErrorCase{"ExecAppOneItem", {{"ExecApp", "notepad.exe"}}, "SETUP.INI : ExecApp エラー",
-              kConfigListError, kKeyExecApp, 0},
-    // An item that would not fit its 260-byte field is refused, not cut.
-    ErrorCase{"FileItemTooLong", {{"InstallFiles0", "data," + kLongItem}}, "SETUP.INI : InstallFiles0 エラー",
-              kConfigListError, kKeyInstallFiles, 0},
-    ErrorCase{"UninstallNameTooLong", {{"AdditionalUninstallFiles", "save.dat," + kLongItem + ",config.dat"}},
-              "SETUP.INI : AdditionalUninstallFiles エラー", kConfigListError, kKeyAdditionalUninstallFiles, 0},
-    // Counts beyond the 32-bit range meet their range check instead of
-    // wrapping around to 3 types or 1 shortcut.
-    ErrorCase{"TypesBeyond32Bits", {{"InstallSelects", "4294967299"}}, "SETUP.INI : InstallSelect オーバー",
-              kConfigCountOver, kKeyInstallSelects, 0},
-    ErrorCase{"ShortcutsBeyond32Bits", {{"Shortcuts", "4294967297"}}, "SETUP.INI : Shortcuts オーバー",
-              kConfigCountOver, kKeyShortcuts, 0}),
-    [](const ::testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Messages, SetupConfigErrorTest,
+                         ::testing::Values(ErrorCase{"MissingCompany",
+                                                     {{"CompanyName", "<remove>"}},
+                                                     "SETUP.INI : CompanyName キーが存在しません",
+                                                     kConfigKeyMissing,
+                                                     kKeyCompanyName,
+                                                     0},
+                                           ErrorCase{"EmptyGameExe",
+                                                     {{"GameExe", ""}},
+                                                     "SETUP.INI : GameExe キーが存在しません",
+                                                     kConfigKeyMissing,
+                                                     kKeyGameExe,
+                                                     0},
+                                           ErrorCase{"MissingUninst",
+                                                     {{"UninstExe", "<remove>"}},
+                                                     "SETUP.INI : UninstExe キーが存在しません",
+                                                     kConfigKeyMissing,
+                                                     kKeyUninstExe,
+                                                     0},
+                                           ErrorCase{"NoBitmapName",
+                                                     {{"SetupBmp", " ,A.BMP"}},
+                                                     "SETUP.INI : SetupBmps エラー",
+                                                     kConfigListError,
+                                                     kKeySetupBmp,
+                                                     0},
+                                           ErrorCase{"MissingSelects",
+                                                     {{"InstallSelects", "<remove>"}},
+                                                     "SETUP.INI : InstallSelects キーが存在しません",
+                                                     kConfigKeyMissing,
+                                                     kKeyInstallSelects,
+                                                     0},
+                                           ErrorCase{"FourTypes",
+                                                     {{"InstallSelects", "4"}},
+                                                     "SETUP.INI : InstallSelect オーバー",
+                                                     kConfigCountOver,
+                                                     kKeyInstallSelects,
+                                                     0},
+                                           ErrorCase{"MissingTitle",
+                                                     {{"InstallTitle1", "<remove>"}},
+                                                     "SETUP.INI : InstallTitle1 キーが存在しません",
+                                                     kConfigKeyMissing,
+                                                     kKeyInstallTitle,
+                                                     1},
+                                           ErrorCase{"NoFileItem",
+                                                     {{"InstallFiles1", ",data"}},
+                                                     "SETUP.INI : InstallFiles1 エラー",
+                                                     kConfigListError,
+                                                     kKeyInstallFiles,
+                                                     1},
+                                           ErrorCase{"ElevenShortcuts",
+                                                     {{"Shortcuts", "11"}},
+                                                     "SETUP.INI : Shortcuts オーバー",
+                                                     kConfigCountOver,
+                                                     kKeyShortcuts,
+                                                     0},
+                                           ErrorCase{"ShortcutWithoutName",
+                                                     {{"Shortcut0", "Game.exe"}},
+                                                     "SETUP.INI : Shortcut0 エラー",
+                                                     kConfigListError,
+                                                     kKeyShortcut,
+                                                     0},
+                                           ErrorCase{"MissingShortcut",
+                                                     {{"Shortcut1", "<remove>"}},
+                                                     "SETUP.INI : Shortcut1 キーが存在しません",
+                                                     kConfigKeyMissing,
+                                                     kKeyShortcut,
+                                                     1},
+                                           ErrorCase{"ExecAppOneItem",
+                                                     {{"ExecApp", "notepad.exe"}},
+                                                     "SETUP.INI : ExecApp エラー",
+                                                     kConfigListError,
+                                                     kKeyExecApp,
+                                                     0},
+                                           // An item that would not fit its 260-byte field is refused, not cut.
+                                           ErrorCase{"FileItemTooLong",
+                                                     {{"InstallFiles0", "data," + kLongItem}},
+                                                     "SETUP.INI : InstallFiles0 エラー",
+                                                     kConfigListError,
+                                                     kKeyInstallFiles,
+                                                     0},
+                                           ErrorCase{
+                                               "UninstallNameTooLong",
+                                               {{"AdditionalUninstallFiles", "save.dat," + kLongItem + ",config.dat"}},
+                                               "SETUP.INI : AdditionalUninstallFiles エラー",
+                                               kConfigListError,
+                                               kKeyAdditionalUninstallFiles,
+                                               0},
+                                           // Counts beyond the 32-bit range meet their range check instead of
+                                           // wrapping around to 3 types or 1 shortcut.
+                                           ErrorCase{"TypesBeyond32Bits",
+                                                     {{"InstallSelects", "4294967299"}},
+                                                     "SETUP.INI : InstallSelect オーバー",
+                                                     kConfigCountOver,
+                                                     kKeyInstallSelects,
+                                                     0},
+                                           ErrorCase{"ShortcutsBeyond32Bits",
+                                                     {{"Shortcuts", "4294967297"}},
+                                                     "SETUP.INI : Shortcuts オーバー",
+                                                     kConfigCountOver,
+                                                     kKeyShortcuts,
+                                                     0}),
+                         [](const ::testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SetupConfigTest, ZeroTypesAndShortcutsLoadAndOptionalKeysAreSilent) {
     bool loaded;
-    auto boxes = load({{"InstallSelects", "0"}, {"Shortcuts", "-1"}, {"InstallFiles0", "<remove>"},
-                       {"InstallDirectX", "0"}},
-                      &loaded);
+    auto boxes =
+        load({{"InstallSelects", "0"}, {"Shortcuts", "-1"}, {"InstallFiles0", "<remove>"}, {"InstallDirectX", "0"}},
+             &loaded);
     EXPECT_TRUE(loaded);
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(0, g_state.config.InstallSelects);
@@ -312,21 +377,17 @@ TEST_P(ReadListItemTest, SplitsItemsAndDiscPrefixes) {
     }
     EXPECT_EQ(c.items, items);
     EXPECT_EQ(c.discs, discs);
-    EXPECT_FALSE(readListItem(item, &cursor));  // exhausted stays exhausted
+    EXPECT_FALSE(readListItem(item, &cursor)); // exhausted stays exhausted
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, ReadListItemTest, ::testing::Values(
-    ListCase{"1:data,movie,2:voice,bgm", {"data", "movie", "voice", "bgm"}, {1, 1, 2, 2}},
-    ListCase{"data, movie", {"data", "movie"}, {0, 0}},
-    ListCase{"1: data", {" data"}, {1}},
-    ListCase{"data,,movie", {"data"}, {0}},
-    ListCase{"data, ,movie", {"data"}, {0}},
-    ListCase{"C:\\data", {"\\data"}, {0}},
-    ListCase{"x:a", {"a"}, {0}},
-    ListCase{"3:,b", {"", "b"}, {3, 3}},
-    ListCase{"a b ,c\r\nd", {"a b ", "c"}, {0, 0}},
-    ListCase{"", {}, {}},
-    ListCase{"   ", {}, {}}));
+INSTANTIATE_TEST_SUITE_P(
+    Values, ReadListItemTest,
+    ::testing::Values(ListCase{"1:data,movie,2:voice,bgm", {"data", "movie", "voice", "bgm"}, {1, 1, 2, 2}},
+                      ListCase{"data, movie", {"data", "movie"}, {0, 0}}, ListCase{"1: data", {" data"}, {1}},
+                      ListCase{"data,,movie", {"data"}, {0}}, ListCase{"data, ,movie", {"data"}, {0}},
+                      ListCase{"C:\\data", {"\\data"}, {0}}, ListCase{"x:a", {"a"}, {0}},
+                      ListCase{"3:,b", {"", "b"}, {3, 3}}, ListCase{"a b ,c\r\nd", {"a b ", "c"}, {0, 0}},
+                      ListCase{"", {}, {}}, ListCase{"   ", {}, {}}));
 
 TEST(ReadListItemBounds, AValueThatFillsItsBufferEndsAfterItsLastItem) {
     // 19 bytes of value and the NUL: the tokenizer must stop at the NUL.
@@ -360,4 +421,4 @@ TEST(IniNumbers, ConvertAsTheReadersDo) {
     EXPECT_EQ(0ull, parseUint64("x1"));
 }
 
-}  // namespace
+} // namespace

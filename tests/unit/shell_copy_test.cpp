@@ -29,7 +29,7 @@ std::string pathList(const std::string& path) {
 // A disc image in a temporary folder:
 //   disc\GAME\GAME.EXE, disc\GAME\SUB\S.DAT, disc\MOVIE\OP.MPG, disc\DATA\A.BIN (read-only)
 class CopyWithShell : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         resetSetupState();
         char temp[MAX_PATH];
@@ -97,7 +97,7 @@ TEST_F(CopyWithShell, SuccessLeavesAutoAdvanceAlone) {
     EXPECT_TRUE(g_state.autoAdvance);
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -138,15 +138,17 @@ TEST_P(CopyWithShellCall, HandsTheShellItsFlagsAndBothListsUnchanged) {
 const FILEOP_FLAGS kFileCopyFlags = FOF_NOCONFIRMATION | FOF_NOCONFIRMMKDIR;
 const FILEOP_FLAGS kFolderCopyFlags = FOF_NOCONFIRMATION | FOF_NOCONFIRMMKDIR | FOF_NOERRORUI;
 
-INSTANTIATE_TEST_SUITE_P(Cases, CopyWithShellCall, ::testing::Values(
-    ShellCallCase{"File", false, 0, false, kFileCopyFlags, 0},
-    ShellCallCase{"Folder", true, 0, false, kFolderCopyFlags, 0},
-    ShellCallCase{"FileFails", false, 0x75, false, kFileCopyFlags, 1},
-    ShellCallCase{"FolderFails", true, 0x402, false, kFolderCopyFlags, 1},
-    // The progress window's Cancel counts whatever the shell returns.
-    ShellCallCase{"AbortedWithSuccess", true, 0, true, kFolderCopyFlags, 2},
-    ShellCallCase{"AbortedWithError", false, 0x4C7, true, kFileCopyFlags, 2}),
-    [](const ::testing::TestParamInfo<ShellCallCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, CopyWithShellCall,
+                         ::testing::Values(ShellCallCase{"File", false, 0, false, kFileCopyFlags, 0},
+                                           ShellCallCase{"Folder", true, 0, false, kFolderCopyFlags, 0},
+                                           ShellCallCase{"FileFails", false, 0x75, false, kFileCopyFlags, 1},
+                                           ShellCallCase{"FolderFails", true, 0x402, false, kFolderCopyFlags, 1},
+                                           // The progress window's Cancel counts whatever the shell returns.
+                                           ShellCallCase{"AbortedWithSuccess", true, 0, true, kFolderCopyFlags, 2},
+                                           ShellCallCase{"AbortedWithError", false, 0x4C7, true, kFileCopyFlags, 2}),
+                         [](const ::testing::TestParamInfo<ShellCallCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // The same call from the install step, made on a worker thread while the
 // wizard's thread answers: on Windows the shell's progress window and boxes
@@ -155,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, CopyWithShellCall, ::testing::Values(
 // up as it needs, and the wizard answers what the shell sends it.
 struct WorkerCall {
     DWORD threadId;
-    HRESULT apartment;  // CoInitializeEx for a single-threaded apartment, asked again
+    HRESULT apartment; // CoInitializeEx for a single-threaded apartment, asked again
     bool ownerAnswered;
 };
 
@@ -203,13 +205,15 @@ TEST_P(CopyWithShellCall, MadeOnAWorkerWhileTheWizardAnswersWithTheSameFlagsOwne
 // The lists one item's copy hands to the shell, built in buffers whose
 // bytes are not zero beforehand, as a stack buffer's need not be.
 class ComposeCopyPaths : public CopyWithShell {
-protected:
+  protected:
     bool compose(const std::string& item, bool* folder) {
         memset(source_, 0xCC, sizeof source_);
         memset(destination_, 0xCC, sizeof destination_);
         return composeCopyPaths(item.c_str(), installDir_.c_str(), source_, destination_, folder);
     }
-    std::string list(const char (&buffer)[kPathSize]) { return ShellOperationRecorder::listBytes(buffer, sizeof buffer); }
+    std::string list(const char (&buffer)[kPathSize]) {
+        return ShellOperationRecorder::listBytes(buffer, sizeof buffer);
+    }
     void SetUp() override {
         CopyWithShell::SetUp();
         copyText(g_state.sourceRoot, (disc_ + "\\").c_str());
@@ -247,7 +251,7 @@ TEST_F(ComposeCopyPaths, ADestinationWithoutRoomForItsSecondNulIsRefused) {
     EXPECT_FALSE(compose("GAME", &folder));
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -260,7 +264,7 @@ TEST_F(CopyWithShell, AnAbortedCopyStopsWithoutTheCopyFailureBox) {
         const char* name;
         int shellResult;
         bool aborted;
-        const char* box;  // the one box of the step, or empty for none
+        const char* box; // the one box of the step, or empty for none
     } cases[] = {
         {"aborted", 0, true, ""},
         {"aborted with an error", 0x4C7, true, ""},
@@ -297,4 +301,4 @@ TEST_F(CopyWithShell, AnAbortedCopyStopsWithoutTheCopyFailureBox) {
     }
 }
 
-}  // namespace
+} // namespace

@@ -11,8 +11,8 @@ namespace {
 
 // A link of the header, an item list of idList bytes (none: no list), a
 // LinkInfo of infoBytes after its 4-byte size field, and a tail.
-std::string linkBytes(uint32_t flags, const std::string& idList, const std::string& infoBytes,
-                      const std::string& tail, uint32_t infoSizeField = 0) {
+std::string linkBytes(uint32_t flags, const std::string& idList, const std::string& infoBytes, const std::string& tail,
+                      uint32_t infoSizeField = 0) {
     std::string link(0x4C, '\0');
     link[0] = 0x4C;
     for (int i = 0; i < 4; ++i) link[0x14 + i] = (char)(flags >> (8 * i));
@@ -52,7 +52,8 @@ TEST(RemoveLinkInfo, LeavesALinkWithoutTheBlockOrWithPartsOutsideItAsItIs) {
         {"no LinkInfo", linkBytes(kLinkHasTargetIdList | kUnicode, idList, "", "tail")},
         {"LinkInfo past the end", linkBytes(kLinkHasTargetIdList | kLinkHasLinkInfo, idList, "info", "", 200)},
         {"LinkInfo size below its own field", linkBytes(kLinkHasLinkInfo, "", "info", "tail", 3)},
-        {"item list past the end", linkBytes(kLinkHasTargetIdList | kLinkHasLinkInfo, idList, "info", "").substr(0, 0x50)},
+        {"item list past the end",
+         linkBytes(kLinkHasTargetIdList | kLinkHasLinkInfo, idList, "info", "").substr(0, 0x50)},
         {"LinkInfo size cut", linkBytes(kLinkHasLinkInfo, "", "info", "").substr(0, 0x4E)},
         {"header cut", linkBytes(kLinkHasLinkInfo, "", "info", "").substr(0, 0x20)},
         {"not a link", std::string(0x60, 'x')},
@@ -63,4 +64,4 @@ TEST(RemoveLinkInfo, LeavesALinkWithoutTheBlockOrWithPartsOutsideItAsItIs) {
     }
 }
 
-}  // namespace
+} // namespace

@@ -14,14 +14,14 @@ struct RecordedShellOperation {
     UINT function;
     FILEOP_FLAGS flags;
     HWND owner;
-    std::string from;  // the list as the shell reads it, both NULs included
-    std::string to;    // empty for no list
+    std::string from; // the list as the shell reads it, both NULs included
+    std::string to;   // empty for no list
 };
 
 struct ShellOperationRecorder {
     std::vector<RecordedShellOperation> calls;
     int result = 0;
-    bool abort = false;  // reports an operation the user aborted
+    bool abort = false; // reports an operation the user aborted
 
     // A list is read as the shell reads it: up to the first double NUL, but
     // never past limit (the buffer's size where the test knows it).

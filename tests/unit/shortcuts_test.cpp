@@ -73,7 +73,7 @@ std::string tempFolder(const char* name) {
 }
 
 class ShortcutWriters : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         CoInitialize(NULL);
         folder_ = tempFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -127,8 +127,8 @@ TEST_F(ShortcutWriters, LeavesTheCallersComInitialisationInPlace) {
 
 void setProgramsValue(DWORD type, const void* data, DWORD size) {
     HKEY key;
-    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, kShellFoldersKey, 0, NULL, 0, KEY_ALL_ACCESS, NULL,
-                                             &key, NULL));
+    ASSERT_EQ(ERROR_SUCCESS,
+              RegCreateKeyExA(HKEY_CURRENT_USER, kShellFoldersKey, 0, NULL, 0, KEY_ALL_ACCESS, NULL, &key, NULL));
     if (data == NULL)
         RegDeleteValueA(key, "Programs");
     else
@@ -155,12 +155,12 @@ TEST(ReadProgramsFolder, ReadsTheValueAndRefusesMissingOrUnterminatedData) {
 }
 
 class StartMenuShortcuts : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         resetSetupState();
         CoInitialize(NULL);
-        programs_ = tempFolder((std::string("Programs-") +
-                                ::testing::UnitTest::GetInstance()->current_test_info()->name()).c_str());
+        programs_ = tempFolder(
+            (std::string("Programs-") + ::testing::UnitTest::GetInstance()->current_test_info()->name()).c_str());
         setProgramsValue(REG_SZ, programs_.c_str(), (DWORD)programs_.size() + 1);
         copyText(g_state.config.CompanyName, "Maker");
         copyText(g_state.config.GameDir, "Game");
@@ -222,7 +222,7 @@ TEST_F(StartMenuShortcuts, AShortcutThatCannotBeWrittenFailsTheStep) {
         const char* what;
         const char* target;
         const char* name;
-        const char* leftOut;  // below the Start-menu folder: nothing there afterwards
+        const char* leftOut; // below the Start-menu folder: nothing there afterwards
     } cases[] = {
         // No folder is made for a name with a folder part.
         {"folder part", "Tools\\Setup.exe", "Tools\\Setup", "Tools"},
@@ -307,4 +307,4 @@ TEST_F(StartMenuShortcuts, MissingProgramsValueFails) {
     EXPECT_FALSE(exists(startMenu_));
 }
 
-}  // namespace
+} // namespace

@@ -43,7 +43,7 @@ TEST(SystemLibraries, TheTimerComesFromTheSystemFolder) {
 }
 
 std::vector<std::string> g_asked;
-std::string g_loadable;  // the one path that loads, as winmm.dll stands in
+std::string g_loadable; // the one path that loads, as winmm.dll stands in
 
 HMODULE WINAPI recordLoad(LPCSTR path) {
     g_asked.push_back(path);
@@ -91,7 +91,8 @@ TEST(LibrarySearchRestriction, LibrariesNextToTheProgramOrInTheCurrentFolderAreN
     std::string folder = std::string(temp) + "planted-" + std::to_string(GetCurrentProcessId());
     CreateDirectoryA(folder.c_str(), NULL);
     std::string inCurrentFolder = "planted-here.dll";
-    ASSERT_TRUE(CopyFileA(windowsPathOf(PLANTED_LIBRARY_PATH).c_str(), (folder + "\\" + inCurrentFolder).c_str(), FALSE));
+    ASSERT_TRUE(
+        CopyFileA(windowsPathOf(PLANTED_LIBRARY_PATH).c_str(), (folder + "\\" + inCurrentFolder).c_str(), FALSE));
     char previous[MAX_PATH] = {};
     GetCurrentDirectoryA(sizeof previous, previous);
     ASSERT_TRUE(SetCurrentDirectoryA(folder.c_str()));
@@ -118,4 +119,4 @@ TEST(LibrarySearchRestriction, LibrariesNextToTheProgramOrInTheCurrentFolderAreN
     RemoveDirectoryA(folder.c_str());
 }
 
-}  // namespace
+} // namespace

@@ -28,7 +28,7 @@ Privilege shutdownPrivilege() {
             const LUID& luid = privileges->Privileges[i].Luid;
             if (luid.LowPart == shutdown.LowPart && luid.HighPart == shutdown.HighPart)
                 found = (privileges->Privileges[i].Attributes & SE_PRIVILEGE_ENABLED) ? Privilege::Enabled
-                                                                                       : Privilege::Disabled;
+                                                                                      : Privilege::Disabled;
         }
     }
     CloseHandle(token);
@@ -73,4 +73,4 @@ TEST(RestartWindows, RequestsARebootWithTheShutdownPrivilegeEnabled) {
     EXPECT_EQ(Privilege::Enabled, g_requests[0].privilege);
 }
 
-}  // namespace
+} // namespace

@@ -12,10 +12,9 @@ TEST(InitialSelectedType, KeepsDefaultSelectOnlyWhenItNamesAConfiguredType) {
     const struct {
         int32_t installSelects, defaultSelect, expected;
     } cases[] = {
-        {3, 2, 2}, {3, 0, 0}, {2, 1, 1},
-        {2, 2, 0},   // the third radio button is not shown
+        {3, 2, 2}, {3, 0, 0},  {2, 1, 1},          {2, 2, 0}, // the third radio button is not shown
         {3, 3, 0}, {3, -1, 0}, {3, 0x7FFFFFFF, 0}, {3, (int32_t)0x80000000, 0},
-        {0, 0, 0}, {0, 2, 0}, {-4, 1, 0},
+        {0, 0, 0}, {0, 2, 0},  {-4, 1, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.installSelects << " types, DefaultSelect " << c.defaultSelect);
@@ -31,10 +30,21 @@ TEST(BannerIndexForDraw, SplitsTheDrawsEvenlyAndStaysInsideTheNames) {
         int draw;
         int32_t lastIndex, expected;
     } cases[] = {
-        {0, 2, 0}, {10922, 2, 0}, {10923, 2, 1}, {21845, 2, 1}, {21846, 2, 2}, {32767, 2, 2},
-        {32767, 0, 0}, {16383, 1, 0}, {16384, 1, 1}, {32767, 19, 19},
+        {0, 2, 0},
+        {10922, 2, 0},
+        {10923, 2, 1},
+        {21845, 2, 1},
+        {21846, 2, 2},
+        {32767, 2, 2},
+        {32767, 0, 0},
+        {16383, 1, 0},
+        {16384, 1, 1},
+        {32767, 19, 19},
         // Outside what the loader and the generator produce.
-        {40000, 2, 2}, {-5, 2, 0}, {32767, 25, 19}, {32767, -3, 0},
+        {40000, 2, 2},
+        {-5, 2, 0},
+        {32767, 25, 19},
+        {32767, -3, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << "draw " << c.draw << ", last index " << c.lastIndex);
@@ -43,7 +53,7 @@ TEST(BannerIndexForDraw, SplitsTheDrawsEvenlyAndStaysInsideTheNames) {
 }
 
 class DestinationPreview : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         resetSetupState();
         strcpy(g_state.config.CompanyName, "Maker");
@@ -88,4 +98,4 @@ TEST_F(DestinationPreview, HoldsTheLongestTextWholeAndRefusesLonger) {
     EXPECT_EQ(0, memcmp(guarded.sentinel, "########", 8));
 }
 
-}  // namespace
+} // namespace

@@ -6,11 +6,9 @@ namespace {
 
 constexpr std::uint64_t kLargest32 = 0xFFFFFFFFu;
 
-bool nameAcceptable(const std::string& name, std::string* error)
-{
+bool nameAcceptable(const std::string& name, std::string* error) {
     if (name.empty() || name.size() > kArchiveNameMaxLength) {
-        *error = "member name '" + name + "' must be 1 to " +
-                 std::to_string(kArchiveNameMaxLength) + " bytes long";
+        *error = "member name '" + name + "' must be 1 to " + std::to_string(kArchiveNameMaxLength) + " bytes long";
         return false;
     }
     if (name.find('\0') != std::string::npos) {
@@ -20,18 +18,16 @@ bool nameAcceptable(const std::string& name, std::string* error)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 bool buildArchive(const std::vector<ArchiveSource>& sources, const ArchiveBuildOptions& options,
-                  std::vector<std::uint8_t>* archive, std::string* error)
-{
+                  std::vector<std::uint8_t>* archive, std::string* error) {
     std::vector<std::uint8_t> image(kArchiveHeaderSize, 0);
     std::vector<std::uint8_t> directory(sources.size() * kArchiveEntrySize, 0);
 
     for (std::size_t i = 0; i < sources.size(); ++i) {
         const ArchiveSource& source = sources[i];
-        if (!nameAcceptable(source.name, error))
-            return false;
+        if (!nameAcceptable(source.name, error)) return false;
         if (source.content.size() > kLargest32) {
             *error = "member '" + source.name + "' is larger than 4 GiB";
             return false;
@@ -71,8 +67,7 @@ bool buildArchive(const std::vector<ArchiveSource>& sources, const ArchiveBuildO
     header.entryCount = std::uint32_t(sources.size());
 
     if (options.compressDirectory) {
-        std::vector<std::uint8_t> packed =
-            compressStream(directory.data(), directory.size(), options.encoder);
+        std::vector<std::uint8_t> packed = compressStream(directory.data(), directory.size(), options.encoder);
         image.insert(image.end(), packed.begin(), packed.end());
     } else {
         image.insert(image.end(), directory.begin(), directory.end());

@@ -9,14 +9,14 @@
 #include "stream_encoder.h"
 
 struct ArchiveSource {
-    std::string name;  // 1 to 14 bytes, no zero byte
+    std::string name; // 1 to 14 bytes, no zero byte
     std::vector<std::uint8_t> content;
     ArchiveFileTime fileTime;
 };
 
 struct ArchiveBuildOptions {
     bool compressDirectory = false;
-    bool compressMembers = true;  // a member is stored plainly when compression does not help
+    bool compressMembers = true; // a member is stored plainly when compression does not help
     EncoderOptions encoder;
 };
 

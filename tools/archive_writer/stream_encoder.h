@@ -15,15 +15,15 @@
 #include <vector>
 
 enum class ParseStrategy {
-    greedy,   // longest match at each position
-    optimal,  // shortest stream over the matches found, by dynamic programming
+    greedy,  // longest match at each position
+    optimal, // shortest stream over the matches found, by dynamic programming
 };
 
 // One token of a parse. length 1 is a literal (the input byte at its
 // position), 2 a two-byte match, 3 to 282 a general match.
 struct StreamToken {
     std::uint16_t length;
-    std::uint16_t distance;  // 0 for a literal
+    std::uint16_t distance; // 0 for a literal
 };
 
 struct EncoderOptions {
@@ -33,8 +33,7 @@ struct EncoderOptions {
 };
 
 // Chooses the tokens for data; the tokens cover data exactly, in order.
-std::vector<StreamToken> parseStream(const std::uint8_t* data, std::size_t size,
-                                     const EncoderOptions& options);
+std::vector<StreamToken> parseStream(const std::uint8_t* data, std::size_t size, const EncoderOptions& options);
 
 // Writes tokens for data as a complete stream, end code included. Returns
 // an empty vector (never a valid stream) when the tokens do not cover data

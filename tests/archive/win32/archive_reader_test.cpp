@@ -58,7 +58,7 @@ Bytes literalStream(const Bytes& data) {
 struct Member {
     std::string name;
     Bytes content;
-    Bytes stored;       // the stream for a compressed member, else empty
+    Bytes stored; // the stream for a compressed member, else empty
     FILETIME time;
 };
 
@@ -97,8 +97,8 @@ Bytes archiveOf(const std::vector<Member>& members, bool compressDirectory) {
     return archive;
 }
 
-const FILETIME kTime2000 = {0x256D4000, 0x01BF53EB};  // 2000-01-01 00:00 UTC
-const FILETIME kTime2010 = {0x5C6E0000, 0x01CA8A75};  // 2010-01-01 00:00 UTC
+const FILETIME kTime2000 = {0x256D4000, 0x01BF53EB}; // 2000-01-01 00:00 UTC
+const FILETIME kTime2010 = {0x5C6E0000, 0x01CA8A75}; // 2010-01-01 00:00 UTC
 
 std::vector<Member> sampleMembers() {
     return {
@@ -114,7 +114,7 @@ std::vector<Member> sampleMembers() {
 
 // A folder of its own under the temporary folder, removed afterwards.
 class TempFolder {
-public:
+  public:
     TempFolder() {
         char temp[MAX_PATH];
         GetTempPathA(sizeof temp, temp);
@@ -125,7 +125,7 @@ public:
     ~TempFolder() { removeAll(); }
     std::string file(const char* name) const { return path_ + "\\" + name; }
 
-private:
+  private:
     void removeAll() {
         std::string pattern = path_ + "\\*";
         WIN32_FIND_DATAA found;
@@ -264,7 +264,7 @@ TEST(OpenArchive, RefusesWhatIsNoArchiveOrReachesOutsideIt) {
 
 // The open archive of a run, as the update step keeps it in g_state.
 class ExtractArchiveMember : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         resetSetupState();
         lstrcpyA(g_state.setupCaption, "Archive Test");
@@ -294,9 +294,9 @@ TEST_F(ExtractArchiveMember, WritesTheMemberWithItsTimeWhateverTheCaseOfTheName)
         FILETIME time;
     };
     const Case cases[] = {
-        {"update.ini", ascii("ABCABCABCABCD"), kTime2000},        // compressed
-        {"Plain.Dat", ascii("stored as it is, 33 bytes long!!!"), kTime2010},  // plain
-        {"twice.TXT", ascii("first of two"), kTime2000},          // the first equal name
+        {"update.ini", ascii("ABCABCABCABCD"), kTime2000},                    // compressed
+        {"Plain.Dat", ascii("stored as it is, 33 bytes long!!!"), kTime2010}, // plain
+        {"twice.TXT", ascii("first of two"), kTime2000},                      // the first equal name
         {"EMPTY", {}, kTime2010},
     };
     MessageBoxCatcher catcher;
@@ -304,7 +304,7 @@ TEST_F(ExtractArchiveMember, WritesTheMemberWithItsTimeWhateverTheCaseOfTheName)
         SCOPED_TRACE(c.request);
         std::string path = folder_.file("OUT.BIN");
         ASSERT_TRUE(extractArchiveMember(c.request, path.c_str()));
-        expectAllTimes(path, c.time);  // before reading, which may move the access time
+        expectAllTimes(path, c.time); // before reading, which may move the access time
         EXPECT_EQ(readBytes(path), c.content);
     }
     EXPECT_TRUE(catcher.boxes().empty());
@@ -340,7 +340,7 @@ TEST_F(ExtractArchiveMember, ReportsAMissingMember) {
         MessageBoxCatcher catcher;
         EXPECT_FALSE(extractArchiveMember("NOPE.TXT", path.c_str()));
         EXPECT_FALSE(extractArchiveMember("UPDATE.IN", path.c_str()));
-        open(archiveOf({}, false));  // an archive without members
+        open(archiveOf({}, false)); // an archive without members
         EXPECT_FALSE(extractArchiveMember("UPDATE.INI", path.c_str()));
         boxes = catcher.boxes();
     }
@@ -352,7 +352,7 @@ TEST_F(ExtractArchiveMember, ReportsAMissingMember) {
     EXPECT_EQ(GetFileAttributesA(path.c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
-uint64_t g_freeBytes;  // PLAIN.DAT needs 33 bytes
+uint64_t g_freeBytes; // PLAIN.DAT needs 33 bytes
 
 BOOL WINAPI fakeFreeSpace(LPCSTR, PULARGE_INTEGER available, PULARGE_INTEGER total, PULARGE_INTEGER free) {
     available->QuadPart = g_freeBytes;
@@ -388,14 +388,15 @@ TEST_F(ExtractArchiveMember, ReportsTheShortfallOfFreeSpace) {
         boxes = catcher.boxes();
     }
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, "ディスク容量が足りません。" + path.substr(0, 2) + " ドライブに 3 バイトの空き容量が必要です");
+    EXPECT_EQ(boxes[0].text,
+              "ディスク容量が足りません。" + path.substr(0, 2) + " ドライブに 3 バイトの空き容量が必要です");
     EXPECT_EQ(boxes[0].caption, "Archive Test");
     EXPECT_EQ(GetFileAttributesA(path.c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
 TEST_F(ExtractArchiveMember, RefusesADamagedMemberWithoutWriting) {
     std::vector<Member> members = sampleMembers();
-    members[0].stored[3] = 0x00;  // the first token becomes a match with nothing before it
+    members[0].stored[3] = 0x00; // the first token becomes a match with nothing before it
     open(archiveOf(members, false));
     std::string path = folder_.file("UPDATE.INI");
     MessageBoxCatcher catcher;
@@ -428,4 +429,4 @@ TEST(WriteFileWithTime, CreatesOrReplacesTheFileAndStampsTheTime) {
     EXPECT_FALSE(writeFileWithTime(folder.file("NO_FOLDER\\DATA.BIN").c_str(), shorter.data(), 6, NULL));
 }
 
-}  // namespace
+} // namespace

@@ -13,7 +13,7 @@ struct DebugSession {
     std::vector<char> commandLine;
     std::string folder;
     bool hasFolder = false;
-    HANDLE ready = NULL;  // set once the process exists (or could not be made)
+    HANDLE ready = NULL; // set once the process exists (or could not be made)
     HANDLE thread = NULL;
     bool created = false;
     DWORD error = 0;
@@ -23,19 +23,19 @@ struct DebugSession {
     // The kill point: a breakpoint at the function's first byte, counted;
     // then, with a call to wait for, one at the system function's first
     // byte, whose caller and argument are looked at.
-    DWORD killRva = 0;  // 0: none
+    DWORD killRva = 0; // 0: none
     int killAtHit = 1;
     int hits = 0;
-    DWORD callSlotRva = 0;  // 0: none
+    DWORD callSlotRva = 0; // 0: none
     std::string callText;
-    int callNumber = -1;  // not -1: the second argument is this number, not a text
+    int callNumber = -1; // not -1: the second argument is this number, not a text
     BYTE* imageBase = nullptr;
     DWORD imageSize = 0;
     BYTE* killAddress = nullptr;
     BYTE originalByte = 0;
     BYTE* callAddress = nullptr;
     BYTE callOriginalByte = 0;
-    DWORD steppingThread = 0;  // the thread stepping over a restored byte
+    DWORD steppingThread = 0; // the thread stepping over a restored byte
     BYTE* steppingAddress = nullptr;
     // Pause instead of kill: the debugger holds the stopped thread until
     // resumed is set; paused is set while it does.
@@ -75,7 +75,7 @@ void rewindToBreakpoint(DebugSession& session, DWORD threadId, BYTE* address, BY
         writeCodeByte(session.info.hProcess, address, original);
         context.Eip = (DWORD)(ULONG_PTR)address;
         if (stepOver) {
-            context.EFlags |= 0x100;  // the trap flag: one instruction, then EXCEPTION_SINGLE_STEP
+            context.EFlags |= 0x100; // the trap flag: one instruction, then EXCEPTION_SINGLE_STEP
             session.steppingThread = threadId;
             session.steppingAddress = address;
         }
@@ -242,8 +242,7 @@ DWORD WINAPI debuggerThread(void* parameter) {
             answer = DBG_EXCEPTION_NOT_HANDLED;
             break;
         }
-        default:
-            break;
+        default: break;
         }
         ContinueDebugEvent(event.dwProcessId, event.dwThreadId, answer);
         if (event.dwDebugEventCode == EXIT_PROCESS_DEBUG_EVENT) break;
@@ -251,7 +250,7 @@ DWORD WINAPI debuggerThread(void* parameter) {
     return 0;
 }
 
-}  // namespace
+} // namespace
 
 bool startDebugged(SetupProcess& setup, const SetupStart& start, const std::string& exe, std::vector<char>& commandLine,
                    const char* folder, PROCESS_INFORMATION* info) {
@@ -339,4 +338,4 @@ std::vector<std::string> debugOutput(const SetupProcess& setup) {
     return texts;
 }
 
-}  // namespace e2e
+} // namespace e2e

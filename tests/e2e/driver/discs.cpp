@@ -16,7 +16,9 @@ std::string testWorkFolder() {
     return windowsPathOf(work);
 }
 
-std::string discsFolder() { return joinWindowsPath(testWorkFolder(), "discs"); }
+std::string discsFolder() {
+    return joinWindowsPath(testWorkFolder(), "discs");
+}
 
 // Items of a SETUP.INI list: comma-separated, leading blanks dropped, a
 // disc prefix "N:" removed. Commas and colons are never trail bytes.
@@ -47,7 +49,7 @@ std::string lastComponent(const std::string& path) {
     return last;
 }
 
-}  // namespace
+} // namespace
 
 std::string discFolder(char drive) {
     char letter = (char)(drive | 0x20);
@@ -100,12 +102,12 @@ std::string bitmapBytes(int width, int height, uint32_t rgb) {
     uint32_t pixelBytes = (uint32_t)stride * height;
     BITMAPFILEHEADER file = {};
     BITMAPINFOHEADER info = {};
-    file.bfType = 0x4D42;  // "BM"
+    file.bfType = 0x4D42; // "BM"
     file.bfOffBits = sizeof file + sizeof info;
     file.bfSize = file.bfOffBits + pixelBytes;
     info.biSize = sizeof info;
     info.biWidth = width;
-    info.biHeight = height;  // bottom-up
+    info.biHeight = height; // bottom-up
     info.biPlanes = 1;
     info.biBitCount = 24;
     info.biCompression = BI_RGB;
@@ -167,9 +169,13 @@ std::string SetupIni::text() const {
     return text;
 }
 
-std::string expectedGameTitle() { return SETUP_EXPECTED_GAME_TITLE; }
+std::string expectedGameTitle() {
+    return SETUP_EXPECTED_GAME_TITLE;
+}
 
-std::string wizardCaption() { return expectedGameTitle() + " 修正セットアップ"; }
+std::string wizardCaption() {
+    return expectedGameTitle() + " 修正セットアップ";
+}
 
 SetupIni defaultSetupIni() {
     SetupIni ini;
@@ -187,7 +193,9 @@ SetupIni defaultSetupIni() {
     return ini;
 }
 
-std::string gameDefinitionPath() { return windowsPathOf(GAME_DEFINITION_PATH); }
+std::string gameDefinitionPath() {
+    return windowsPathOf(GAME_DEFINITION_PATH);
+}
 
 static bool copyGameDefinition(const std::string& path) {
     std::string bytes;
@@ -229,13 +237,15 @@ bool writeDisc(const std::string& folder, const SetupIni& ini) {
     return true;
 }
 
-bool writeDisc(char drive, const SetupIni& ini) { return writeDisc(discFolder(drive), ini); }
+bool writeDisc(char drive, const SetupIni& ini) {
+    return writeDisc(discFolder(drive), ini);
+}
 
 std::string ejectDisc(char drive) {
     std::string folder = discFolder(drive);
     for (int n = 1; n < 1000; ++n) {
-        std::string aside = joinWindowsPath(discsFolder(), std::string(1, (char)(drive | 0x20)) + "-out-" +
-                                                              std::to_string(n));
+        std::string aside =
+            joinWindowsPath(discsFolder(), std::string(1, (char)(drive | 0x20)) + "-out-" + std::to_string(n));
         if (folderExists(aside)) continue;
         if (!MoveFileA(folder.c_str(), aside.c_str()) || !CreateDirectoryA(folder.c_str(), NULL)) {
             reportDriverFailure("cannot take the disc out of " + folder);
@@ -255,4 +265,4 @@ bool insertDisc(char drive, const std::string& preparedFolder) {
     return true;
 }
 
-}  // namespace e2e
+} // namespace e2e

@@ -42,12 +42,12 @@ std::string joinWindowsPath(const std::string& folder, const std::string& name);
 
 // ------------------------------------------------------------- processes
 struct SetupStart {
-    std::string program;            // empty: the built SETUP.EXE; else another edition's
-    std::string arguments;          // the text after the program's name
-    std::string copyTo;             // run a copy of the program at this path (for /d)
-    std::string workingFolder;      // empty: the driver's own
-    bool suspended = false;         // leave its thread suspended until resumeSetup
-    bool debugged = false;          // start it under the driver as its debugger (debugOutput)
+    std::string program;       // empty: the built SETUP.EXE; else another edition's
+    std::string arguments;     // the text after the program's name
+    std::string copyTo;        // run a copy of the program at this path (for /d)
+    std::string workingFolder; // empty: the driver's own
+    bool suspended = false;    // leave its thread suspended until resumeSetup
+    bool debugged = false;     // start it under the driver as its debugger (debugOutput)
     // With debugged: the driver ends the setup (TerminateProcess, exit code
     // kEndedAtKillPoint) the moment its thread enters the setup's own
     // function of this name for the killAtHit-th time, before the function
@@ -81,11 +81,11 @@ struct DebugSession;
 struct SetupProcess {
     HANDLE process = NULL;
     HANDLE job = NULL;
-    HANDLE thread = NULL;  // the main thread, which runs the wizard
+    HANDLE thread = NULL; // the main thread, which runs the wizard
     DWORD id = 0;
     DWORD threadId = 0;
     std::string exePath;
-    DebugSession* debug = nullptr;  // set when started with debugged
+    DebugSession* debug = nullptr; // set when started with debugged
     SetupProcess() = default;
     SetupProcess(const SetupProcess&) = delete;
     SetupProcess& operator=(const SetupProcess&) = delete;
@@ -157,8 +157,7 @@ void typeText(HWND dialog, int id, const std::string& text);
 bool waitForControlText(HWND dialog, int id, const std::string& expected, DWORD timeoutMs = kEventTimeoutMs);
 // Waits until the text differs from before; returns the new text, or
 // before itself when it did not change in time.
-std::string waitForControlTextChange(HWND dialog, int id, const std::string& before,
-                                     DWORD timeoutMs = kEventTimeoutMs);
+std::string waitForControlTextChange(HWND dialog, int id, const std::string& before, DWORD timeoutMs = kEventTimeoutMs);
 // Waits until everything already queued for the dialog's thread has been
 // handled, and what that posted in turn: the positive event after which a
 // test may state that something did not happen (no box, no page change).
@@ -168,8 +167,7 @@ std::string waitForControlTextChange(HWND dialog, int id, const std::string& bef
 bool settleDialog(HWND dialog, DWORD timeoutMs = kEventTimeoutMs);
 // Polls the condition until it holds; false when the time ran out.
 bool waitUntil(bool (*condition)(void*), void* context, DWORD timeoutMs = kEventTimeoutMs);
-template <typename Condition>
-bool waitUntil(Condition condition, DWORD timeoutMs = kEventTimeoutMs) {
+template <typename Condition> bool waitUntil(Condition condition, DWORD timeoutMs = kEventTimeoutMs) {
     return waitUntil([](void* c) { return (*static_cast<Condition*>(c))(); }, &condition, timeoutMs);
 }
 
@@ -182,7 +180,7 @@ struct MessageBoxInfo {
     std::string text;
     std::string caption;
     BoxIcon icon = BoxIcon::None;
-    std::vector<int> buttons;  // visible ones among IDOK, IDCANCEL, IDYES, IDNO, in this order
+    std::vector<int> buttons; // visible ones among IDOK, IDCANCEL, IDYES, IDNO, in this order
     bool hasButtons(std::vector<int> expected) const;
 };
 
@@ -197,8 +195,7 @@ void answerMessageBox(const MessageBoxInfo& box, int buttonId);
 // True when the setup ends without showing any further window (a box or
 // the wizard); otherwise what describes the window that appeared. The
 // setup is not ended; waitForExit gives its exit code afterwards.
-bool endsWithoutWindow(const SetupProcess& setup, std::string* what = nullptr,
-                       DWORD timeoutMs = 2 * kEventTimeoutMs);
+bool endsWithoutWindow(const SetupProcess& setup, std::string* what = nullptr, DWORD timeoutMs = 2 * kEventTimeoutMs);
 // The same for message boxes alone, while the wizard, the shell's copy
 // progress and the like may come and go (a run that walks on by itself).
 bool endsWithoutMessageBox(const SetupProcess& setup, std::string* what = nullptr,
@@ -219,9 +216,9 @@ bool makeFolderWithFiles(const std::string& folder, const std::vector<std::pair<
 // GAME), one banner BANNER.BMP, one shortcut, GameExe GAME.EXE.
 struct SetupIni {
     std::vector<std::pair<std::string, std::string>> keys;
-    SetupIni& set(const std::string& key, const std::string& value);  // replaces or appends
+    SetupIni& set(const std::string& key, const std::string& value); // replaces or appends
     SetupIni& remove(const std::string& key);
-    std::string value(const std::string& key) const;  // empty when absent
+    std::string value(const std::string& key) const; // empty when absent
     std::string text() const;
 };
 SetupIni defaultSetupIni();
@@ -268,7 +265,7 @@ bool writeRegistryString(HKEY root, const std::string& subkey, const std::string
 struct RegistryValue {
     std::string name;
     DWORD type;
-    std::string data;  // raw bytes as stored
+    std::string data; // raw bytes as stored
 };
 std::vector<RegistryValue> registryValues(HKEY root, const std::string& subkey);
 
@@ -290,4 +287,4 @@ std::string captureScreenRows(const RECT& area);
 // The area (default: the whole screen) as a 24-bit BMP file.
 bool saveScreenshot(const std::string& path, const RECT* area = nullptr);
 
-}  // namespace e2e
+} // namespace e2e

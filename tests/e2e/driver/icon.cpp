@@ -40,7 +40,7 @@ int askBoxProcess(HWND iconStatic) {
     return static_cast<int>(reinterpret_cast<INT_PTR>(GetPropA(iconStatic, box_icon::kAnswerProperty)));
 }
 
-}  // namespace
+} // namespace
 
 BoxIcon messageBoxIcon(HWND box) {
     HWND iconStatic = findIconStatic(box);
@@ -55,4 +55,4 @@ BoxIcon messageBoxIcon(HWND box) {
     }
 }
 
-}  // namespace e2e
+} // namespace e2e

@@ -29,8 +29,8 @@ int64_t fileSize(const std::string& path) {
 }
 
 bool readFileBytes(const std::string& path, std::string& bytes) {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL, OPEN_EXISTING,
-                              0, NULL);
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
+                              OPEN_EXISTING, 0, NULL);
     if (file == INVALID_HANDLE_VALUE) return false;
     bytes.clear();
     char buffer[65536];
@@ -98,8 +98,7 @@ static bool readRegistryValue(HKEY root, const std::string& subkey, const std::s
 bool readRegistryString(HKEY root, const std::string& subkey, const std::string& name, std::string& value) {
     DWORD type = 0;
     std::string data;
-    if (!readRegistryValue(root, subkey, name, type, data) || (type != REG_SZ && type != REG_EXPAND_SZ))
-        return false;
+    if (!readRegistryValue(root, subkey, name, type, data) || (type != REG_SZ && type != REG_EXPAND_SZ)) return false;
     // The stored size counts the terminating NUL; a value written without
     // one is taken as it is.
     size_t end = data.find('\0');
@@ -259,7 +258,7 @@ std::string captureScreenRows(const RECT& area) {
     BITMAPINFO info = {};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
     info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = height;  // bottom-up, as BMP files store it
+    info.bmiHeader.biHeight = height; // bottom-up, as BMP files store it
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 24;
     info.bmiHeader.biCompression = BI_RGB;
@@ -303,4 +302,4 @@ bool saveScreenshot(const std::string& path, const RECT* area) {
     return writeFileBytes(path, bytes);
 }
 
-}  // namespace e2e
+} // namespace e2e

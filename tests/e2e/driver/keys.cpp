@@ -16,7 +16,7 @@ LPARAM keyParameter(UINT virtualKey, bool release) {
     return parameter;
 }
 
-}  // namespace
+} // namespace
 
 void pressKey(HWND window, UINT virtualKey) {
     // Posted to the control that has the focus, as the system queues a real
@@ -36,4 +36,4 @@ void sendCloseCommand(HWND window) {
         reportDriverFailure("the window does not answer the close command");
 }
 
-}  // namespace e2e
+} // namespace e2e

@@ -54,7 +54,7 @@ static bool setupSymbolRva(const std::string& exe, const std::string& prefix, DW
             *rva = sections[section - 1].VirtualAddress + value;
             return true;
         }
-        i += symbol[17];  // auxiliary records
+        i += symbol[17]; // auxiliary records
     }
     return false;
 }
@@ -69,4 +69,4 @@ bool setupImportSlotRva(const std::string& exe, const std::string& function, DWO
     return setupSymbolRva(exe, "_imp__" + function + "@", rva);
 }
 
-}  // namespace e2e
+} // namespace e2e

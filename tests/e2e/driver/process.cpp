@@ -19,7 +19,9 @@ std::string windowsPathOf(const std::string& unixPath) {
     return path;
 }
 
-std::string setupExePath() { return windowsPathOf(SETUP_EXE_PATH); }
+std::string setupExePath() {
+    return windowsPathOf(SETUP_EXE_PATH);
+}
 
 std::string joinWindowsPath(const std::string& folder, const std::string& name) {
     if (folder.empty()) return name;
@@ -69,8 +71,8 @@ static void endProgramsTheShellStartedFor(const SetupProcess& setup) {
     if (desktop == 0 || setupStarted == 0) return;
     for (const PROCESSENTRY32& entry : processEntries()) {
         if (entry.th32ParentProcessID != desktop || entry.th32ProcessID == desktop) continue;
-        HANDLE child = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_TERMINATE | SYNCHRONIZE, FALSE,
-                                   entry.th32ProcessID);
+        HANDLE child =
+            OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_TERMINATE | SYNCHRONIZE, FALSE, entry.th32ProcessID);
         if (child == NULL) continue;
         if (creationTime(child) >= setupStarted && TerminateProcess(child, 1))
             WaitForSingleObject(child, kEventTimeoutMs);
@@ -221,8 +223,7 @@ static std::vector<DWORD> jobProcessIds(const SetupProcess& setup) {
 // its command line and a handle opened with access (reading the command
 // line needs PROCESS_QUERY_INFORMATION and PROCESS_VM_READ), until found
 // returns true; the handle is found's to keep then, else closed.
-template <typename Found>
-static void forEachChild(const SetupProcess& setup, DWORD access, Found found) {
+template <typename Found> static void forEachChild(const SetupProcess& setup, DWORD access, Found found) {
     typedef NTSTATUS(WINAPI * QueryProcess)(HANDLE, PROCESSINFOCLASS, PVOID, ULONG, PULONG);
     QueryProcess query =
         (QueryProcess)(void*)GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQueryInformationProcess");
@@ -276,4 +277,4 @@ std::vector<std::string> prefixCommandLines() {
     return lines;
 }
 
-}  // namespace e2e
+} // namespace e2e

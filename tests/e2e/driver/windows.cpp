@@ -23,9 +23,11 @@ BOOL CALLBACK collectWindow(HWND window, LPARAM parameter) {
     return TRUE;
 }
 
-bool isDialog(HWND window) { return windowClass(window) == "#32770"; }
+bool isDialog(HWND window) {
+    return windowClass(window) == "#32770";
+}
 
-}  // namespace
+} // namespace
 
 std::vector<HWND> topLevelWindows(DWORD processId) {
     WindowSearch search = {processId, {}};
@@ -49,8 +51,8 @@ std::string windowText(HWND window) {
     // conversions), never less.
     std::vector<char> text(length + 2, '\0');
     DWORD_PTR copied = 0;
-    if (!SendMessageTimeoutA(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()),
-                             SMTO_NORMAL, kSendTimeoutMs, &copied)) {
+    if (!SendMessageTimeoutA(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_NORMAL,
+                             kSendTimeoutMs, &copied)) {
         reportDriverFailure("the window does not answer WM_GETTEXT");
         return "";
     }
@@ -95,8 +97,7 @@ bool controlEnabled(HWND dialog, int id) {
 int checkState(HWND dialog, int id) {
     HWND control = GetDlgItem(dialog, id);
     DWORD_PTR state = 0;
-    if (control == NULL ||
-        !SendMessageTimeoutA(control, BM_GETCHECK, 0, 0, SMTO_NORMAL, kSendTimeoutMs, &state))
+    if (control == NULL || !SendMessageTimeoutA(control, BM_GETCHECK, 0, 0, SMTO_NORMAL, kSendTimeoutMs, &state))
         return -1;
     return (int)state;
 }
@@ -107,8 +108,8 @@ void pressButton(HWND dialog, int id) {
 
 void setEditText(HWND dialog, int id, const std::string& text) {
     DWORD_PTR result = 0;
-    if (!SendMessageTimeoutA(GetDlgItem(dialog, id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()),
-                             SMTO_NORMAL, kSendTimeoutMs, &result))
+    if (!SendMessageTimeoutA(GetDlgItem(dialog, id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()), SMTO_NORMAL,
+                             kSendTimeoutMs, &result))
         reportDriverFailure("the edit control does not answer WM_SETTEXT");
 }
 
@@ -178,8 +179,7 @@ static bool postMarkerAndWait(HWND edit, DWORD timeoutMs) {
 
 bool settleDialog(HWND dialog, DWORD timeoutMs) {
     HWND edit = NULL;
-    for (HWND child = GetWindow(dialog, GW_CHILD); child != NULL && edit == NULL;
-         child = GetWindow(child, GW_HWNDNEXT))
+    for (HWND child = GetWindow(dialog, GW_CHILD); child != NULL && edit == NULL; child = GetWindow(child, GW_HWNDNEXT))
         if (windowClass(child) == "Edit") edit = child;
     if (edit == NULL) {
         reportDriverFailure("settleDialog: the dialog has no edit control to carry the marker");
@@ -196,7 +196,9 @@ bool settleDialog(HWND dialog, DWORD timeoutMs) {
     return true;
 }
 
-bool MessageBoxInfo::hasButtons(std::vector<int> expected) const { return buttons == expected; }
+bool MessageBoxInfo::hasButtons(std::vector<int> expected) const {
+    return buttons == expected;
+}
 
 const char* boxIconName(BoxIcon icon) {
     switch (icon) {
@@ -229,7 +231,7 @@ bool waitForMessageBox(const SetupProcess& setup, MessageBoxInfo& box, DWORD tim
     }
 }
 
-BoxIcon messageBoxIcon(HWND box);  // icon.cpp
+BoxIcon messageBoxIcon(HWND box); // icon.cpp
 
 MessageBoxInfo describeMessageBox(HWND window) {
     MessageBoxInfo box;
@@ -302,4 +304,4 @@ bool endsWithoutMessageBox(const SetupProcess& setup, std::string* what, DWORD t
     return endsWithout(setup, true, what, timeoutMs);
 }
 
-}  // namespace e2e
+} // namespace e2e

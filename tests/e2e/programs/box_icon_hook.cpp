@@ -30,4 +30,6 @@ extern "C" __declspec(dllexport) LRESULT CALLBACK boxIconHook(int code, WPARAM s
     return CallNextHookEx(NULL, code, sent, parameter);
 }
 
-BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) { return TRUE; }
+BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) {
+    return TRUE;
+}

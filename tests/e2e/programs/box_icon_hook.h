@@ -15,4 +15,4 @@ const char kHookName[] = "boxIconHook";
 // The property's values; 0 is no answer.
 enum Answer { kNone = 1, kError, kWarning, kQuestion, kInformation, kOther };
 
-}  // namespace box_icon
+} // namespace box_icon

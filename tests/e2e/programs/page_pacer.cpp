@@ -19,8 +19,7 @@ static const int kDestinationEditId = 1002;
 static const DWORD kWatcherWaitMs = 30000;
 
 static bool isWizardNext(const MSG* message) {
-    if (message->message != WM_COMMAND || LOWORD(message->wParam) != IDOK || HIWORD(message->wParam) != 0)
-        return false;
+    if (message->message != WM_COMMAND || LOWORD(message->wParam) != IDOK || HIWORD(message->wParam) != 0) return false;
     char className[16] = {};
     GetClassNameA(message->hwnd, className, sizeof className);
     return lstrcmpA(className, "#32770") == 0 && GetDlgItem(message->hwnd, kInfoTextId) != NULL;
@@ -97,7 +96,7 @@ static void drawPicture(HWND window) {
         BITMAPINFOHEADER header = {};
         header.biSize = sizeof header;
         header.biWidth = width;
-        header.biHeight = height;  // bottom-up, as BMP files store it
+        header.biHeight = height; // bottom-up, as BMP files store it
         header.biPlanes = 1;
         header.biBitCount = 24;
         header.biCompression = BI_RGB;
@@ -180,4 +179,6 @@ extern "C" __declspec(dllexport) LRESULT CALLBACK pacerTextHook(int code, WPARAM
     return CallNextHookEx(NULL, code, sent, parameter);
 }
 
-BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) { return TRUE; }
+BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) {
+    return TRUE;
+}

@@ -122,7 +122,7 @@ struct Watch {
     window_picture::Block* picture = NULL;
     HANDLE pictureDrawn = NULL;
     UINT pictureRequest = RegisterWindowMessageA(window_picture::kRequestMessageName);
-    bool drawnByPacer = false;  // the pacer is on the wizard's thread
+    bool drawnByPacer = false; // the pacer is on the wizard's thread
 
     void openPictures() {
         using namespace window_picture;
@@ -228,7 +228,10 @@ struct Pacer {
             HOOKPROC procedure = module != NULL ? (HOOKPROC)(void*)GetProcAddress(module, kind.procedureName) : NULL;
             HHOOK hook = procedure != NULL ? SetWindowsHookExA(kind.type, procedure, module, threadId) : NULL;
             if (hook == NULL) {
-                say("page pacer " + dll + (module == NULL ? " not loaded" : procedure == NULL ? " without " : " not hooked: ") +
+                say("page pacer " + dll +
+                    (module == NULL      ? " not loaded"
+                     : procedure == NULL ? " without "
+                                         : " not hooked: ") +
                     kind.procedureName + " (error " + std::to_string(GetLastError()) + ")");
                 return false;
             }
@@ -311,14 +314,15 @@ std::string shownPath(const std::string& path) {
 // waits until the drive shows that folder.
 struct DiscSet {
     std::string drive = "D:\\";
-    std::string mainFolder;                // in the drive at the start; the disc with SETUP.INI
-    std::map<int, std::string> folders;    // N=FOLDER
+    std::string mainFolder;             // in the drive at the start; the disc with SETUP.INI
+    std::map<int, std::string> folders; // N=FOLDER
 
     std::string setupIni() const { return joinWindowsPath(mainFolder, "SETUP.INI"); }
 
     static bool identity(const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {
-        HANDLE handle = CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    NULL, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, NULL);
+        HANDLE handle =
+            CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                        NULL, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, NULL);
         if (handle == INVALID_HANDLE_VALUE) return false;
         bool known = GetFileInformationByHandle(handle, &info) != FALSE;
         CloseHandle(handle);
@@ -350,7 +354,7 @@ struct Outcome {
     std::string reason;
     DWORD decidedAt = 0;
     bool endedByTrial = false;
-    std::string firstMessage;  // of the boxes that were not disc prompts
+    std::string firstMessage; // of the boxes that were not disc prompts
     void cannotGoOn(const std::string& why) {
         if (!reason.empty()) return;
         reason = why;
@@ -399,10 +403,11 @@ int answerFor(const MessageBoxInfo& box, DiscSet& discs, Outcome& outcome, std::
     if (isGameDiscPrompt(box.text, &title) && has[IDCANCEL]) {
         outcome.cannotGoOn("the setup looks for a disc whose GameTitle is \"" + title +
                            "\" and finds none; the disc in the drive names \"" +
-                           iniValue(discs.setupIni(), "GameTitle") + "\" (give its title as TITLE to try an edition for it)");
+                           iniValue(discs.setupIni(), "GameTitle") +
+                           "\" (give its title as TITLE to try an edition for it)");
         return IDCANCEL;
     }
-    if (has[IDNO]) return IDNO;  // do not restart Windows
+    if (has[IDNO]) return IDNO; // do not restart Windows
     if (repeats > kRepeatLimit) {
         outcome.cannotGoOn("the box \"" + box.text + "\" keeps coming back (" + std::to_string(repeats) + " times)");
         if (has[IDCANCEL]) return IDCANCEL;
@@ -413,7 +418,8 @@ int answerFor(const MessageBoxInfo& box, DiscSet& discs, Outcome& outcome, std::
 // Texts the install step leaves on its page when it stops there for the
 // user to go Back; nobody will.
 bool isStopText(const std::string& text) {
-    for (const char* stop : {"指定されたパスが無効です。", "指定されたドライブが無効です。", "ディスク容量が足りません"})
+    for (const char* stop :
+         {"指定されたパスが無効です。", "指定されたドライブが無効です。", "ディスク容量が足りません"})
         if (text == stop) return true;
     return false;
 }
@@ -421,8 +427,9 @@ bool isStopText(const std::string& text) {
 const char* exitCodeMeaning(DWORD code) {
     switch (code) {
     case 1: return "the wizard was finished, or the game or another copy of the setup was already there";
-    case 0: return "the setup stopped: no disc, a command-line or configuration error, a missing file, Cancel or a "
-                   "failed installation";
+    case 0:
+        return "the setup stopped: no disc, a command-line or configuration error, a missing file, Cancel or a "
+               "failed installation";
     }
     return "not an exit code of the setup (it crashed)";
 }
@@ -431,8 +438,8 @@ struct RunOptions {
     std::string program, shotsFolder, arguments;
     DWORD timeoutMs = 180000;
     bool interactive = false;
-    int type = -1;  // >= 0: the watcher walks the wizard and chooses this type
-    bool tickDirectX = false;  // the watcher walks the wizard and ticks the DirectX box
+    int type = -1;            // >= 0: the watcher walks the wizard and chooses this type
+    bool tickDirectX = false; // the watcher walks the wizard and ticks the DirectX box
 };
 
 // The file names of the programs running in the prefix, lower-cased.
@@ -444,7 +451,7 @@ std::set<std::string> runningPrograms() {
     entry.dwSize = sizeof entry;
     for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry)) {
         std::string name = entry.szExeFile;
-        if (name.empty()) continue;  // a process Wine gives no image name
+        if (name.empty()) continue; // a process Wine gives no image name
         CharLowerBuffA(&name[0], (DWORD)name.size());
         names.insert(name);
     }
@@ -477,7 +484,7 @@ bool ticked(HWND control, bool* known) {
 // and pressing Next there would take the type page with its preselected
 // type.
 WalkStep walkWizard(HWND wizard, int type, bool tickDirectX, std::set<std::string>* walked) {
-    if (!controlEnabled(wizard, IDOK)) return kStepTaken;  // the installing page works by itself
+    if (!controlEnabled(wizard, IDOK)) return kStepTaken; // the installing page works by itself
     std::string page = pageName(wizard);
     if (page != "finish" && walked->count(page) > 0) return kStepTaken;
     HWND directX = GetDlgItem(wizard, IDC_DIRECTX);
@@ -764,7 +771,8 @@ void report(std::string disc) {
     std::string company = iniValue(disc, "CompanyName"), gameDir = iniValue(disc, "GameDir");
     std::string gameKey = "Software\\" + company + "\\" + gameDir;
     int records = reportKey(HKEY_CURRENT_USER, "HKCU", gameKey);
-    records += reportKey(HKEY_LOCAL_MACHINE, "HKLM", "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + gameDir);
+    records +=
+        reportKey(HKEY_LOCAL_MACHINE, "HKLM", "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + gameDir);
 
     std::string installDir;
     if (!readRegistryString(HKEY_CURRENT_USER, gameKey, "InstPath", installDir)) {
@@ -785,11 +793,13 @@ void report(std::string disc) {
         std::to_string(games) + " Game Explorer game(s)");
 }
 
-}  // namespace
+} // namespace
 
 namespace e2e {
-void reportDriverFailure(const std::string& what) { say("driver: " + what); }
-}  // namespace e2e
+void reportDriverFailure(const std::string& what) {
+    say("driver: " + what);
+}
+} // namespace e2e
 
 // Arguments in the system code page. The runtime's own argv splitting
 // takes a trail byte 0x5C before a quote for an escape; the wide command

@@ -98,8 +98,7 @@ std::vector<GameEntry> readGames() {
             fields.resize(3);
             game.name = parseField(fields[0]);
             game.instanceId = parseField(fields[1]);
-            game.installScope =
-                parseField(fields[2] == "!" || fields[2] == "~" ? fields[2] : "#" + fields[2]);
+            game.installScope = parseField(fields[2] == "!" || fields[2] == "~" ? fields[2] : "#" + fields[2]);
         }
         games.push_back(game);
     }
@@ -107,8 +106,7 @@ std::vector<GameEntry> readGames() {
 }
 
 // Reference counting shared by every object of the stand-in.
-template <typename Interface>
-struct Counted : public Interface {
+template <typename Interface> struct Counted : public Interface {
     LONG references = 1;
     Counted() { InterlockedIncrement(&g_objects); }
     virtual ~Counted() { InterlockedDecrement(&g_objects); }
@@ -156,29 +154,59 @@ struct Game : public Counted<IWbemClassObject> {
         }
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE GetQualifierSet(IWbemQualifierSet **ppQualSet) override { return WBEM_E_NOT_SUPPORTED; }
-    HRESULT STDMETHODCALLTYPE Put(LPCWSTR wszName, LONG lFlags, VARIANT *pVal, CIMTYPE Type) override { return WBEM_E_NOT_SUPPORTED; }
+    HRESULT STDMETHODCALLTYPE GetQualifierSet(IWbemQualifierSet** ppQualSet) override { return WBEM_E_NOT_SUPPORTED; }
+    HRESULT STDMETHODCALLTYPE Put(LPCWSTR wszName, LONG lFlags, VARIANT* pVal, CIMTYPE Type) override {
+        return WBEM_E_NOT_SUPPORTED;
+    }
     HRESULT STDMETHODCALLTYPE Delete(LPCWSTR wszName) override { return WBEM_E_NOT_SUPPORTED; }
-    HRESULT STDMETHODCALLTYPE GetNames(LPCWSTR wszQualifierName, LONG lFlags, VARIANT *pQualifierVal, SAFEARRAY **pNames) override { return WBEM_E_NOT_SUPPORTED; }
+    HRESULT STDMETHODCALLTYPE GetNames(LPCWSTR wszQualifierName, LONG lFlags, VARIANT* pQualifierVal,
+                                       SAFEARRAY** pNames) override {
+        return WBEM_E_NOT_SUPPORTED;
+    }
     HRESULT STDMETHODCALLTYPE BeginEnumeration(LONG lEnumFlags) override { return WBEM_E_NOT_SUPPORTED; }
-    HRESULT STDMETHODCALLTYPE Next(LONG lFlags, BSTR *strName, VARIANT *pVal, CIMTYPE *pType, LONG *plFlavor) override { return WBEM_E_NOT_SUPPORTED; }
+    HRESULT STDMETHODCALLTYPE Next(LONG lFlags, BSTR* strName, VARIANT* pVal, CIMTYPE* pType, LONG* plFlavor) override {
+        return WBEM_E_NOT_SUPPORTED;
+    }
     HRESULT STDMETHODCALLTYPE EndEnumeration() override { return WBEM_E_NOT_SUPPORTED; }
-    HRESULT STDMETHODCALLTYPE GetPropertyQualifierSet(LPCWSTR wszProperty, IWbemQualifierSet **ppQualSet) override { return WBEM_E_NOT_SUPPORTED; }
-    HRESULT STDMETHODCALLTYPE Clone(IWbemClassObject **ppCopy) override { return WBEM_E_NOT_SUPPORTED; }
-    HRESULT STDMETHODCALLTYPE GetObjectText(LONG lFlags, BSTR *pstrObjectText) override { return WBEM_E_NOT_SUPPORTED; }
-    HRESULT STDMETHODCALLTYPE SpawnDerivedClass(LONG lFlags, IWbemClassObject **ppNewClass) override { return WBEM_E_NOT_SUPPORTED; }
-    HRESULT STDMETHODCALLTYPE SpawnInstance(LONG lFlags, IWbemClassObject **ppNewInstance) override { return WBEM_E_NOT_SUPPORTED; }
-    HRESULT STDMETHODCALLTYPE CompareTo(LONG lFlags, IWbemClassObject *pCompareTo) override { return WBEM_E_NOT_SUPPORTED; }
-    HRESULT STDMETHODCALLTYPE GetPropertyOrigin(LPCWSTR wszName, BSTR *pstrClassName) override { return WBEM_E_NOT_SUPPORTED; }
+    HRESULT STDMETHODCALLTYPE GetPropertyQualifierSet(LPCWSTR wszProperty, IWbemQualifierSet** ppQualSet) override {
+        return WBEM_E_NOT_SUPPORTED;
+    }
+    HRESULT STDMETHODCALLTYPE Clone(IWbemClassObject** ppCopy) override { return WBEM_E_NOT_SUPPORTED; }
+    HRESULT STDMETHODCALLTYPE GetObjectText(LONG lFlags, BSTR* pstrObjectText) override { return WBEM_E_NOT_SUPPORTED; }
+    HRESULT STDMETHODCALLTYPE SpawnDerivedClass(LONG lFlags, IWbemClassObject** ppNewClass) override {
+        return WBEM_E_NOT_SUPPORTED;
+    }
+    HRESULT STDMETHODCALLTYPE SpawnInstance(LONG lFlags, IWbemClassObject** ppNewInstance) override {
+        return WBEM_E_NOT_SUPPORTED;
+    }
+    HRESULT STDMETHODCALLTYPE CompareTo(LONG lFlags, IWbemClassObject* pCompareTo) override {
+        return WBEM_E_NOT_SUPPORTED;
+    }
+    HRESULT STDMETHODCALLTYPE GetPropertyOrigin(LPCWSTR wszName, BSTR* pstrClassName) override {
+        return WBEM_E_NOT_SUPPORTED;
+    }
     HRESULT STDMETHODCALLTYPE InheritsFrom(LPCWSTR strAncestor) override { return WBEM_E_NOT_SUPPORTED; }
-    HRESULT STDMETHODCALLTYPE GetMethod(LPCWSTR wszName, LONG lFlags, IWbemClassObject **ppInSignature, IWbemClassObject **ppOutSignature) override { return WBEM_E_NOT_SUPPORTED; }
-    HRESULT STDMETHODCALLTYPE PutMethod(LPCWSTR wszName, LONG lFlags, IWbemClassObject *pInSignature, IWbemClassObject *pOutSignature) override { return WBEM_E_NOT_SUPPORTED; }
+    HRESULT STDMETHODCALLTYPE GetMethod(LPCWSTR wszName, LONG lFlags, IWbemClassObject** ppInSignature,
+                                        IWbemClassObject** ppOutSignature) override {
+        return WBEM_E_NOT_SUPPORTED;
+    }
+    HRESULT STDMETHODCALLTYPE PutMethod(LPCWSTR wszName, LONG lFlags, IWbemClassObject* pInSignature,
+                                        IWbemClassObject* pOutSignature) override {
+        return WBEM_E_NOT_SUPPORTED;
+    }
     HRESULT STDMETHODCALLTYPE DeleteMethod(LPCWSTR wszName) override { return WBEM_E_NOT_SUPPORTED; }
     HRESULT STDMETHODCALLTYPE BeginMethodEnumeration(LONG lEnumFlags) override { return WBEM_E_NOT_SUPPORTED; }
-    HRESULT STDMETHODCALLTYPE NextMethod(LONG lFlags, BSTR *pstrName, IWbemClassObject **ppInSignature, IWbemClassObject **ppOutSignature) override { return WBEM_E_NOT_SUPPORTED; }
+    HRESULT STDMETHODCALLTYPE NextMethod(LONG lFlags, BSTR* pstrName, IWbemClassObject** ppInSignature,
+                                         IWbemClassObject** ppOutSignature) override {
+        return WBEM_E_NOT_SUPPORTED;
+    }
     HRESULT STDMETHODCALLTYPE EndMethodEnumeration() override { return WBEM_E_NOT_SUPPORTED; }
-    HRESULT STDMETHODCALLTYPE GetMethodQualifierSet(LPCWSTR wszMethod, IWbemQualifierSet **ppQualSet) override { return WBEM_E_NOT_SUPPORTED; }
-    HRESULT STDMETHODCALLTYPE GetMethodOrigin(LPCWSTR wszMethodName, BSTR *pstrClassName) override { return WBEM_E_NOT_SUPPORTED; }
+    HRESULT STDMETHODCALLTYPE GetMethodQualifierSet(LPCWSTR wszMethod, IWbemQualifierSet** ppQualSet) override {
+        return WBEM_E_NOT_SUPPORTED;
+    }
+    HRESULT STDMETHODCALLTYPE GetMethodOrigin(LPCWSTR wszMethodName, BSTR* pstrClassName) override {
+        return WBEM_E_NOT_SUPPORTED;
+    }
 };
 
 struct Games : public Counted<IEnumWbemClassObject> {
@@ -247,36 +275,101 @@ struct Services : public Counted<IWbemServices> {
         *result = games;
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE OpenNamespace(const BSTR strNamespace, LONG lFlags, IWbemContext *pCtx, IWbemServices **ppWorkingNamespace, IWbemCallResult **ppResult) override { return WBEM_E_NOT_SUPPORTED; }
-    HRESULT STDMETHODCALLTYPE CancelAsyncCall(IWbemObjectSink *pSink) override { return WBEM_E_NOT_SUPPORTED; }
-    HRESULT STDMETHODCALLTYPE QueryObjectSink(LONG lFlags, IWbemObjectSink **ppResponseHandler) override { return WBEM_E_NOT_SUPPORTED; }
-    HRESULT STDMETHODCALLTYPE GetObject(const BSTR strObjectPath, LONG lFlags, IWbemContext *pCtx, IWbemClassObject **ppObject, IWbemCallResult **ppCallResult) override { return WBEM_E_NOT_SUPPORTED; }
-    HRESULT STDMETHODCALLTYPE GetObjectAsync(const BSTR strObjectPath, LONG lFlags, IWbemContext *pCtx, IWbemObjectSink *pResponseHandler) override { return WBEM_E_NOT_SUPPORTED; }
-    HRESULT STDMETHODCALLTYPE PutClass(IWbemClassObject *pObject, LONG lFlags, IWbemContext *pCtx, IWbemCallResult **ppCallResult) override { return WBEM_E_NOT_SUPPORTED; }
-    HRESULT STDMETHODCALLTYPE PutClassAsync(IWbemClassObject *pObject, LONG lFlags, IWbemContext *pCtx, IWbemObjectSink *pResponseHandler) override { return WBEM_E_NOT_SUPPORTED; }
-    HRESULT STDMETHODCALLTYPE DeleteClass(const BSTR strClass, LONG lFlags, IWbemContext *pCtx, IWbemCallResult **ppCallResult) override { return WBEM_E_NOT_SUPPORTED; }
-    HRESULT STDMETHODCALLTYPE DeleteClassAsync(const BSTR strClass, LONG lFlags, IWbemContext *pCtx, IWbemObjectSink *pResponseHandler) override { return WBEM_E_NOT_SUPPORTED; }
-    HRESULT STDMETHODCALLTYPE CreateClassEnum(const BSTR strSuperclass, LONG lFlags, IWbemContext *pCtx, IEnumWbemClassObject **ppEnum) override { return WBEM_E_NOT_SUPPORTED; }
-    HRESULT STDMETHODCALLTYPE CreateClassEnumAsync(const BSTR strSuperclass, LONG lFlags, IWbemContext *pCtx, IWbemObjectSink *pResponseHandler) override { return WBEM_E_NOT_SUPPORTED; }
-    HRESULT STDMETHODCALLTYPE PutInstance(IWbemClassObject *pInst, LONG lFlags, IWbemContext *pCtx, IWbemCallResult **ppCallResult) override { return WBEM_E_NOT_SUPPORTED; }
-    HRESULT STDMETHODCALLTYPE PutInstanceAsync(IWbemClassObject *pInst, LONG lFlags, IWbemContext *pCtx, IWbemObjectSink *pResponseHandler) override { return WBEM_E_NOT_SUPPORTED; }
-    HRESULT STDMETHODCALLTYPE DeleteInstance(const BSTR strObjectPath, LONG lFlags, IWbemContext *pCtx, IWbemCallResult **ppCallResult) override { return WBEM_E_NOT_SUPPORTED; }
-    HRESULT STDMETHODCALLTYPE DeleteInstanceAsync(const BSTR strObjectPath, LONG lFlags, IWbemContext *pCtx, IWbemObjectSink *pResponseHandler) override { return WBEM_E_NOT_SUPPORTED; }
-    HRESULT STDMETHODCALLTYPE CreateInstanceEnum(const BSTR strFilter, LONG lFlags, IWbemContext *pCtx, IEnumWbemClassObject **ppEnum) override { return WBEM_E_NOT_SUPPORTED; }
-    HRESULT STDMETHODCALLTYPE CreateInstanceEnumAsync(const BSTR strFilter, LONG lFlags, IWbemContext *pCtx, IWbemObjectSink *pResponseHandler) override { return WBEM_E_NOT_SUPPORTED; }
-    HRESULT STDMETHODCALLTYPE ExecQueryAsync(const BSTR strQueryLanguage, const BSTR strQuery, LONG lFlags, IWbemContext *pCtx, IWbemObjectSink *pResponseHandler) override { return WBEM_E_NOT_SUPPORTED; }
-    HRESULT STDMETHODCALLTYPE ExecNotificationQuery(const BSTR strQueryLanguage, const BSTR strQuery, LONG lFlags, IWbemContext *pCtx, IEnumWbemClassObject **ppEnum) override { return WBEM_E_NOT_SUPPORTED; }
-    HRESULT STDMETHODCALLTYPE ExecNotificationQueryAsync(const BSTR strQueryLanguage, const BSTR strQuery, LONG lFlags, IWbemContext *pCtx, IWbemObjectSink *pResponseHandler) override { return WBEM_E_NOT_SUPPORTED; }
-    HRESULT STDMETHODCALLTYPE ExecMethod(const BSTR strObjectPath, const BSTR strMethodName, LONG lFlags, IWbemContext *pCtx, IWbemClassObject *pInParams, IWbemClassObject **ppOutParams, IWbemCallResult **ppCallResult) override { return WBEM_E_NOT_SUPPORTED; }
-    HRESULT STDMETHODCALLTYPE ExecMethodAsync(const BSTR strObjectPath, const BSTR strMethodName, LONG lFlags, IWbemContext *pCtx, IWbemClassObject *pInParams, IWbemObjectSink *pResponseHandler) override { return WBEM_E_NOT_SUPPORTED; }
+    HRESULT STDMETHODCALLTYPE OpenNamespace(const BSTR strNamespace, LONG lFlags, IWbemContext* pCtx,
+                                            IWbemServices** ppWorkingNamespace, IWbemCallResult** ppResult) override {
+        return WBEM_E_NOT_SUPPORTED;
+    }
+    HRESULT STDMETHODCALLTYPE CancelAsyncCall(IWbemObjectSink* pSink) override { return WBEM_E_NOT_SUPPORTED; }
+    HRESULT STDMETHODCALLTYPE QueryObjectSink(LONG lFlags, IWbemObjectSink** ppResponseHandler) override {
+        return WBEM_E_NOT_SUPPORTED;
+    }
+    HRESULT STDMETHODCALLTYPE GetObject(const BSTR strObjectPath, LONG lFlags, IWbemContext* pCtx,
+                                        IWbemClassObject** ppObject, IWbemCallResult** ppCallResult) override {
+        return WBEM_E_NOT_SUPPORTED;
+    }
+    HRESULT STDMETHODCALLTYPE GetObjectAsync(const BSTR strObjectPath, LONG lFlags, IWbemContext* pCtx,
+                                             IWbemObjectSink* pResponseHandler) override {
+        return WBEM_E_NOT_SUPPORTED;
+    }
+    HRESULT STDMETHODCALLTYPE PutClass(IWbemClassObject* pObject, LONG lFlags, IWbemContext* pCtx,
+                                       IWbemCallResult** ppCallResult) override {
+        return WBEM_E_NOT_SUPPORTED;
+    }
+    HRESULT STDMETHODCALLTYPE PutClassAsync(IWbemClassObject* pObject, LONG lFlags, IWbemContext* pCtx,
+                                            IWbemObjectSink* pResponseHandler) override {
+        return WBEM_E_NOT_SUPPORTED;
+    }
+    HRESULT STDMETHODCALLTYPE DeleteClass(const BSTR strClass, LONG lFlags, IWbemContext* pCtx,
+                                          IWbemCallResult** ppCallResult) override {
+        return WBEM_E_NOT_SUPPORTED;
+    }
+    HRESULT STDMETHODCALLTYPE DeleteClassAsync(const BSTR strClass, LONG lFlags, IWbemContext* pCtx,
+                                               IWbemObjectSink* pResponseHandler) override {
+        return WBEM_E_NOT_SUPPORTED;
+    }
+    HRESULT STDMETHODCALLTYPE CreateClassEnum(const BSTR strSuperclass, LONG lFlags, IWbemContext* pCtx,
+                                              IEnumWbemClassObject** ppEnum) override {
+        return WBEM_E_NOT_SUPPORTED;
+    }
+    HRESULT STDMETHODCALLTYPE CreateClassEnumAsync(const BSTR strSuperclass, LONG lFlags, IWbemContext* pCtx,
+                                                   IWbemObjectSink* pResponseHandler) override {
+        return WBEM_E_NOT_SUPPORTED;
+    }
+    HRESULT STDMETHODCALLTYPE PutInstance(IWbemClassObject* pInst, LONG lFlags, IWbemContext* pCtx,
+                                          IWbemCallResult** ppCallResult) override {
+        return WBEM_E_NOT_SUPPORTED;
+    }
+    HRESULT STDMETHODCALLTYPE PutInstanceAsync(IWbemClassObject* pInst, LONG lFlags, IWbemContext* pCtx,
+                                               IWbemObjectSink* pResponseHandler) override {
+        return WBEM_E_NOT_SUPPORTED;
+    }
+    HRESULT STDMETHODCALLTYPE DeleteInstance(const BSTR strObjectPath, LONG lFlags, IWbemContext* pCtx,
+                                             IWbemCallResult** ppCallResult) override {
+        return WBEM_E_NOT_SUPPORTED;
+    }
+    HRESULT STDMETHODCALLTYPE DeleteInstanceAsync(const BSTR strObjectPath, LONG lFlags, IWbemContext* pCtx,
+                                                  IWbemObjectSink* pResponseHandler) override {
+        return WBEM_E_NOT_SUPPORTED;
+    }
+    HRESULT STDMETHODCALLTYPE CreateInstanceEnum(const BSTR strFilter, LONG lFlags, IWbemContext* pCtx,
+                                                 IEnumWbemClassObject** ppEnum) override {
+        return WBEM_E_NOT_SUPPORTED;
+    }
+    HRESULT STDMETHODCALLTYPE CreateInstanceEnumAsync(const BSTR strFilter, LONG lFlags, IWbemContext* pCtx,
+                                                      IWbemObjectSink* pResponseHandler) override {
+        return WBEM_E_NOT_SUPPORTED;
+    }
+    HRESULT STDMETHODCALLTYPE ExecQueryAsync(const BSTR strQueryLanguage, const BSTR strQuery, LONG lFlags,
+                                             IWbemContext* pCtx, IWbemObjectSink* pResponseHandler) override {
+        return WBEM_E_NOT_SUPPORTED;
+    }
+    HRESULT STDMETHODCALLTYPE ExecNotificationQuery(const BSTR strQueryLanguage, const BSTR strQuery, LONG lFlags,
+                                                    IWbemContext* pCtx, IEnumWbemClassObject** ppEnum) override {
+        return WBEM_E_NOT_SUPPORTED;
+    }
+    HRESULT STDMETHODCALLTYPE ExecNotificationQueryAsync(const BSTR strQueryLanguage, const BSTR strQuery, LONG lFlags,
+                                                         IWbemContext* pCtx,
+                                                         IWbemObjectSink* pResponseHandler) override {
+        return WBEM_E_NOT_SUPPORTED;
+    }
+    HRESULT STDMETHODCALLTYPE ExecMethod(const BSTR strObjectPath, const BSTR strMethodName, LONG lFlags,
+                                         IWbemContext* pCtx, IWbemClassObject* pInParams,
+                                         IWbemClassObject** ppOutParams, IWbemCallResult** ppCallResult) override {
+        return WBEM_E_NOT_SUPPORTED;
+    }
+    HRESULT STDMETHODCALLTYPE ExecMethodAsync(const BSTR strObjectPath, const BSTR strMethodName, LONG lFlags,
+                                              IWbemContext* pCtx, IWbemClassObject* pInParams,
+                                              IWbemObjectSink* pResponseHandler) override {
+        return WBEM_E_NOT_SUPPORTED;
+    }
 };
 
 struct Locator : public Counted<IWbemLocator> {
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
         return answer(iid, IID_IWbemLocator, object);
     }
-    HRESULT STDMETHODCALLTYPE ConnectServer(const BSTR resource, const BSTR, const BSTR, const BSTR, LONG,
-                                            const BSTR, IWbemContext*, IWbemServices** services) override {
+    HRESULT STDMETHODCALLTYPE ConnectServer(const BSTR resource, const BSTR, const BSTR, const BSTR, LONG, const BSTR,
+                                            IWbemContext*, IWbemServices** services) override {
         *services = NULL;
         if (resource == NULL || lstrcmpiW(resource, L"ROOT\\CIMV2\\Applications\\Games") != 0)
             return WBEM_E_INVALID_NAMESPACE;
@@ -309,7 +402,7 @@ struct Factory : public IClassFactory {
 
 Factory g_factory;
 
-}  // namespace
+} // namespace
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
     if (reason == DLL_PROCESS_ATTACH) g_module = instance;

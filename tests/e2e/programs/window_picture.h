@@ -21,8 +21,8 @@ const char kRequestMessageName[] = "SetupSamplePictureRequest";
 const DWORD kCapacity = 4u << 20;
 
 struct Block {
-    DWORD size;  // bytes of the BMP file below; 0: no picture could be drawn
+    DWORD size; // bytes of the BMP file below; 0: no picture could be drawn
     char bytes[1];
 };
 
-}  // namespace window_picture
+} // namespace window_picture

@@ -17,8 +17,10 @@
 using namespace e2e;
 
 namespace e2e {
-void reportDriverFailure(const std::string& what) { fprintf(stderr, "driver: %s\n", what.c_str()); }
-}  // namespace e2e
+void reportDriverFailure(const std::string& what) {
+    fprintf(stderr, "driver: %s\n", what.c_str());
+}
+} // namespace e2e
 
 namespace {
 
@@ -87,8 +89,10 @@ bool saveBoxPicture(const MessageBoxInfo& box, const std::string& folder, const 
     Sleep(700);
     std::string path = joinWindowsPath(folder, name + ".bmp");
     bool saved = saveWindowPicture(box.window, path);
-    if (saved) printf("%s\n", path.c_str());
-    else fprintf(stderr, "%s: no picture\n", name.c_str());
+    if (saved)
+        printf("%s\n", path.c_str());
+    else
+        fprintf(stderr, "%s: no picture\n", name.c_str());
     return saved;
 }
 
@@ -112,7 +116,7 @@ void setDiscKey(const char* key, const char* value) {
     WritePrivateProfileStringA("SETUP", key, value, ini.c_str());
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     if (argc != 3 && argc != 4) {
@@ -193,7 +197,8 @@ int main(int argc, char** argv) {
             fprintf(stderr, "4-installing: no disc prompt\n");
             ++failures;
         }
-        if (!saveBox(setup, output, "box-insert-disc", "「" + title + "」ディスク 2 を入れて下さい", IDCANCEL)) ++failures;
+        if (!saveBox(setup, output, "box-insert-disc", "「" + title + "」ディスク 2 を入れて下さい", IDCANCEL))
+            ++failures;
         // After Cancel the interruption box follows.
         if (!saveBox(setup, output, "box-interrupted", "インストールが中断されました", IDOK)) ++failures;
         waitForExit(setup, 30000);
