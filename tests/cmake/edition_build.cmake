@@ -1,4 +1,4 @@
-# An edition build as the README gives it, then signed: it makes only the
+# An edition build as docs/edition-guide.md gives it, then signed: it makes only the
 # edition's parts at the main build's paths and shares the rest with the
 # main build; signing switched on signs again; the signatures verify with
 # the certificate; the key's password is neither kept nor shown; a failed

@@ -1,0 +1,136 @@
+# Every #include "…" in src/ keeps to the layering rule as the developers'
+# guide writes it: the tables of the section "The layering rule" of
+# docs/development.md, one row for each folder of src/ and one for each file
+# that reaches further than its folder, the second column naming the folders
+# the row's files may include. A folder's files may always include each
+# other. Fails naming every include that breaks the rule, every folder of
+# src/ without a row, and every row that names nothing in src/.
+# cmake -DSOURCE_DIR=... -P layering_follows_development_guide.cmake
+cmake_minimum_required(VERSION 3.20)
+
+set(guide ${SOURCE_DIR}/docs/development.md)
+set(src ${SOURCE_DIR}/src)
+if(NOT EXISTS ${guide})
+  message(FATAL_ERROR "${guide} is missing: it holds the layering rule")
+endif()
+
+# The lines of a text as a list. A semicolon would split a line in two, so
+# it is kept as a stand-in character that no include or table cell needs.
+string(ASCII 31 unit_separator)
+function(read_lines path out)
+  file(READ ${path} text)
+  string(REPLACE ";" "${unit_separator}" text "${text}")
+  string(REPLACE "\n" ";" text "${text}")
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+# The backticked names of one table cell, without a folder's closing slash.
+function(backticked_names cell out)
+  string(REGEX MATCHALL "`[^`]+`" quoted "${cell}")
+  set(names "")
+  foreach(name IN LISTS quoted)
+    string(REGEX REPLACE "^`(.*)`$" "\\1" name "${name}")
+    string(REGEX REPLACE "/$" "" name "${name}")
+    list(APPEND names "${name}")
+  endforeach()
+  set(${out} "${names}" PARENT_SCOPE)
+endfunction()
+
+# The rows of the section, up to the next section of the same level.
+read_lines(${guide} guide_lines)
+set(in_section FALSE)
+set(rows "")
+set(faults "")
+foreach(line IN LISTS guide_lines)
+  if(line MATCHES "^## ")
+    if(line MATCHES "^## The layering rule")
+      set(in_section TRUE)
+    else()
+      set(in_section FALSE)
+    endif()
+  elseif(in_section AND line MATCHES "^\\|[ ]*`")
+    string(REGEX MATCH "^\\|([^|]*)\\|([^|]*)\\|" row "${line}")
+    backticked_names("${CMAKE_MATCH_1}" subject)
+    backticked_names("${CMAKE_MATCH_2}" allowed)
+    list(LENGTH subject subject_count)
+    if(NOT subject_count EQUAL 1)
+      list(APPEND faults "the row \"${line}\" must name one folder or file of src/ in its first column")
+      continue()
+    endif()
+    if(NOT EXISTS ${src}/${subject})
+      list(APPEND faults "the row of ${subject} names nothing in src/")
+      continue()
+    endif()
+    string(MAKE_C_IDENTIFIER "${subject}" key)
+    set(allowed_${key} "${allowed}")
+    list(APPEND rows "${subject}")
+  endif()
+endforeach()
+if(NOT rows)
+  message(FATAL_ERROR "${guide} holds no table under \"## The layering rule\"")
+endif()
+
+file(GLOB folders RELATIVE ${src} LIST_DIRECTORIES true ${src}/*)
+foreach(folder IN LISTS folders)
+  if(IS_DIRECTORY ${src}/${folder} AND NOT folder IN_LIST rows)
+    list(APPEND faults "src/${folder}/ has no row in the layering rule")
+  endif()
+endforeach()
+
+# The folder an include names: the first part of a path from the source
+# root, or, for a bare name, the including file's own folder when the file
+# is there (as the compiler looks first), else the resource folder res/.
+function(included_folder including_dir included out)
+  string(REGEX MATCH "^[^/]+/" first "${included}")
+  string(REGEX REPLACE "/$" "" first "${first}")
+  if(NOT first STREQUAL "" AND IS_DIRECTORY ${src}/${first})
+    set(${out} ${first} PARENT_SCOPE)
+  elseif(EXISTS ${including_dir}/${included})
+    file(RELATIVE_PATH folder ${src} ${including_dir})
+    string(REGEX REPLACE "/.*" "" folder "${folder}")
+    set(${out} ${folder} PARENT_SCOPE)
+  elseif(EXISTS ${SOURCE_DIR}/res/${included})
+    set(${out} res PARENT_SCOPE)
+  else()
+    set(${out} "" PARENT_SCOPE)
+  endif()
+endfunction()
+
+file(GLOB_RECURSE sources RELATIVE ${src} ${src}/*.cpp ${src}/*.h)
+list(SORT sources)
+list(LENGTH sources source_count)
+set(include_count 0)
+foreach(source IN LISTS sources)
+  string(REGEX REPLACE "/.*" "" folder "${source}")
+  string(MAKE_C_IDENTIFIER "${folder}" folder_key)
+  string(MAKE_C_IDENTIFIER "${source}" file_key)
+  set(allowed ${folder} ${allowed_${folder_key}} ${allowed_${file_key}})
+  get_filename_component(source_dir ${src}/${source} DIRECTORY)
+  read_lines(${src}/${source} lines)
+  set(number 0)
+  foreach(line IN LISTS lines)
+    math(EXPR number "${number} + 1")
+    if(NOT line MATCHES "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\"")
+      continue()
+    endif()
+    set(included ${CMAKE_MATCH_1})
+    math(EXPR include_count "${include_count} + 1")
+    included_folder(${source_dir} ${included} target)
+    if(target STREQUAL "")
+      list(APPEND faults "src/${source}:${number}: #include \"${included}\" names no file of src/ or res/")
+    elseif(NOT target IN_LIST allowed)
+      list(JOIN allowed "/, " shown)
+      list(APPEND faults
+        "src/${source}:${number}: #include \"${included}\" reaches ${target}/, but ${source} may include only ${shown}/")
+    endif()
+  endforeach()
+endforeach()
+
+if(faults)
+  list(LENGTH faults fault_count)
+  list(JOIN faults "\n  " listed)
+  message(FATAL_ERROR
+    "${fault_count} break(s) of the layering rule of docs/development.md:\n  ${listed}\n"
+    "Mend the include, or change the rule in docs/development.md with the reason.")
+endif()
+message(STATUS "${include_count} includes of ${source_count} files keep to the layering rule")
