@@ -1,6 +1,7 @@
 #include "config/config.h"
 
 #include "common/common.h"
+#include "common/seams.h"
 #include "common/folder_names.h"
 
 #include <string.h>
@@ -11,6 +12,7 @@ void resetSetupState() {
     memset(&g_state, 0, sizeof g_state);
     lstrcpyA(g_state.setupCaption, "SETUP");
     g_state.reportMissingKeys = true;
+    resetSeams();
 }
 
 bool composeInstallDir(char (&installDir)[kPathSize]) {

@@ -2,6 +2,7 @@
 // openArchive, extraction with its messages, free-space check, read-only
 // and folder destinations, and file times. Runs under Wine.
 #include "archive/archive_reader.h"
+#include "common/seams.h"
 #include "config/setup_state.h"
 
 #include <gtest/gtest.h>
@@ -363,8 +364,8 @@ BOOL WINAPI fakeFreeSpace(LPCSTR, PULARGE_INTEGER available, PULARGE_INTEGER tot
 
 void fakeTheFreeSpace(uint64_t bytes) {
     g_freeBytes = bytes;
-    g_state.getDiskFreeSpaceEx = fakeFreeSpace;
-    g_state.getDiskFreeSpaceExLookedUp = true;
+    g_seams.getDiskFreeSpaceEx = fakeFreeSpace;
+    g_seams.getDiskFreeSpaceExLookedUp = true;
 }
 
 TEST_F(ExtractArchiveMember, WritesAMemberThatFillsTheFreeSpaceExactly) {
