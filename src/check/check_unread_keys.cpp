@@ -75,8 +75,7 @@ void checkListTail(CheckRun& run, SetupKeyId id, int number, int most, const cha
     if (keyWasReplaced(run, key)) return;
     std::vector<char> value(kSetupKeys[id].size);
     if (!readIniString("SETUP", key, value.data(), value.size(), g_state.setupIniPath)) return;
-    int32_t discBefore = g_state.currentDiscNumber;
-    ListCursor cursor = {value.data(), false};
+    ListCursor cursor = {value.data(), false, 0};
     char item[kPathSize];
     int taken = 0;
     while (taken < most && readListItem(item, &cursor)) ++taken;
@@ -92,7 +91,6 @@ void checkListTail(CheckRun& run, SetupKeyId id, int number, int most, const cha
         if (*cursor.position == '\0' || cursor.itemTooLong) break;
         ++cursor.position;
     }
-    g_state.currentDiscNumber = discBefore;
     if (count == 0) return;
     warning(run, std::string(key) + " holds " + dropped +
                      (taken == most ? " past the " : " after a blank item, past its ") + std::to_string(taken) +

@@ -10,11 +10,15 @@ struct ListCursor {
     const char* position;
     // Set when an item did not fit its destination; such a list is refused.
     bool itemTooLong;
+    // The disc number in force: the last "N:" prefix read from the list,
+    // 0 before the first.
+    int32_t discNumber;
 };
 
 bool isListSeparator(unsigned char byte);
 // Takes the next item into dest (kPathSize bytes). False when there is no
 // further item, or when the item would not fit (itemTooLong is then set).
+// An item's disc prefix sets the cursor's discNumber.
 bool readListItem(char* dest, ListCursor* cursor);
 
 bool readSetupString(const char* key, char* buffer, size_t size);

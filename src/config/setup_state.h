@@ -110,7 +110,6 @@ struct SetupState {
     HWND mainWindow;
     char sourceRoot[kPathSize];
     char setupIniPath[kPathSize];
-    int32_t currentDiscNumber;
     bool reportMissingKeys;
     bool autoAdvance;
     int32_t selectedType;
