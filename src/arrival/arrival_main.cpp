@@ -128,8 +128,7 @@ int main() {
         return 0;
     }
     findDefaultInstallRoot();
-    copyText(g_state.installRoot, g_state.defaultInstallRoot);
-    if (!composeInstallDir(run.installDir)) {
+    if (!composeInstallDir(run.installDir, g_state.defaultInstallRoot, g_state.config)) {
         difference(run, "the default destination does not make an installation folder");
         return 1;
     }

@@ -28,6 +28,10 @@ struct CheckRun {
     // of 64-bit Windows), where the copy's paths are measured; empty when
     // no default destination takes it.
     std::string installDir;
+    // The destination below which the later checks name where things land:
+    // the default destination once it takes the installation folder, else
+    // the last one the destination check tried (empty before it).
+    std::string installRoot;
     int faults = 0;   // problems that keep the setup from installing
     int warnings = 0; // things the setup does as asked, but an engineer wants to hear of
     // Keys whose values the configuration check replaced so that the loader

@@ -120,7 +120,8 @@ void checkUpdateArchive(CheckRun& run) {
                 continue;
             }
             char landing[kPathSize];
-            bool placed = composeInstallDir(landing) && joinPath(landing, item.path);
+            bool placed =
+                composeInstallDir(landing, run.installRoot.c_str(), g_state.config) && joinPath(landing, item.path);
             say(prefix + member + " → " + item.path + (placed ? std::string(" (") + landing + ")" : std::string()));
             if (isFolder && !overwriteOnly)
                 fault(run, "type " + std::to_string(t) + ": UPDATE.INI item \"" + std::string(item.path) +

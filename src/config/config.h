@@ -33,10 +33,11 @@ uint64_t parseUint64(const char* text);
 
 bool loadSetupConfig();
 
-// installDir: installRoot joined with CompanyName and GameDir. It is never
-// stored; false when it would not fit a path buffer, or when CompanyName or
-// GameDir is no folder name (checkFolderName).
-bool composeInstallDir(char (&installDir)[kPathSize]);
+// installDir: root (the destination the player chose, installRoot) joined
+// with the configuration's CompanyName and GameDir. It is never stored;
+// false when it would not fit a path buffer, or when CompanyName or GameDir
+// is no folder name (checkFolderName).
+bool composeInstallDir(char (&installDir)[kPathSize], const char* root, const SetupConfig& config);
 
 bool measureInstallSizes();
 // The bytes of the files below folder, names with a leading dot (and all

@@ -15,12 +15,12 @@ void resetSetupState() {
     resetSeams();
 }
 
-bool composeInstallDir(char (&installDir)[kPathSize]) {
+bool composeInstallDir(char (&installDir)[kPathSize], const char* root, const SetupConfig& config) {
     // Names no folder may have would make the shell copy the game
     // elsewhere; no path is made of them.
-    if (checkFolderName(g_state.config.CompanyName).problem != kFolderNameFits ||
-        checkFolderName(g_state.config.GameDir).problem != kFolderNameFits)
+    if (checkFolderName(config.CompanyName).problem != kFolderNameFits ||
+        checkFolderName(config.GameDir).problem != kFolderNameFits)
         return false;
-    return copyText(installDir, g_state.installRoot) && joinPath(installDir, g_state.config.CompanyName) &&
-           joinPath(installDir, g_state.config.GameDir);
+    return copyText(installDir, root) && joinPath(installDir, config.CompanyName) &&
+           joinPath(installDir, config.GameDir);
 }

@@ -12,7 +12,8 @@
 
 // installDir joined with the item's path; false when it would not fit.
 static bool composeDestination(char (&destination)[kPathSize], const UpdateItem& item) {
-    return item.nameOffset != kUpdateItemTooLong && composeInstallDir(destination) && joinPath(destination, item.path);
+    return item.nameOffset != kUpdateItemTooLong &&
+           composeInstallDir(destination, g_state.installRoot, g_state.config) && joinPath(destination, item.path);
 }
 
 bool readCorrectedFileList() {
