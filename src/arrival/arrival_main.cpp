@@ -122,9 +122,7 @@ int main() {
         return 1;
     }
     if (countTypes) {
-        // The types the wizard offers: InstallSelects, at most as many as it has places for.
-        int32_t selects = g_state.config.InstallSelects;
-        say(std::to_string(selects < 0 ? 0 : selects < kMaxInstallTypes ? selects : (int32_t)kMaxInstallTypes));
+        say(std::to_string(offeredTypeCount(g_state.config)));
         return 0;
     }
     findDefaultInstallRoot();

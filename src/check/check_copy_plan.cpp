@@ -242,7 +242,7 @@ void checkInstalledNames(CheckRun& run) {
     section("Files the installation must hold (GameExe, UninstExe, the shortcuts' targets and icons, ExecApp's file)");
     int before = run.warnings;
     const SetupConfig& config = g_state.config;
-    int types = loadedTypeCount();
+    int types = offeredTypeCount(g_state.config);
     for (int t = 0; t < types; ++t) {
         char key[kKeyNameSize];
         setupKeyName(kKeyInstallFiles, t, key);

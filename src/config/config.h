@@ -39,6 +39,10 @@ bool loadSetupConfig();
 // is no folder name (checkFolderName).
 bool composeInstallDir(char (&installDir)[kPathSize], const char* root, const SetupConfig& config);
 
+// The installation types the wizard offers: InstallSelects, none when it is
+// below 1 and at most as many as the configuration holds.
+int32_t offeredTypeCount(const SetupConfig& config);
+
 bool measureInstallSizes();
 // The bytes of the files below folder, names with a leading dot (and all
 // below them) left out.

@@ -24,3 +24,9 @@ bool composeInstallDir(char (&installDir)[kPathSize], const char* root, const Se
     return copyText(installDir, root) && joinPath(installDir, config.CompanyName) &&
            joinPath(installDir, config.GameDir);
 }
+
+int32_t offeredTypeCount(const SetupConfig& config) {
+    int32_t count = config.InstallSelects;
+    if (count < 0) return 0;
+    return count < kMaxInstallTypes ? count : kMaxInstallTypes;
+}

@@ -114,7 +114,7 @@ struct SetupState {
     bool autoAdvance;
     int32_t selectedType;
     bool installDirectX;
-    int32_t busy;
+    int32_t stepsInProgress; // wizard steps begun and not yet ended
     int32_t pageStep;
     char installRoot[kPathSize];
     char defaultInstallRoot[kPathSize];
@@ -130,11 +130,6 @@ struct SetupState {
     HBITMAP bannerBitmap;
     bool gameExplorerAvailable;
     GUID gameInstanceId;
-    const uint8_t* updateResource;
-    uint32_t updateResourceSize;
-    uint8_t* updateArchive;
-    uint8_t* updateEntries;
-    char updateIniPath[kPathSize];
     UpdateItem updateItems[kMaxUpdateItems];
     int32_t updateItemCount;
 
