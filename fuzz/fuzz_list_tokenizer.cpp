@@ -16,8 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     bool referenceTooLong;
     std::vector<ReferenceItem> expected = referenceListItems(value, startDisc, kMessageSize, &referenceTooLong);
 
-    g_state.currentDiscNumber = startDisc;
-    ListCursor cursor = {text.get(), false};
+    ListCursor cursor = {text.get(), false, startDisc};
     char* item = (char*)malloc(kPathSize);
     size_t taken = 0;
     for (;;) {
@@ -29,10 +28,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             FUZZ_CHECK(cursor.itemTooLong == referenceTooLong);
             // Exhausted stays exhausted, without moving or touching the disc.
             const char* stop = cursor.position;
-            int32_t disc = g_state.currentDiscNumber;
+            int32_t disc = cursor.discNumber;
             if (!cursor.itemTooLong) {
                 FUZZ_CHECK(!readListItem(item, &cursor));
-                FUZZ_CHECK(cursor.position == stop && g_state.currentDiscNumber == disc);
+                FUZZ_CHECK(cursor.position == stop && cursor.discNumber == disc);
             }
             break;
         }
@@ -40,8 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(taken < expected.size());
         FUZZ_CHECK(memchr(item, '\0', kPathSize) != NULL);
         FUZZ_CHECK(expected[taken].text == item);
-        FUZZ_CHECK(expected[taken].disc == g_state.currentDiscNumber);
-        FUZZ_CHECK(g_state.currentDiscNumber >= 0 && g_state.currentDiscNumber <= 9);
+        FUZZ_CHECK(expected[taken].disc == cursor.discNumber);
+        FUZZ_CHECK(cursor.discNumber >= 0 && cursor.discNumber <= 9);
         for (const char* p = item; *p != '\0'; ++p) FUZZ_CHECK(!isReferenceSeparator(*p));
         ++taken;
     }

@@ -100,7 +100,7 @@ void checkComposeInstallDir(const std::vector<std::string>& names) {
     copyText(g_state.config.GameDir, cut(names[2], kPathSize - 1).c_str());
     GuardedPath dir;
     std::string before = dir.buffer.contents();
-    bool done = composeInstallDir(dir.get());
+    bool done = composeInstallDir(dir.get(), g_state.installRoot, g_state.config);
     std::string expected =
         referenceJoin(referenceJoin(g_state.installRoot, g_state.config.CompanyName), g_state.config.GameDir);
     // Each join keeps room for a path list's second NUL; names no folder

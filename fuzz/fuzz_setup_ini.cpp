@@ -49,7 +49,6 @@ void checkFields(const SetupConfig& config, bool loaded) {
     checkTerminated(config.InstallDXMessage);
     checkTerminated(config.SelectSetupMessage);
     for (const auto& name : config.additionalUninstallFiles) checkListItem(name);
-    FUZZ_CHECK(g_state.currentDiscNumber >= 0 && g_state.currentDiscNumber <= 9);
     if (!loaded) return;
 
     // What the wizard and the install step index by.

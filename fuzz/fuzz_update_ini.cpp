@@ -42,15 +42,16 @@ int32_t referenceNameOffset(const std::string& path) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     resetSetupState();
-    g_state.selectedType = data[0] % kMaxInstallTypes;
+    int32_t type = data[0] % kMaxInstallTypes;
     standinSetProfile((const char*)data + 1, size - 1);
     standinResetBoxes();
 
-    FUZZ_CHECK(overwriteOnlyIsOn() == readsAsNonZero(profileValue("OverwriteOnly", kPathSize)));
+    FUZZ_CHECK(overwriteOnlyIsOn("UPDATE.INI") == readsAsNonZero(profileValue("OverwriteOnly", kPathSize)));
 
-    collectUpdateItems();
+    UpdateItem items[kMaxUpdateItems];
+    int32_t count = collectUpdateItems("UPDATE.INI", type, items);
     FUZZ_CHECK(g_standinBoxes.count == 0);
-    FUZZ_CHECK(g_state.updateItemCount >= 0 && g_state.updateItemCount <= kMaxUpdateItems);
+    FUZZ_CHECK(count >= 0 && count <= kMaxUpdateItems);
     int expected = 0;
     for (int i = 0; i < kMaxUpdateItems; ++i) {
         char key[16];
@@ -59,11 +60,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (value.empty()) break;
         std::string path = value;
         if (value.size() >= 2 && value[1] == ',') {
-            if (value[0] - '0' != g_state.selectedType) continue;
+            if (value[0] - '0' != type) continue;
             path = value.substr(2);
         }
-        FUZZ_CHECK(expected < g_state.updateItemCount);
-        const UpdateItem& item = g_state.updateItems[expected++];
+        FUZZ_CHECK(expected < count);
+        const UpdateItem& item = items[expected++];
         FUZZ_CHECK(memchr(item.path, '\0', sizeof item.path) != NULL);
         if (path.size() >= (size_t)kPathSize) {
             FUZZ_CHECK(item.path[0] == '\0' && item.nameOffset == kUpdateItemTooLong);
@@ -74,6 +75,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(item.nameOffset == 0 || path[item.nameOffset - 1] == '\\');
         FUZZ_CHECK(item.nameOffset == referenceNameOffset(path));
     }
-    FUZZ_CHECK(expected == g_state.updateItemCount);
+    FUZZ_CHECK(expected == count);
     return 0;
 }

@@ -48,7 +48,8 @@ void startFollowUpProgram() {
     // command itself comes from the disc and is split by the system.
     char commandLine[kPathSize];
     char target[kPathSize];
-    if (!composeInstallDir(target) || !joinPath(target, config.execAppArgument)) return;
+    if (!composeInstallDir(target, g_state.installRoot, g_state.config) || !joinPath(target, config.execAppArgument))
+        return;
     if (!formatText(commandLine, "%s \"%s\"", config.execAppCommand, target)) return;
     // The program may lie beside the setup on the main disc, or in the
     // working folder there, which the search takes first.

@@ -1,7 +1,8 @@
 #include "app/app.h"
 
 #include "common/common.h"
-#include "config/setup_state.h"
+#include "common/seams.h"
+#include "common/sizes.h"
 
 #include <commctrl.h>
 
@@ -27,7 +28,7 @@ void restrictLibrarySearch() {
 }
 
 HMODULE loadLibraryAt(const char* path) {
-    if (g_state.loadLibrary != NULL) return g_state.loadLibrary(path);
+    if (g_seams.loadLibrary != NULL) return g_seams.loadLibrary(path);
     return LoadLibraryA(path);
 }
 

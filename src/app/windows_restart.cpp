@@ -1,6 +1,6 @@
 #include "app/app.h"
 
-#include "config/setup_state.h"
+#include "common/seams.h"
 
 // Windows refuses a restart to a process whose token has the shutdown
 // privilege disabled, as it is by default also for a user who holds it.
@@ -17,8 +17,8 @@ static void enableShutdownPrivilege() {
 
 void restartWindows() {
     enableShutdownPrivilege();
-    if (g_state.exitWindows != NULL)
-        g_state.exitWindows(EWX_REBOOT, 0);
+    if (g_seams.exitWindows != NULL)
+        g_seams.exitWindows(EWX_REBOOT, 0);
     else
         ExitWindowsEx(EWX_REBOOT, 0);
 }

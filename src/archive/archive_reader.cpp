@@ -2,7 +2,7 @@
 
 #include "archive/archive_format.h"
 #include "common/common.h"
-#include "config/setup_state.h"
+#include "common/sizes.h"
 #include "install/install.h"
 
 #include <string.h>
@@ -117,21 +117,20 @@ static bool enoughFreeSpace(const char* destination, uint32_t needed) {
     return false;
 }
 
-bool archiveHoldsMember(const char* name) {
-    size_t blockSize = g_state.updateArchive != NULL ? GlobalSize(g_state.updateArchive) : 0;
+bool archiveHoldsMember(const OpenedArchive& archive, const char* name) {
+    size_t blockSize = archive.directory != NULL ? GlobalSize(archive.directory) : 0;
     ArchiveMember member;
-    return blockSize >= kArchiveHeaderSize &&
-           findArchiveMember(g_state.updateArchive, blockSize, g_state.updateResourceSize, name, namesEqualIgnoringCase,
-                             &member) == MemberLookup::found;
+    return blockSize >= kArchiveHeaderSize && findArchiveMember(archive.directory, blockSize, archive.size, name,
+                                                                namesEqualIgnoringCase, &member) == MemberLookup::found;
 }
 
-bool extractArchiveMember(const char* name, const char* destination) {
+bool extractArchiveMember(const OpenedArchive& archive, const char* name, const char* destination) {
     // The directory block's own size bounds the walk; a block that did not
     // come from openArchive has none and holds no member.
-    size_t blockSize = g_state.updateArchive != NULL ? GlobalSize(g_state.updateArchive) : 0;
+    size_t blockSize = archive.directory != NULL ? GlobalSize(archive.directory) : 0;
     ArchiveMember member;
-    MemberLookup lookup = findArchiveMember(g_state.updateArchive, blockSize, g_state.updateResourceSize, name,
-                                            namesEqualIgnoringCase, &member);
+    MemberLookup lookup =
+        findArchiveMember(archive.directory, blockSize, archive.size, name, namesEqualIgnoringCase, &member);
     if (blockSize < kArchiveHeaderSize || lookup == MemberLookup::notFound) {
         showSetupError("Can't Find File in Resource !!");
         return false;
@@ -141,7 +140,7 @@ bool extractArchiveMember(const char* name, const char* destination) {
     const ArchiveEntry& entry = member.entry;
     if (!enoughFreeSpace(destination, entry.unpackedSize)) return false;
 
-    const uint8_t* content = g_state.updateResource + member.offset;
+    const uint8_t* content = archive.bytes + member.offset;
     uint8_t* decoded = NULL;
     if (archiveMemberIsCompressed(entry)) {
         decoded = allocateFixed(entry.unpackedSize);
@@ -149,8 +148,7 @@ bool extractArchiveMember(const char* name, const char* destination) {
             showSetupError("Can't Allocate Memory !!");
             return false;
         }
-        if (!readArchiveMember(g_state.updateResource, g_state.updateResourceSize, member, decoded,
-                               entry.unpackedSize)) {
+        if (!readArchiveMember(archive.bytes, archive.size, member, decoded, entry.unpackedSize)) {
             GlobalFree(decoded);
             return false;
         }

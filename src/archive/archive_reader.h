@@ -21,17 +21,24 @@ const uint8_t* loadResourceBytes(HMODULE module, LPCSTR name, LPCSTR type, uint3
 // outside its bytes is refused like an unreadable one. Shows no message.
 uint8_t* openArchive(const void* source, uint32_t size);
 
+// An archive open for reading its members: its bytes, and the directory
+// block that openArchive made of them (the holder frees it).
+struct OpenedArchive {
+    const uint8_t* bytes;
+    uint32_t size;
+    uint8_t* directory;
+};
+
 // Writes the member named name (compared without regard to case) of the
-// open archive in g_state (updateResource, updateResourceSize,
-// updateArchive) to destination, with the member's time as all three file
+// open archive to destination, with the member's time as all three file
 // times. Shows "Can't Find File in Resource !!", the free-space message or
 // "Can't Allocate Memory !!" for those failures and nothing for the others
 // (a damaged member, a destination that is a folder, a failed write).
-bool extractArchiveMember(const char* name, const char* destination);
+bool extractArchiveMember(const OpenedArchive& archive, const char* name, const char* destination);
 
-// True when the open archive in g_state holds an intact member named
-// name (found as extractArchiveMember finds it). Shows no message.
-bool archiveHoldsMember(const char* name);
+// True when the open archive holds an intact member named name (found as
+// extractArchiveMember finds it). Shows no message.
+bool archiveHoldsMember(const OpenedArchive& archive, const char* name);
 
 // Creates or replaces path with size bytes from data; when time is not
 // null, stamps it as the creation, last-access and last-write time. Written

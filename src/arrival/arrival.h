@@ -10,6 +10,8 @@
 
 #include <windows.h>
 
+#include "config/setup_state.h"
+
 #include <string>
 #include <vector>
 
@@ -25,6 +27,11 @@ struct ArrivalRun {
     // The installation's relative paths that corrected files write,
     // lower-cased: compared against the archive, not the disc.
     std::vector<std::string> correctedPaths;
+    // UPDATE.INI of the update folder, and the corrected files it gives
+    // this type, as the setup's reader collects them.
+    std::string updateIni;
+    UpdateItem updateItems[kMaxUpdateItems] = {};
+    int32_t updateItemCount = 0;
     // The relative paths the copy put in place, lower-cased.
     std::vector<std::string> copiedPaths;
     int differences = 0;

@@ -156,24 +156,22 @@ void compareCopiedItems(ArrivalRun& run) {
 // reader; their places are noted before the copy is compared, so that a
 // file they replace is compared with its member.
 void readCorrectedFiles(ArrivalRun& run) {
-    g_state.updateItemCount = 0;
+    run.updateItemCount = 0;
     if (run.updateFolder.empty()) return;
-    std::string ini = run.updateFolder + "UPDATE.INI";
-    if (GetFileAttributesA(ini.c_str()) == INVALID_FILE_ATTRIBUTES) return;
-    copyText(g_state.updateIniPath, ini.c_str());
-    g_state.selectedType = run.type;
-    collectUpdateItems();
-    for (int k = 0; k < g_state.updateItemCount && k < kMaxUpdateItems; ++k)
-        if (g_state.updateItems[k].path[0] != '\0') run.correctedPaths.push_back(lowered(g_state.updateItems[k].path));
+    run.updateIni = run.updateFolder + "UPDATE.INI";
+    if (GetFileAttributesA(run.updateIni.c_str()) == INVALID_FILE_ATTRIBUTES) return;
+    run.updateItemCount = collectUpdateItems(run.updateIni.c_str(), run.type, run.updateItems);
+    for (int k = 0; k < run.updateItemCount && k < kMaxUpdateItems; ++k)
+        if (run.updateItems[k].path[0] != '\0') run.correctedPaths.push_back(lowered(run.updateItems[k].path));
 }
 
 // Each corrected file must stand in the installation with its member's
 // bytes. With OverwriteOnly, one the copy did not bring must not be there.
 void compareCorrectedFiles(ArrivalRun& run) {
-    if (g_state.updateItemCount == 0) return;
-    bool overwriteOnly = overwriteOnlyIsOn();
-    for (int k = 0; k < g_state.updateItemCount && k < kMaxUpdateItems; ++k) {
-        const UpdateItem& item = g_state.updateItems[k];
+    if (run.updateItemCount == 0) return;
+    bool overwriteOnly = overwriteOnlyIsOn(run.updateIni.c_str());
+    for (int k = 0; k < run.updateItemCount && k < kMaxUpdateItems; ++k) {
+        const UpdateItem& item = run.updateItems[k];
         if (item.path[0] == '\0' || item.nameOffset < 0) {
             difference(run, "UPDATE.INI: a corrected file of type " + std::to_string(run.type) +
                                 " has a path too long to be written");

@@ -122,14 +122,11 @@ int main() {
         return 1;
     }
     if (countTypes) {
-        // The types the wizard offers: InstallSelects, at most as many as it has places for.
-        int32_t selects = g_state.config.InstallSelects;
-        say(std::to_string(selects < 0 ? 0 : selects < kMaxInstallTypes ? selects : (int32_t)kMaxInstallTypes));
+        say(std::to_string(offeredTypeCount(g_state.config)));
         return 0;
     }
     findDefaultInstallRoot();
-    copyText(g_state.installRoot, g_state.defaultInstallRoot);
-    if (!composeInstallDir(run.installDir)) {
+    if (!composeInstallDir(run.installDir, g_state.defaultInstallRoot, g_state.config)) {
         difference(run, "the default destination does not make an installation folder");
         return 1;
     }

@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include "archive/archive_reader.h"
 #include "config/setup_state.h"
 #include "install/copy_plan.h"
 
@@ -28,6 +29,15 @@ struct CheckRun {
     // of 64-bit Windows), where the copy's paths are measured; empty when
     // no default destination takes it.
     std::string installDir;
+    // The destination below which the later checks name where things land:
+    // the default destination once it takes the installation folder, else
+    // the last one the destination check tried (empty before it).
+    std::string installRoot;
+    // The edition's bytes, read once by the update archive's check, and
+    // the archive opened from them (no directory when it was not opened);
+    // the checks after it read its members from them.
+    std::string editionBytes;
+    OpenedArchive updateArchive = {};
     int faults = 0;   // problems that keep the setup from installing
     int warnings = 0; // things the setup does as asked, but an engineer wants to hear of
     // Keys whose values the configuration check replaced so that the loader
@@ -68,13 +78,9 @@ bool readProgramFile(const std::string& path, std::string* bytes);
 std::string quotedText(const std::string& text);
 // Why the update archive does not give the member that UPDATE.INI names
 // although it holds it under the same name in other bytes, or empty.
-std::string memberNameMismatch(const char* wanted);
+std::string memberNameMismatch(const CheckRun& run, const char* wanted);
 // Names that leave the folder they are meant to stay in.
 void checkNames(CheckRun& run);
-
-// The installation types the loader took: InstallSelects, at most as many
-// as the configuration holds.
-int loadedTypeCount();
 
 // Where the setup reads an item of a type from, as its copy goes: which
 // folder the drive holds at that item, and why.

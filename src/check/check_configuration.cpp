@@ -61,7 +61,7 @@ bool isPlainNumber(const char* text) {
 void checkSilentValues(CheckRun& run) {
     const SetupConfig& config = g_state.config;
     char number[kNumberSize];
-    for (int t = 0; t < loadedTypeCount(); ++t) {
+    for (int t = 0; t < offeredTypeCount(g_state.config); ++t) {
         char key[kKeyNameSize];
         setupKeyName(kKeyInstallSize, t, key);
         if (!readIniString("SETUP", key, number, kSetupKeys[kKeyInstallSize].size, g_state.setupIniPath) ||
@@ -82,7 +82,9 @@ void checkSilentValues(CheckRun& run) {
                          "missing key leaves the step out");
 }
 
-void loadOnce(const char* iniPath) {
+// Before each run of the loader: the configuration emptied and the loader
+// pointed at iniPath, as at the setup's start.
+void resetConfigurationFor(const char* iniPath) {
     memset(&g_state.config, 0, sizeof g_state.config);
     g_state.reportMissingKeys = true;
     copyText(g_state.setupIniPath, iniPath);
@@ -109,7 +111,7 @@ void checkConfiguration(CheckRun& run) {
     // Every round replaces one more key; a file has far fewer keys than this.
     const int kMaxRounds = 80;
     for (int round = 0; round < kMaxRounds; ++round) {
-        loadOnce(scratch);
+        resetConfigurationFor(scratch);
         bool loaded = loadSetupConfig();
         std::vector<std::string> boxes = takeErrorBoxes();
         if (loaded && boxes.empty()) {
@@ -150,7 +152,7 @@ void checkConfiguration(CheckRun& run) {
 
     checkCutValues(run);
     checkSilentValues(run);
-    int types = loadedTypeCount();
+    int types = offeredTypeCount(g_state.config);
     if (g_state.config.InstallSelects <= 0)
         warning(run, "InstallSelects=" + std::to_string(g_state.config.InstallSelects) +
                          " gives no installation type: the wizard offers nothing to choose, and the setup copies "

@@ -156,8 +156,7 @@ void checkPlanOfType(CheckRun& run, int t, const char* key) {
 void checkDroppedItems(CheckRun& run, const char* key) {
     std::vector<char> value(kSetupKeys[kKeyInstallFiles].size);
     if (!readIniString("SETUP", key, value.data(), value.size(), g_state.setupIniPath)) return;
-    int32_t discBefore = g_state.currentDiscNumber;
-    ListCursor cursor = {value.data(), false};
+    ListCursor cursor = {value.data(), false, 0};
     char item[kPathSize];
     int taken = 0;
     while (taken < kMaxInstallItems && readListItem(item, &cursor)) ++taken;
@@ -174,7 +173,6 @@ void checkDroppedItems(CheckRun& run, const char* key) {
         if (*cursor.position == '\0' || cursor.itemTooLong) break;
         ++cursor.position;
     }
-    g_state.currentDiscNumber = discBefore;
     if (count == 0) return;
     if (pastLast)
         warning(run, std::string(key) + " lists more than " + std::to_string(kMaxInstallItems) +
@@ -244,7 +242,7 @@ void checkInstalledNames(CheckRun& run) {
     section("Files the installation must hold (GameExe, UninstExe, the shortcuts' targets and icons, ExecApp's file)");
     int before = run.warnings;
     const SetupConfig& config = g_state.config;
-    int types = loadedTypeCount();
+    int types = offeredTypeCount(g_state.config);
     for (int t = 0; t < types; ++t) {
         char key[kKeyNameSize];
         setupKeyName(kKeyInstallFiles, t, key);

@@ -80,8 +80,8 @@ void checkDestination(CheckRun& run) {
                        ", so no shortcut can be written there, and the setup fails "
                        "its shortcut step (\"ショートカットの登録に失敗しました\") and rolls the installation back");
     char installDir[kPathSize];
-    copyText(g_state.installRoot, "C:\\");
-    if (!composeInstallDir(installDir)) {
+    run.installRoot = "C:\\";
+    if (!composeInstallDir(installDir, run.installRoot.c_str(), config)) {
         fault(run, "CompanyName and GameDir (" + std::to_string(lstrlenA(config.CompanyName)) + " and " +
                        std::to_string(lstrlenA(config.GameDir)) +
                        " bytes) do not fit a path even below the shortest destination C:\\: the setup would refuse "
@@ -100,8 +100,8 @@ void checkDestination(CheckRun& run) {
     std::string dirs[2];
     // roots[1] is roots[0] where the machine gives the longer one already.
     for (int i = 0; i < 2; ++i) {
-        copyText(g_state.installRoot, roots[i].c_str());
-        if (!composeInstallDir(installDir)) {
+        run.installRoot = roots[i];
+        if (!composeInstallDir(installDir, run.installRoot.c_str(), config)) {
             fault(run, "below the default destination " + roots[i] +
                            (i == 1 ? " (of a 32-bit setup on 64-bit Windows)" : "") +
                            " CompanyName and GameDir do not fit a path: the setup refuses it with \"" +
@@ -112,6 +112,6 @@ void checkDestination(CheckRun& run) {
     }
     run.installDir = dirs[1];
     // Later checks name where things land on this machine.
-    copyText(g_state.installRoot, g_state.defaultInstallRoot);
+    run.installRoot = g_state.defaultInstallRoot;
     say("  by default " + dirs[0] + (dirs[1] != dirs[0] ? ", on 64-bit Windows " + dirs[1] : ""));
 }

@@ -140,7 +140,7 @@ std::wstring wideText(const char* text) {
 // a box and the game gets no Play task, although the installation goes on.
 void checkGameDefinition(CheckRun& run) {
     section(std::string("Game Explorer (") + kGameDefinitionFile + " in the installation folder)");
-    int types = loadedTypeCount();
+    int types = offeredTypeCount(g_state.config);
     for (int t = 0; t < types; ++t) {
         char key[32];
         snprintf(key, sizeof key, "InstallFiles%i", t);

@@ -26,7 +26,8 @@ std::string listHeading(int types) {
     return "InstallFiles0 to " + std::to_string(types - 1);
 }
 
-bool firstTime(std::vector<int>& reported, int disc) {
+// Adds disc to reported; true when it was not there before.
+bool noteReported(std::vector<int>& reported, int disc) {
     for (int seen : reported)
         if (seen == disc) return false;
     reported.push_back(disc);
@@ -35,7 +36,7 @@ bool firstTime(std::vector<int>& reported, int disc) {
 
 void reportDisc(CheckRun& run, const ItemSource& source, std::vector<int>& reported) {
     int number = source.item->disc;
-    if (!firstTime(reported, number)) return;
+    if (!noteReported(reported, number)) return;
     const char* checkFile = g_state.config.diskCheckFiles[number];
     std::string full;
     exists(source.root, checkFile, &full);
@@ -66,7 +67,7 @@ void checkSizeFits(CheckRun& run, int t) {
 
 void checkInstallFiles(CheckRun& run) {
     SetupConfig& config = g_state.config;
-    int types = loadedTypeCount();
+    int types = offeredTypeCount(g_state.config);
     section("Listed files and folders (" + listHeading(types) + "), per disc");
     std::vector<int> reportedDiscs;
     bool singleDiscItemMissing = false;

@@ -36,11 +36,6 @@ const ExtraDisc* givenDisc(const CheckRun& run, int number) {
 
 } // namespace
 
-int loadedTypeCount() {
-    int selects = g_state.config.InstallSelects;
-    return selects < kMaxInstallTypes ? selects : kMaxInstallTypes;
-}
-
 // The copy starts with the disc that carries SETUP.INI in the drive. A
 // disc with a check file is asked for until that file is in the drive (the
 // engineer's folder for it is what would be put in); a disc without one

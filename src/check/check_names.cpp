@@ -58,7 +58,7 @@ void checkNames(CheckRun& run) {
     checkName(run, "GameExe", config.GameExe, "the game would be started from outside the installation");
     checkName(run, "UninstExe", config.UninstExe, "the uninstall entry would name a program outside the installation");
     char key[32];
-    int types = loadedTypeCount();
+    int types = offeredTypeCount(g_state.config);
     for (int t = 0; t < types; ++t) {
         snprintf(key, sizeof key, "InstallFiles%i", t);
         for (int i = 0; i < kMaxInstallItems && config.installTypes[t].items[i].path[0] != '\0'; ++i)

@@ -79,7 +79,7 @@ void checkExecAppDrive(CheckRun& run) {
 // given: the wizard shows the given one, and the free-space check asks for it.
 void checkGivenSizes(CheckRun& run) {
     SetupConfig& config = g_state.config;
-    int types = loadedTypeCount();
+    int types = offeredTypeCount(g_state.config);
     uint64_t given[kMaxInstallTypes] = {};
     bool anyGiven = false;
     for (int t = 0; t < types; ++t) {

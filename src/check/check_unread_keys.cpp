@@ -20,7 +20,7 @@ int numbersRead(SetupKeyId id) {
     switch (id) {
     case kKeyInstallTitle:
     case kKeyInstallFiles:
-    case kKeyInstallSize: return loadedTypeCount();
+    case kKeyInstallSize: return offeredTypeCount(g_state.config);
     case kKeyShortcut:
         return g_state.config.Shortcuts < 0               ? 0
                : g_state.config.Shortcuts < kMaxShortcuts ? g_state.config.Shortcuts
@@ -75,8 +75,7 @@ void checkListTail(CheckRun& run, SetupKeyId id, int number, int most, const cha
     if (keyWasReplaced(run, key)) return;
     std::vector<char> value(kSetupKeys[id].size);
     if (!readIniString("SETUP", key, value.data(), value.size(), g_state.setupIniPath)) return;
-    int32_t discBefore = g_state.currentDiscNumber;
-    ListCursor cursor = {value.data(), false};
+    ListCursor cursor = {value.data(), false, 0};
     char item[kPathSize];
     int taken = 0;
     while (taken < most && readListItem(item, &cursor)) ++taken;
@@ -92,7 +91,6 @@ void checkListTail(CheckRun& run, SetupKeyId id, int number, int most, const cha
         if (*cursor.position == '\0' || cursor.itemTooLong) break;
         ++cursor.position;
     }
-    g_state.currentDiscNumber = discBefore;
     if (count == 0) return;
     warning(run, std::string(key) + " holds " + dropped +
                      (taken == most ? " past the " : " after a blank item, past its ") + std::to_string(taken) +
@@ -169,13 +167,14 @@ void checkUnreadKeys(CheckRun& run) {
 // them, each with its type prefix; and OverwriteOnly. Other sections are
 // the edition's own notes (the sample names its game in [SETUP]).
 void checkUnreadUpdateLines(CheckRun& run) {
-    if (g_state.updateArchive == NULL) return;
+    const uint8_t* directory = run.updateArchive.directory;
+    if (directory == NULL) return;
     section("Lines of UPDATE.INI and members of the update archive the setup never reads");
     int before = run.warnings;
     char path[kPathSize];
     DWORD length = GetTempPathA(sizeof path, path);
     if (length == 0 || length >= sizeof path || !joinPath(path, "CHECKUPD.INI") ||
-        !extractArchiveMember("UPDATE.INI", path)) {
+        !extractArchiveMember(run.updateArchive, "UPDATE.INI", path)) {
         takeErrorBoxes();
         return;
     }
@@ -243,19 +242,19 @@ void checkUnreadUpdateLines(CheckRun& run) {
         std::string item = line.value;
         if (item.size() > 1 && item[1] == ',') {
             int type = item[0] - '0';
-            if (type < 0 || type >= loadedTypeCount())
+            if (type < 0 || type >= offeredTypeCount(g_state.config))
                 warning(run, where + " is for type " + item.substr(0, 1) +
                                  ", which the wizard never offers (types 0 "
                                  "to " +
-                                 std::to_string(loadedTypeCount() - 1) + "): the setup never writes it");
+                                 std::to_string(offeredTypeCount(g_state.config) - 1) + "): the setup never writes it");
             item = item.substr(2);
         }
         named.push_back(item.substr(memberNameOffset(item.c_str())));
     }
     // Members that no item read names: the archive carries them for nothing.
-    ArchiveHeader header = loadArchiveHeader(g_state.updateArchive);
+    ArchiveHeader header = loadArchiveHeader(directory);
     for (uint32_t i = 0; i < header.entryCount; ++i) {
-        const char* field = (const char*)g_state.updateEntries + kArchiveEntrySize * i;
+        const char* field = (const char*)directory + kArchiveHeaderSize + kArchiveEntrySize * i;
         if (memchr(field, '\0', kArchiveNameFieldSize) == NULL) continue;
         std::string member = field;
         bool listed = lstrcmpiA(member.c_str(), "UPDATE.INI") == 0;

@@ -29,13 +29,14 @@ std::string recoded(const std::string& text, UINT from, UINT to) {
 // setup compares code page 932 (an archive packed by a tool that kept the
 // names of a unix folder as they were), or the other way round (an
 // UPDATE.INI saved as UTF-8). Why, or empty.
-std::string memberNameMismatch(const char* wanted) {
-    if (g_state.updateArchive == NULL) return "";
-    ArchiveHeader header = loadArchiveHeader(g_state.updateArchive);
+std::string memberNameMismatch(const CheckRun& run, const char* wanted) {
+    const uint8_t* directory = run.updateArchive.directory;
+    if (directory == NULL) return "";
+    ArchiveHeader header = loadArchiveHeader(directory);
     std::string name = wanted;
     std::string asUtf8 = recoded(name, CP_ACP, CP_UTF8), as932 = recoded(name, CP_UTF8, CP_ACP);
     for (uint32_t i = 0; i < header.entryCount; ++i) {
-        const char* field = (const char*)g_state.updateEntries + kArchiveEntrySize * i;
+        const char* field = (const char*)directory + kArchiveHeaderSize + kArchiveEntrySize * i;
         if (memchr(field, '\0', kArchiveNameFieldSize) == NULL) continue;
         std::string member = field;
         if (member == name) continue;

@@ -1,6 +1,6 @@
 #include "common/drive_probe.h"
 
-#include "config/setup_state.h"
+#include "common/seams.h"
 
 UINT quietDriveErrors() {
     UINT previous = SetErrorMode(kQuietDriveErrorMode);
@@ -15,7 +15,7 @@ void restoreErrorMode(UINT previous) {
 }
 
 DWORD probeDriveFile(const char* path) {
-    return g_state.driveProbe != NULL ? g_state.driveProbe(path) : GetFileAttributesA(path);
+    return g_seams.driveProbe != NULL ? g_seams.driveProbe(path) : GetFileAttributesA(path);
 }
 
 DWORD probeDriveFileQuietly(const char* path) {

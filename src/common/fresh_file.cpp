@@ -1,21 +1,22 @@
 #include "common/common.h"
 #include "common/fresh_name.h"
-#include "config/setup_state.h"
+#include "common/seams.h"
+#include "common/sizes.h"
 
 #include <string.h>
 
 static BOOL setFileInformation(HANDLE file, FILE_INFO_BY_HANDLE_CLASS kind, void* information, DWORD size) {
-    if (g_state.setFileInformation != NULL) return g_state.setFileInformation(file, kind, information, size);
+    if (g_seams.setFileInformation != NULL) return g_seams.setFileInformation(file, kind, information, size);
     return SetFileInformationByHandle(file, kind, information, size);
 }
 
 static BOOL getFileInformation(HANDLE file, BY_HANDLE_FILE_INFORMATION* information) {
-    if (g_state.getFileInformation != NULL) return g_state.getFileInformation(file, information);
+    if (g_seams.getFileInformation != NULL) return g_seams.getFileInformation(file, information);
     return GetFileInformationByHandle(file, information);
 }
 
 static BOOL flushFile(HANDLE file) {
-    if (g_state.flushFileBuffers != NULL) return g_state.flushFileBuffers(file);
+    if (g_seams.flushFileBuffers != NULL) return g_seams.flushFileBuffers(file);
     return FlushFileBuffers(file);
 }
 

@@ -1,5 +1,5 @@
 #include "common/common.h"
-#include "config/setup_state.h"
+#include "common/seams.h"
 
 enum : unsigned {
     // An antivirus or indexer opens a file the setup has just written and
@@ -14,8 +14,8 @@ bool waitWhileHeld(DWORD error, unsigned* pauses) {
     if (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED && error != ERROR_LOCK_VIOLATION) return false;
     if (*pauses >= kHeldFilePauses) return false;
     ++*pauses;
-    if (g_state.pauseWhileHeld != NULL)
-        g_state.pauseWhileHeld(kHeldFilePauseMs);
+    if (g_seams.pauseWhileHeld != NULL)
+        g_seams.pauseWhileHeld(kHeldFilePauseMs);
     else
         Sleep(kHeldFilePauseMs);
     return true;

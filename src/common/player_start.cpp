@@ -1,6 +1,7 @@
 #include "common/player_start.h"
 
 #include "common/common.h"
+#include "common/seams.h"
 
 #include <string.h>
 
@@ -86,7 +87,7 @@ static void startDirectly(char* commandLine, const char* workingFolder) {
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = SW_SHOW;
     PROCESS_INFORMATION process = {};
-    CreateProcessAProc create = g_state.createProcess != NULL ? g_state.createProcess : CreateProcessA;
+    CreateProcessAProc create = g_seams.createProcess != NULL ? g_seams.createProcess : CreateProcessA;
     // The default error mode: the program is the player's, not part of
     // the setup's quiet look at its drives.
     if (create(NULL, commandLine, NULL, NULL, FALSE, NORMAL_PRIORITY_CLASS | CREATE_DEFAULT_ERROR_MODE, NULL,
@@ -100,7 +101,7 @@ static void startDirectly(char* commandLine, const char* workingFolder) {
 // own for one that is not, where the setup reports no failed start, and
 // it would look for a bare name in the working folder first.
 static bool startOnDesktop(const char* commandLine, const char* workingFolder) {
-    bool elevated = g_state.runsElevated != NULL ? g_state.runsElevated() : tokenIsElevated();
+    bool elevated = g_seams.runsElevated != NULL ? g_seams.runsElevated() : tokenIsElevated();
     if (!elevated) return false;
     char program[kPathSize];
     char file[kPathSize];
@@ -114,7 +115,7 @@ static bool startOnDesktop(const char* commandLine, const char* workingFolder) {
         if (length == 0 || length >= sizeof folder) return false;
     }
     DesktopShellStartProc start =
-        g_state.startThroughDesktopShell != NULL ? g_state.startThroughDesktopShell : shellExecuteOnDesktop;
+        g_seams.startThroughDesktopShell != NULL ? g_seams.startThroughDesktopShell : shellExecuteOnDesktop;
     return SUCCEEDED(start(file, arguments, folder));
 }
 

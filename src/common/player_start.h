@@ -8,7 +8,7 @@
 
 #include <windows.h>
 
-#include "config/setup_state.h"
+#include "common/sizes.h"
 
 // Starts the command line shown normally (SW_SHOW), in workingFolder (NULL:
 // the setup's own working folder), without waiting for it; whether it

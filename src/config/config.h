@@ -10,11 +10,15 @@ struct ListCursor {
     const char* position;
     // Set when an item did not fit its destination; such a list is refused.
     bool itemTooLong;
+    // The disc number in force: the last "N:" prefix read from the list,
+    // 0 before the first.
+    int32_t discNumber;
 };
 
 bool isListSeparator(unsigned char byte);
 // Takes the next item into dest (kPathSize bytes). False when there is no
 // further item, or when the item would not fit (itemTooLong is then set).
+// An item's disc prefix sets the cursor's discNumber.
 bool readListItem(char* dest, ListCursor* cursor);
 
 bool readSetupString(const char* key, char* buffer, size_t size);
@@ -29,10 +33,15 @@ uint64_t parseUint64(const char* text);
 
 bool loadSetupConfig();
 
-// installDir: installRoot joined with CompanyName and GameDir. It is never
-// stored; false when it would not fit a path buffer, or when CompanyName or
-// GameDir is no folder name (checkFolderName).
-bool composeInstallDir(char (&installDir)[kPathSize]);
+// installDir: root (the destination the player chose, installRoot) joined
+// with the configuration's CompanyName and GameDir. It is never stored;
+// false when it would not fit a path buffer, or when CompanyName or GameDir
+// is no folder name (checkFolderName).
+bool composeInstallDir(char (&installDir)[kPathSize], const char* root, const SetupConfig& config);
+
+// The installation types the wizard offers: InstallSelects, none when it is
+// below 1 and at most as many as the configuration holds.
+int32_t offeredTypeCount(const SetupConfig& config);
 
 bool measureInstallSizes();
 // The bytes of the files below folder, names with a leading dot (and all

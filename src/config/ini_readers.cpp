@@ -17,7 +17,7 @@ bool readListItem(char* dest, ListCursor* cursor) {
 
     if (p[1] == ':') {
         // A disc prefix: a digit gives its value, any other byte 0.
-        g_state.currentDiscNumber = (*p >= '0' && *p <= '9') ? *p - '0' : 0;
+        cursor->discNumber = (*p >= '0' && *p <= '9') ? *p - '0' : 0;
         p += 2;
     }
     size_t length = 0;

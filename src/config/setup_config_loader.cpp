@@ -42,7 +42,7 @@ static void showKeyError(SetupKeyId id, int number) {
 static bool readSetupBmps(SetupConfig* config) {
     char value[kMessageSize];
     if (!readSetupKey(kKeySetupBmp, 0, value)) return false;
-    ListCursor cursor = {value, false};
+    ListCursor cursor = {value, false, 0};
     int count = 0;
     while (count < kMaxSetupBmps && readListItem(config->setupBmps[count], &cursor)) ++count;
     if (count == 0 || cursor.itemTooLong) {
@@ -58,9 +58,8 @@ static bool readInstallType(int index, InstallType* type) {
     if (!readSetupKey(kKeyInstallTitle, index, type->title)) return false;
     char value[kMessageSize];
     if (!readSetupKey(kKeyInstallFiles, index, value)) return false;
-    g_state.currentDiscNumber = 0;
     type->multiDisc = false;
-    ListCursor cursor = {value, false};
+    ListCursor cursor = {value, false, 0};
     for (int k = 0; k < kMaxInstallItems; ++k) {
         InstallFileItem& item = type->items[k];
         if (!readListItem(item.path, &cursor)) {
@@ -71,7 +70,7 @@ static bool readInstallType(int index, InstallType* type) {
             item.path[0] = '\0';
             break;
         }
-        item.disc = g_state.currentDiscNumber;
+        item.disc = cursor.discNumber;
         if (item.disc != 0) type->multiDisc = true;
     }
     return true;
@@ -80,7 +79,7 @@ static bool readInstallType(int index, InstallType* type) {
 static bool readShortcut(int index, ShortcutSpec* shortcut) {
     char value[kPathSize];
     if (!readSetupKey(kKeyShortcut, index, value)) return false;
-    ListCursor cursor = {value, false};
+    ListCursor cursor = {value, false, 0};
     if (!readListItem(shortcut->target, &cursor) || !readListItem(shortcut->name, &cursor)) {
         showKeyError(kKeyShortcut, index);
         return false;
@@ -109,7 +108,7 @@ static bool readOptionalSettings(SetupConfig* config) {
     if (!readSetupKey(kKeyExecApp, 0, execApp)) {
         config->execAppCommand[0] = '\0';
     } else {
-        ListCursor cursor = {execApp, false};
+        ListCursor cursor = {execApp, false, 0};
         if (!readListItem(config->execAppCommand, &cursor) || !readListItem(config->execAppArgument, &cursor)) {
             showKeyError(kKeyExecApp, 0);
             return false;
@@ -133,7 +132,7 @@ static bool readOptionalSettings(SetupConfig* config) {
     char names[kMessageSize];
     config->additionalUninstallFileCount = 0;
     if (readSetupKey(kKeyAdditionalUninstallFiles, 0, names)) {
-        ListCursor cursor = {names, false};
+        ListCursor cursor = {names, false, 0};
         while (config->additionalUninstallFileCount < kMaxAdditionalUninstallFiles &&
                readListItem(config->additionalUninstallFiles[config->additionalUninstallFileCount], &cursor))
             ++config->additionalUninstallFileCount;

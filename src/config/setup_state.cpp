@@ -1,6 +1,7 @@
 #include "config/config.h"
 
 #include "common/common.h"
+#include "common/seams.h"
 #include "common/folder_names.h"
 
 #include <string.h>
@@ -11,14 +12,21 @@ void resetSetupState() {
     memset(&g_state, 0, sizeof g_state);
     lstrcpyA(g_state.setupCaption, "SETUP");
     g_state.reportMissingKeys = true;
+    resetSeams();
 }
 
-bool composeInstallDir(char (&installDir)[kPathSize]) {
+bool composeInstallDir(char (&installDir)[kPathSize], const char* root, const SetupConfig& config) {
     // Names no folder may have would make the shell copy the game
     // elsewhere; no path is made of them.
-    if (checkFolderName(g_state.config.CompanyName).problem != kFolderNameFits ||
-        checkFolderName(g_state.config.GameDir).problem != kFolderNameFits)
+    if (checkFolderName(config.CompanyName).problem != kFolderNameFits ||
+        checkFolderName(config.GameDir).problem != kFolderNameFits)
         return false;
-    return copyText(installDir, g_state.installRoot) && joinPath(installDir, g_state.config.CompanyName) &&
-           joinPath(installDir, g_state.config.GameDir);
+    return copyText(installDir, root) && joinPath(installDir, config.CompanyName) &&
+           joinPath(installDir, config.GameDir);
+}
+
+int32_t offeredTypeCount(const SetupConfig& config) {
+    int32_t count = config.InstallSelects;
+    if (count < 0) return 0;
+    return count < kMaxInstallTypes ? count : kMaxInstallTypes;
 }

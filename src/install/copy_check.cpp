@@ -1,6 +1,7 @@
 #include "install/install.h"
 
 #include "common/common.h"
+#include "common/seams.h"
 
 #include <string.h>
 
@@ -83,7 +84,7 @@ bool standsAsEntry(const char* path, const WIN32_FIND_DATAA& entry) {
 }
 
 static BOOL nextEntry(HANDLE search, WIN32_FIND_DATAA* entry) {
-    if (g_state.findNextFile != NULL) return g_state.findNextFile(search, entry);
+    if (g_seams.findNextFile != NULL) return g_seams.findNextFile(search, entry);
     return FindNextFileA(search, entry);
 }
 

@@ -2,7 +2,6 @@
 
 #include "archive/archive_reader.h"
 #include "common/common.h"
-#include "archive/archive_format.h"
 #include "common/texts.h"
 #include "config/config.h"
 #include "install/install.h"
@@ -12,56 +11,73 @@
 
 // installDir joined with the item's path; false when it would not fit.
 static bool composeDestination(char (&destination)[kPathSize], const UpdateItem& item) {
-    return item.nameOffset != kUpdateItemTooLong && composeInstallDir(destination) && joinPath(destination, item.path);
+    return item.nameOffset != kUpdateItemTooLong &&
+           composeInstallDir(destination, g_state.installRoot, g_state.config) && joinPath(destination, item.path);
+}
+
+bool openUpdateArchive(const uint8_t* bytes, uint32_t size, OpenedArchive* archive) {
+    archive->bytes = bytes;
+    archive->size = size;
+    archive->directory = bytes != NULL ? openArchive(bytes, size) : NULL;
+    return archive->directory != NULL;
+}
+
+bool extractUpdateIni(const OpenedArchive& archive, const char* folder, char (&iniPath)[kPathSize]) {
+    return copyText(iniPath, folder) && joinPath(iniPath, "UPDATE.INI") &&
+           extractArchiveMember(archive, "UPDATE.INI", iniPath);
+}
+
+// The update archive of the setup's own executable.
+static const uint8_t* loadUpdateResource(uint32_t* size) {
+    return loadResourceBytes(g_state.hInstance, MAKEINTRESOURCEA(IDR_UPDATE_ARCHIVE), RT_UPDATE_ARCHIVE, size);
+}
+
+// The temporary folder, where UPDATE.INI is extracted; a folder too long
+// to hold UPDATE.INI's path is refused like a missing member.
+static bool temporaryFolder(char (&folder)[kPathSize]) {
+    DWORD length = GetTempPathA(sizeof folder, folder);
+    return length != 0 && length < sizeof folder;
 }
 
 bool readCorrectedFileList() {
     g_state.updateItemCount = 0;
-    g_state.updateResource = loadResourceBytes(g_state.hInstance, MAKEINTRESOURCEA(IDR_UPDATE_ARCHIVE),
-                                               RT_UPDATE_ARCHIVE, &g_state.updateResourceSize);
-    if (g_state.updateResource == NULL) return false;
-    g_state.updateArchive = openArchive(g_state.updateResource, g_state.updateResourceSize);
-    if (g_state.updateArchive == NULL) return false;
-    g_state.updateEntries = g_state.updateArchive + kArchiveHeaderSize;
+    uint32_t size = 0;
+    const uint8_t* bytes = loadUpdateResource(&size);
+    if (bytes == NULL) return false;
+    OpenedArchive archive;
+    if (!openUpdateArchive(bytes, size, &archive)) return false;
     char tempFolder[kPathSize];
-    DWORD length = GetTempPathA(sizeof tempFolder, tempFolder);
-    bool extracted = length != 0 && length < sizeof tempFolder && copyText(g_state.updateIniPath, tempFolder) &&
-                     joinPath(g_state.updateIniPath, "UPDATE.INI") && archiveHoldsMember("UPDATE.INI") &&
-                     extractArchiveMember("UPDATE.INI", g_state.updateIniPath);
-    if (extracted) collectUpdateItems();
+    char iniPath[kPathSize];
+    bool extracted = temporaryFolder(tempFolder) && archiveHoldsMember(archive, "UPDATE.INI") &&
+                     extractUpdateIni(archive, tempFolder, iniPath);
+    if (extracted) g_state.updateItemCount = collectUpdateItems(iniPath, g_state.selectedType, g_state.updateItems);
     // The update step opens the archive afresh.
-    GlobalFree(g_state.updateArchive);
-    g_state.updateArchive = NULL;
-    g_state.updateEntries = NULL;
+    GlobalFree(archive.directory);
     return extracted;
 }
 
 int applyEmbeddedUpdate() {
-    g_state.updateResource = loadResourceBytes(g_state.hInstance, MAKEINTRESOURCEA(IDR_UPDATE_ARCHIVE),
-                                               RT_UPDATE_ARCHIVE, &g_state.updateResourceSize);
-    if (g_state.updateResource == NULL) {
+    uint32_t size = 0;
+    const uint8_t* bytes = loadUpdateResource(&size);
+    if (bytes == NULL) {
         showSetupError("UPDATE.ZR4 not found");
         return 0;
     }
-    g_state.updateArchive = openArchive(g_state.updateResource, g_state.updateResourceSize);
-    if (g_state.updateArchive == NULL) {
+    OpenedArchive archive;
+    if (!openUpdateArchive(bytes, size, &archive)) {
         showSetupError("RESOURCE READ ERROR");
         return 0;
     }
-    g_state.updateEntries = g_state.updateArchive + kArchiveHeaderSize;
 
-    // A temporary folder too long to hold UPDATE.INI's path is refused
-    // like a missing member.
     char tempFolder[kPathSize];
-    DWORD length = GetTempPathA(sizeof tempFolder, tempFolder);
-    if (length == 0 || length >= sizeof tempFolder || !copyText(g_state.updateIniPath, tempFolder) ||
-        !joinPath(g_state.updateIniPath, "UPDATE.INI") || !extractArchiveMember("UPDATE.INI", g_state.updateIniPath)) {
+    char iniPath[kPathSize];
+    if (!temporaryFolder(tempFolder) || !extractUpdateIni(archive, tempFolder, iniPath)) {
         showSetupError("UPDATE.INI not found at UPDATE.ZR4");
         return 0;
     }
 
-    bool overwriteOnly = overwriteOnlyIsOn();
-    collectUpdateItems();
+    bool overwriteOnly = overwriteOnlyIsOn(iniPath);
+    g_state.updateItemCount = collectUpdateItems(iniPath, g_state.selectedType, g_state.updateItems);
 
     for (int i = 0; i < g_state.updateItemCount; ++i) {
         const UpdateItem& item = g_state.updateItems[i];
@@ -73,7 +89,7 @@ int applyEmbeddedUpdate() {
             DWORD attributes = GetFileAttributesA(destination);
             if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
         }
-        if (!composed || !extractArchiveMember(item.path + item.nameOffset, destination)) {
+        if (!composed || !extractArchiveMember(archive, item.path + item.nameOffset, destination)) {
             showSetupError(kWriteFailedText);
             return 0;
         }

@@ -1,8 +1,12 @@
-// The parts of the embedded update step that read UPDATE.INI, apart from
-// the archive and the files they are applied to.
+// The parts of the embedded update step that the disc checker shares: the
+// opening of the update archive with its UPDATE.INI, and the reading of
+// UPDATE.INI, apart from the files they are applied to.
 #pragma once
 
 #include <stdint.h>
+
+#include "archive/archive_reader.h"
+#include "config/setup_state.h"
 
 // nameOffset of an item whose value is too long for a path of 260 bytes: its
 // path is left empty, and the item is refused where it would be written.
@@ -12,9 +16,19 @@ enum : int32_t { kUpdateItemTooLong = -1 };
 // backslash, 0 when there is none.
 int32_t memberNameOffset(const char* path);
 
-// Fills updateItems and updateItemCount from UpdateFile00 on in the file at
-// updateIniPath, for selectedType.
-void collectUpdateItems();
+// Fills items from UpdateFile00 on in the UPDATE.INI at iniPath, for the
+// installation type type (0 to 2), and returns how many it filled.
+int32_t collectUpdateItems(const char* iniPath, int32_t type, UpdateItem (&items)[kMaxUpdateItems]);
 
-// The OverwriteOnly setting of the file at updateIniPath.
-bool overwriteOnlyIsOn();
+// The OverwriteOnly setting of the UPDATE.INI at iniPath.
+bool overwriteOnlyIsOn(const char* iniPath);
+
+// The update archive of size bytes at bytes (null: there is none) opened
+// into archive. False when there are no bytes or its directory cannot be
+// read; shows no message.
+bool openUpdateArchive(const uint8_t* bytes, uint32_t size, OpenedArchive* archive);
+
+// The archive's UPDATE.INI extracted into folder; iniPath is where it
+// went. False when its path would not fit, or after the box of the
+// extraction (extractArchiveMember) when it cannot be extracted.
+bool extractUpdateIni(const OpenedArchive& archive, const char* folder, char (&iniPath)[kPathSize]);

@@ -1,17 +1,17 @@
 #include "install/install.h"
 
-#include "config/setup_state.h"
+#include "common/seams.h"
 
 // GetDiskFreeSpaceExA is looked up at run time: the oldest systems the game
 // supports lack it, and their GetDiskFreeSpaceA is the only answer there.
 static bool lookUpGetDiskFreeSpaceEx(HMODULE* loaded) {
     *loaded = NULL;
-    if (g_state.getDiskFreeSpaceExLookedUp) return g_state.getDiskFreeSpaceEx != NULL;
+    if (g_seams.getDiskFreeSpaceExLookedUp) return g_seams.getDiskFreeSpaceEx != NULL;
     *loaded = LoadLibraryA("kernel32.dll");
     if (*loaded == NULL) return false;
-    g_state.getDiskFreeSpaceEx = (GetDiskFreeSpaceExAProc)(void*)GetProcAddress(*loaded, "GetDiskFreeSpaceExA");
-    g_state.getDiskFreeSpaceExLookedUp = true;
-    return g_state.getDiskFreeSpaceEx != NULL;
+    g_seams.getDiskFreeSpaceEx = (GetDiskFreeSpaceExAProc)(void*)GetProcAddress(*loaded, "GetDiskFreeSpaceExA");
+    g_seams.getDiskFreeSpaceExLookedUp = true;
+    return g_seams.getDiskFreeSpaceEx != NULL;
 }
 
 static bool queryClusterFreeSpace(const char* root, uint64_t* freeAvailable, uint64_t* totalBytes,
@@ -30,7 +30,7 @@ bool queryFreeSpace(const char* root, uint64_t* freeAvailable, uint64_t* totalBy
     bool found = false;
     if (lookUpGetDiskFreeSpaceEx(&loaded)) {
         ULARGE_INTEGER available, total, free;
-        if (g_state.getDiskFreeSpaceEx(root, &available, &total, &free)) {
+        if (g_seams.getDiskFreeSpaceEx(root, &available, &total, &free)) {
             *freeAvailable = available.QuadPart;
             *totalBytes = total.QuadPart;
             if (totalFree != NULL) *totalFree = free.QuadPart;

@@ -53,7 +53,7 @@ HRESULT addGameToExplorer(GUID* instanceId) {
     char definitionPath[kPathSize];
     BSTR installDirString = NULL;
     BSTR definitionString = NULL;
-    if (!composeInstallDir(installDir) || !copyText(definitionPath, installDir) ||
+    if (!composeInstallDir(installDir, g_state.installRoot, g_state.config) || !copyText(definitionPath, installDir) ||
         !joinPath(definitionPath, kGameDefinitionFile)) {
         result = HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE);
     } else {
@@ -117,7 +117,8 @@ void createPlayTask(HWND dialog) {
     // takes them away again.
     makeRecordedDirectoryTree(linkPath);
     char target[kPathSize];
-    if (!joinPath(linkPath, "Play.lnk") || !composeInstallDir(target) || !joinPath(target, g_state.config.GameExe))
+    if (!joinPath(linkPath, "Play.lnk") || !composeInstallDir(target, g_state.installRoot, g_state.config) ||
+        !joinPath(target, g_state.config.GameExe))
         return;
     if (SUCCEEDED(createLinkShortcut(linkPath, "プレイ", target, NULL))) recordMadeItem(linkPath);
 }

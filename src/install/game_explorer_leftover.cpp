@@ -127,7 +127,7 @@ static void findUnkeptIn(HKEY scope, const WCHAR* installDir, const WCHAR* defin
 void removeUnkeptRegistrations() {
     char installDir[kPathSize], definitionPath[kPathSize];
     WCHAR wideInstallDir[kPathSize], wideDefinitionPath[kPathSize];
-    if (!composeInstallDir(installDir) || !copyText(definitionPath, installDir) ||
+    if (!composeInstallDir(installDir, g_state.installRoot, g_state.config) || !copyText(definitionPath, installDir) ||
         !joinPath(definitionPath, kGameDefinitionFile) ||
         MultiByteToWideChar(CP_ACP, 0, installDir, -1, wideInstallDir, kPathSize) == 0 ||
         MultiByteToWideChar(CP_ACP, 0, definitionPath, -1, wideDefinitionPath, kPathSize) == 0)
@@ -210,8 +210,8 @@ void removeUnnamedPlayTasks() {
     char folder[kPathSize] = {};
     char target[kPathSize];
     if (!SHGetSpecialFolderPathA(NULL, folder, CSIDL_LOCAL_APPDATA, FALSE) ||
-        !joinPath(folder, "Microsoft\\Windows\\GameExplorer") || !composeInstallDir(target) ||
-        !joinPath(target, g_state.config.GameExe))
+        !joinPath(folder, "Microsoft\\Windows\\GameExplorer") ||
+        !composeInstallDir(target, g_state.installRoot, g_state.config) || !joinPath(target, g_state.config.GameExe))
         return;
     char pattern[kPathSize];
     if (!copyText(pattern, folder) || !joinPath(pattern, "*")) return;

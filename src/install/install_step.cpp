@@ -58,7 +58,8 @@ static bool checkDestination(HWND dialog, uint64_t typeSize, uint32_t longestLan
     // The same for the deepest file or folder the copy would make, which
     // like every path must leave room for its two NULs: else the whole copy
     // ran, failed on it and was rolled back.
-    if (g_state.installRoot[1] != ':' || g_state.installRoot[2] != '\\' || !composeInstallDir(installDir) ||
+    if (g_state.installRoot[1] != ':' || g_state.installRoot[2] != '\\' ||
+        !composeInstallDir(installDir, g_state.installRoot, g_state.config) ||
         (longestLanding > 0 && strlen(installDir) + 1 + longestLanding > kPathSize - 2)) {
         stopOnPage(kInvalidPathText);
         return false;
@@ -180,7 +181,7 @@ void runInstallStep(HWND dialog) {
     if (!checkDestination(dialog, type != NULL ? type->size : 0, type != NULL ? type->longestLanding : 0)) return;
 
     char installDir[kPathSize];
-    composeInstallDir(installDir);
+    composeInstallDir(installDir, g_state.installRoot, g_state.config);
     // Decided once, before the first copy: only a folder that did not exist
     // then and that the copying made may be deleted after a failure.
     bool installDirExisted = GetFileAttributesA(installDir) != INVALID_FILE_ATTRIBUTES;

@@ -30,7 +30,7 @@ bool writeProductKey() {
     // Every path is composed before the key is touched, so that one that
     // would not fit refuses the whole record instead of leaving half of it.
     if (!formatText(subkey, "Software\\%s\\%s", config.CompanyName, config.GameDir)) return false;
-    if (!composeInstallDir(installDir)) return false;
+    if (!composeInstallDir(installDir, g_state.installRoot, g_state.config)) return false;
     if (!copyText(dataPath, g_state.localAppDataPath[0] != '\0' ? g_state.localAppDataPath : installDir)) return false;
     // Joining the empty component adds the one trailing backslash.
     if (!joinPath(dataPath, "")) return false;
@@ -96,7 +96,9 @@ bool writeUninstallKey() {
     char subkey[kMessageSize];
     char uninstaller[kPathSize];
     if (!formatText(subkey, kUninstallKeyFormat, config.GameDir)) return false;
-    if (!composeInstallDir(uninstaller) || !joinPath(uninstaller, config.UninstExe)) return false;
+    if (!composeInstallDir(uninstaller, g_state.installRoot, g_state.config) ||
+        !joinPath(uninstaller, config.UninstExe))
+        return false;
     // Windows runs this value as a command line: unquoted, a path with
     // blanks (C:\Program Files\...) would start C:\Program.exe if present.
     char command[kPathSize + 2];

@@ -54,7 +54,7 @@ void removeInstallDirectory() {
     // this run's copying created is ever deleted; runInstallStep records
     // that in installDirCreatedByCopy.
     char installDir[kPathSize];
-    if (g_state.installDirCreatedByCopy && composeInstallDir(installDir)) {
+    if (g_state.installDirCreatedByCopy && composeInstallDir(installDir, g_state.installRoot, g_state.config)) {
         SHFILEOPSTRUCTA operation = {};
         operation.wFunc = FO_DELETE;
         operation.pFrom = installDir;

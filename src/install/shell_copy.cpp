@@ -1,11 +1,12 @@
 #include "install/install.h"
 
+#include "common/seams.h"
 #include "config/setup_state.h"
 
 #include <shellapi.h>
 
 int runShellFileOperation(SHFILEOPSTRUCTA* operation) {
-    if (g_state.shellFileOperation != NULL) return g_state.shellFileOperation(operation);
+    if (g_seams.shellFileOperation != NULL) return g_seams.shellFileOperation(operation);
     return SHFileOperationA(operation);
 }
 

@@ -207,7 +207,8 @@ static bool createShortcut(const ShortcutSpec& shortcut) {
     char installDir[kPathSize];
     char targetPath[kPathSize];
     char iconPath[kPathSize];
-    if (!composeInstallDir(installDir) || !copyText(targetPath, installDir) || !joinPath(targetPath, shortcut.target))
+    if (!composeInstallDir(installDir, g_state.installRoot, g_state.config) || !copyText(targetPath, installDir) ||
+        !joinPath(targetPath, shortcut.target))
         return false;
     bool hasIcon = shortcut.icon[0] != '\0';
     if (hasIcon && (!copyText(iconPath, installDir) || !joinPath(iconPath, shortcut.icon))) return false;

@@ -20,8 +20,8 @@ int32_t memberNameOffset(const char* path) {
     return lastBackslash + 1;
 }
 
-void collectUpdateItems() {
-    g_state.updateItemCount = 0;
+int32_t collectUpdateItems(const char* iniPath, int32_t type, UpdateItem (&items)[kMaxUpdateItems]) {
+    int32_t count = 0;
     for (int i = 0; i < kMaxUpdateItems; ++i) {
         char key[16];
         if (!formatText(key, "UpdateFile%02i", i)) break;
@@ -29,28 +29,29 @@ void collectUpdateItems() {
         // not fit one is seen whole and refused rather than cut short into
         // the name of some other file.
         char value[kMessageSize];
-        if (!readIniString("UPDATE", key, value, sizeof value, g_state.updateIniPath)) break;
+        if (!readIniString("UPDATE", key, value, sizeof value, iniPath)) break;
         const char* path = value;
         if (value[1] == ',') {
             // A prefix byte that is not one of the digits 0 to 2 never
-            // matches: selectedType is always one of them.
-            if (value[0] - '0' != g_state.selectedType) continue;
+            // matches: the type is always one of them.
+            if (value[0] - '0' != type) continue;
             path = value + 2;
         }
-        UpdateItem& item = g_state.updateItems[g_state.updateItemCount];
+        UpdateItem& item = items[count];
         if (copyText(item.path, path)) {
             item.nameOffset = memberNameOffset(item.path);
         } else {
             item.path[0] = '\0';
             item.nameOffset = kUpdateItemTooLong;
         }
-        ++g_state.updateItemCount;
+        ++count;
     }
+    return count;
 }
 
-bool overwriteOnlyIsOn() {
+bool overwriteOnlyIsOn(const char* iniPath) {
     char value[kPathSize];
-    if (!readIniString("UPDATE", "OverwriteOnly", value, sizeof value, g_state.updateIniPath)) return false;
+    if (!readIniString("UPDATE", "OverwriteOnly", value, sizeof value, iniPath)) return false;
     // The decimal reading is not 0 exactly when one of its digits is not:
     // looking at the digits rather than converting them keeps a long number
     // from wrapping round to 0.

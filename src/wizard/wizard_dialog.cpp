@@ -19,7 +19,7 @@ void setInfoText(const char* format, ...) {
 }
 
 // The automatic Next is posted, not handled at once, so that it arrives
-// after pageStep and busy have been brought up to date.
+// after pageStep and stepsInProgress have been brought up to date.
 static void postNext(HWND dialog) {
     PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, 0), 0);
 }
@@ -28,8 +28,8 @@ static void postNext(HWND dialog) {
 // destination page, 2 the install step, 3 the end. Back goes two steps
 // back first; from the first pages that leaves a step that does nothing.
 static void stepWizard(HWND dialog, bool back) {
-    if (g_state.busy) return;
-    g_state.busy = 1;
+    if (g_state.stepsInProgress) return;
+    g_state.stepsInProgress = 1;
     setInfoText("");
     if (back) g_state.pageStep -= 2;
     switch (g_state.pageStep) {
@@ -41,7 +41,7 @@ static void stepWizard(HWND dialog, bool back) {
     }
     if (g_state.autoAdvance) postNext(dialog);
     g_state.pageStep += 1;
-    g_state.busy -= 1;
+    g_state.stepsInProgress -= 1;
 }
 
 static void selectType(HWND dialog, int32_t index) {
@@ -67,7 +67,7 @@ static void updateDestinationPreview(HWND dialog) {
 static void handleCommand(HWND dialog, int id) {
     // The install step answers the wizard's messages while the shell copies:
     // no command of the wizard may act in the middle of a step.
-    if (g_state.busy) return;
+    if (g_state.stepsInProgress) return;
     switch (id) {
     case IDOK: stepWizard(dialog, false); break;
     case IDC_BACK: stepWizard(dialog, true); break;
@@ -76,7 +76,7 @@ static void handleCommand(HWND dialog, int id) {
     // button is disabled (as on the finish page, where a cancel would throw
     // a completed installation away), so a disabled button means no cancel.
     case IDCANCEL:
-        if (!g_state.busy && IsWindowEnabled(GetDlgItem(dialog, IDCANCEL))) EndDialog(dialog, -1);
+        if (!g_state.stepsInProgress && IsWindowEnabled(GetDlgItem(dialog, IDCANCEL))) EndDialog(dialog, -1);
         break;
     case IDC_BROWSE: browseForInstallRoot(dialog); break;
     case IDC_TYPE0: selectType(dialog, 0); break;
@@ -106,7 +106,7 @@ INT_PTR CALLBACK wizardDialogProc(HWND dialog, UINT message, WPARAM wParam, LPAR
         // No initial focus from the dialog manager.
         return FALSE;
     case WM_SETCURSOR:
-        if (!g_state.busy) return FALSE;
+        if (!g_state.stepsInProgress) return FALSE;
         SetCursor(LoadCursorA(NULL, IDC_WAIT));
         // A dialog procedure's answer to the control that asked goes
         // through DWLP_MSGRESULT; without it the control would put its own

@@ -1,6 +1,7 @@
 #include "wizard/wizard.h"
 
 #include "common/common.h"
+#include "config/config.h"
 #include "install/copy_progress.h"
 #include "install/install.h"
 #include "resource_ids.h"
@@ -13,7 +14,6 @@ const int32_t typeRadioIds[kMaxInstallTypes] = {IDC_TYPE0, IDC_TYPE1, IDC_TYPE2}
 static const char kDestinationPrompt[] = "インストール先を指定して下さい";
 // Past any text, so that the whole destination is selected.
 static const LPARAM kSelectionEnd = 0x01000100;
-static const WPARAM kDestinationLimit = 260;
 static const int kDrawRange = 32768;
 
 // A control that loses its place while it has the keyboard focus hands
@@ -42,14 +42,8 @@ static void setButtons(HWND dialog, bool backEnabled) {
     enableControl(dialog, IDC_BACK, backEnabled);
 }
 
-static int32_t configuredTypeCount() {
-    int32_t count = g_state.config.InstallSelects;
-    if (count < 0) return 0;
-    return count < kMaxInstallTypes ? count : kMaxInstallTypes;
-}
-
 static void showTypeButtons(HWND dialog, bool show) {
-    for (int32_t i = 0; i < configuredTypeCount(); ++i) showControl(dialog, typeRadioIds[i], show);
+    for (int32_t i = 0; i < offeredTypeCount(g_state.config); ++i) showControl(dialog, typeRadioIds[i], show);
 }
 
 static void showDestinationControls(HWND dialog, bool show) {
@@ -107,7 +101,7 @@ bool formatTypeLabel(const InstallType& type, char (&label)[kMessageSize]) {
 bool showWelcomePage(HWND dialog) {
     const SetupConfig& config = g_state.config;
     g_state.mainWindow = dialog;
-    g_state.busy = 0;
+    g_state.stepsInProgress = 0;
     g_state.pageStep = 0;
     g_state.selectedType = initialSelectedType(config);
     g_state.installDirectX = false;
@@ -121,7 +115,7 @@ bool showWelcomePage(HWND dialog) {
     if (!SHGetSpecialFolderPathA(dialog, g_state.localAppDataPath, CSIDL_LOCAL_APPDATA, TRUE))
         g_state.localAppDataPath[0] = '\0';
 
-    for (int32_t i = 0; i < configuredTypeCount(); ++i) {
+    for (int32_t i = 0; i < offeredTypeCount(g_state.config); ++i) {
         char label[kMessageSize];
         if (formatTypeLabel(config.installTypes[i], label)) SetDlgItemTextA(dialog, typeRadioIds[i], label);
     }
@@ -159,7 +153,7 @@ void showDestinationPage(HWND dialog) {
     findDefaultInstallRoot();
     copyText(g_state.installRoot, g_state.defaultInstallRoot);
     HWND edit = GetDlgItem(dialog, IDC_DEST_EDIT);
-    SendMessageA(edit, EM_LIMITTEXT, kDestinationLimit, 0);
+    SendMessageA(edit, EM_LIMITTEXT, kPathSize, 0);
     // Setting the text fires EN_CHANGE, which fills the preview.
     SetWindowTextA(edit, g_state.installRoot);
     SendMessageA(edit, EM_SETSEL, 0, kSelectionEnd);

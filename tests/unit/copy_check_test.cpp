@@ -1,7 +1,7 @@
 // The check after each item's copy, and the making of a file in place of
 // whatever stands at its name.
 #include "common/common.h"
-#include "config/setup_state.h"
+#include "common/seams.h"
 #include "install/install.h"
 #include "file_text.h"
 
@@ -212,9 +212,9 @@ struct BrokenListing {
     }
     explicit BrokenListing(int entries) {
         entriesLeft() = entries;
-        g_state.findNextFile = next;
+        g_seams.findNextFile = next;
     }
-    ~BrokenListing() { g_state.findNextFile = NULL; }
+    ~BrokenListing() { g_seams.findNextFile = NULL; }
 };
 
 TEST_F(CopyArrivedWhole, AListingThatBreaksOffIsNeverTakenForAWholeOne) {

@@ -4,6 +4,7 @@
 // error mode in force at each probe through the probe's seam.
 #include "app/app.h"
 #include "common/drive_probe.h"
+#include "common/seams.h"
 #include "config/setup_state.h"
 #include "edition.h"
 #include "install/install.h"
@@ -52,7 +53,7 @@ class QuietProbes : public ::testing::Test {
     }
     void TearDown() override {
         SetErrorMode(previous);
-        g_state.driveProbe = NULL;
+        g_seams.driveProbe = NULL;
     }
     void expectEveryProbeQuiet() {
         for (const Probe& probe : g_probes) EXPECT_EQ(kStartingMode | kQuietDriveErrorMode, probe.mode) << probe.path;
@@ -74,7 +75,7 @@ TEST_F(QuietProbes, TheDriveSearchLooksAtEveryCdDriveWithTheBoxesOffAndRestoresT
             WriteFile(file, ini.data(), (DWORD)ini.size(), &written, NULL);
             CloseHandle(file);
         }
-        g_state.driveProbe = recordProbe;
+        g_seams.driveProbe = recordProbe;
         EXPECT_EQ(found, findSourceDisc());
         EXPECT_EQ(kStartingMode, GetErrorMode()) << "the mode is not restored";
         std::vector<std::string> paths;
@@ -129,7 +130,7 @@ TEST_F(DiscSwapPoll, EveryPollRunsWithTheBoxesOffAndTheModeIsRestoredAfter) {
     // in, so that its files to replace can be looked at), then two polls
     // under prompts.
     g_missingPolls = 3;
-    g_state.driveProbe = fakeDiscCheck;
+    g_seams.driveProbe = fakeDiscCheck;
     MessageBoxCatcher catcher;
     runInstallStep(wizard);
     std::vector<CaughtBox> boxes = catcher.boxes(3);

@@ -48,10 +48,9 @@ class UpdateIni : public ::testing::Test {
         static int serial = 0;
         char temp[MAX_PATH];
         GetTempPathA(sizeof temp, temp);
-        snprintf(g_state.updateIniPath, sizeof g_state.updateIniPath, "%supdate-%lu-%d.ini", temp,
-                 GetCurrentProcessId(), ++serial);
+        snprintf(iniPath_, sizeof iniPath_, "%supdate-%lu-%d.ini", temp, GetCurrentProcessId(), ++serial);
     }
-    void TearDown() override { DeleteFileA(g_state.updateIniPath); }
+    void TearDown() override { DeleteFileA(iniPath_); }
     void startAnotherFile() {
         TearDown();
         SetUp();
@@ -61,18 +60,24 @@ class UpdateIni : public ::testing::Test {
         std::string text = "[SETUP]\r\nUpdateFile00=SETUP.TXT\r\n[UPDATE]\r\n";
         for (const auto& key : keys) text += key.first + "=" + key.second + "\r\n";
         text += "[OTHER]\r\nUpdateFile01=OTHER.TXT\r\n";
-        FILE* file = fopen(g_state.updateIniPath, "wb");
+        FILE* file = fopen(iniPath_, "wb");
         ASSERT_NE(nullptr, file);
         fwrite(text.data(), 1, text.size(), file);
         fclose(file);
     }
 
+    void collect() { count_ = collectUpdateItems(iniPath_, type_, items_); }
     std::vector<std::string> collectedPaths() {
-        collectUpdateItems();
+        collect();
         std::vector<std::string> paths;
-        for (int i = 0; i < g_state.updateItemCount; ++i) paths.push_back(g_state.updateItems[i].path);
+        for (int i = 0; i < count_; ++i) paths.push_back(items_[i].path);
         return paths;
     }
+
+    char iniPath_[MAX_PATH] = {};
+    int32_t type_ = 0;
+    UpdateItem items_[kMaxUpdateItems] = {};
+    int32_t count_ = 0;
 };
 
 std::string keyName(int i) {
@@ -95,13 +100,13 @@ TEST_F(UpdateIni, TypePrefixesSelectItemsForTheChosenTypeOnly) {
                                                             {"B\\ONE.DAT", "ALL.DAT", "12,DIR\\NOT.DAT"},
                                                             {"TWO.DAT", "ALL.DAT", "12,DIR\\NOT.DAT"}};
     for (int type = 0; type < 3; ++type) {
-        g_state.selectedType = type;
+        type_ = type;
         EXPECT_EQ(expected[type], collectedPaths()) << "type " << type;
     }
     // The offset is taken in the path without its prefix.
-    g_state.selectedType = 1;
-    collectUpdateItems();
-    EXPECT_EQ(2, g_state.updateItems[0].nameOffset);
+    type_ = 1;
+    collect();
+    EXPECT_EQ(2, items_[0].nameOffset);
 }
 
 TEST_F(UpdateIni, TheFirstMissingOrEmptyKeyEndsTheList) {
@@ -120,7 +125,7 @@ TEST_F(UpdateIni, TheFirstMissingOrEmptyKeyEndsTheList) {
 
 TEST_F(UpdateIni, ItemsOfAnotherTypeDoNotEndTheList) {
     writeUpdateSection({{"UpdateFile00", "1,A.DAT"}, {"UpdateFile01", "2,B.DAT"}, {"UpdateFile02", "C.DAT"}});
-    g_state.selectedType = 0;
+    type_ = 0;
     EXPECT_EQ((std::vector<std::string>{"C.DAT"}), collectedPaths());
 }
 
@@ -148,13 +153,13 @@ TEST_F(UpdateIni, AValueTooLongForAPathIsMarkedInsteadOfCut) {
     writeUpdateSection({{"UpdateFile00", "DIR\\" + longest.substr(4)},
                         {"UpdateFile01", "0," + tooLong},
                         {"UpdateFile02", "LAST.DAT"}});
-    collectUpdateItems();
-    ASSERT_EQ(3, g_state.updateItemCount);
-    EXPECT_EQ(259u, strlen(g_state.updateItems[0].path));
-    EXPECT_EQ(4, g_state.updateItems[0].nameOffset);
-    EXPECT_STREQ("", g_state.updateItems[1].path);
-    EXPECT_EQ(kUpdateItemTooLong, g_state.updateItems[1].nameOffset);
-    EXPECT_STREQ("LAST.DAT", g_state.updateItems[2].path);
+    collect();
+    ASSERT_EQ(3, count_);
+    EXPECT_EQ(259u, strlen(items_[0].path));
+    EXPECT_EQ(4, items_[0].nameOffset);
+    EXPECT_STREQ("", items_[1].path);
+    EXPECT_EQ(kUpdateItemTooLong, items_[1].nameOffset);
+    EXPECT_STREQ("LAST.DAT", items_[2].path);
 }
 
 TEST_F(UpdateIni, OverwriteOnlyIsOnForANonZeroDecimalReading) {
@@ -173,7 +178,7 @@ TEST_F(UpdateIni, OverwriteOnlyIsOnForANonZeroDecimalReading) {
             writeUpdateSection({{"UpdateFile00", "A.DAT"}});
         else
             writeUpdateSection({{"OverwriteOnly", c.value}});
-        EXPECT_EQ(c.on, overwriteOnlyIsOn()) << (c.value ? c.value : "(no key)");
+        EXPECT_EQ(c.on, overwriteOnlyIsOn(iniPath_)) << (c.value ? c.value : "(no key)");
     }
 }
 

@@ -6,7 +6,7 @@
 // recorded and never slept.
 #pragma once
 
-#include "config/setup_state.h"
+#include "common/seams.h"
 
 #include <functional>
 #include <string>
@@ -51,16 +51,16 @@ struct FileInformationSeam {
     }
     FileInformationSeam() {
         active() = this;
-        g_state.setFileInformation = set;
-        g_state.getFileInformation = get;
-        g_state.pauseWhileHeld = pause;
-        g_state.flushFileBuffers = flush;
+        g_seams.setFileInformation = set;
+        g_seams.getFileInformation = get;
+        g_seams.pauseWhileHeld = pause;
+        g_seams.flushFileBuffers = flush;
     }
     ~FileInformationSeam() {
-        g_state.setFileInformation = NULL;
-        g_state.getFileInformation = NULL;
-        g_state.pauseWhileHeld = NULL;
-        g_state.flushFileBuffers = NULL;
+        g_seams.setFileInformation = NULL;
+        g_seams.getFileInformation = NULL;
+        g_seams.pauseWhileHeld = NULL;
+        g_seams.flushFileBuffers = NULL;
         active() = nullptr;
     }
 };

@@ -82,13 +82,13 @@ TEST(CheckFolderName, NoInstallDirIsMadeOfSuchAName) {
     char installDir[kPathSize];
     for (const char* company : {"Mar*low", "NUL", "Maker\\aux.dat", "Marlow.", "Marlow "}) {
         copyText(g_state.config.CompanyName, company);
-        EXPECT_FALSE(composeInstallDir(installDir)) << company;
+        EXPECT_FALSE(composeInstallDir(installDir, g_state.installRoot, g_state.config)) << company;
     }
     copyText(g_state.config.CompanyName, "Maker");
-    ASSERT_TRUE(composeInstallDir(installDir));
+    ASSERT_TRUE(composeInstallDir(installDir, g_state.installRoot, g_state.config));
     EXPECT_STREQ("C:\\Program Files\\Maker\\Game", installDir);
     copyText(g_state.config.GameDir, "Con.txt");
-    EXPECT_FALSE(composeInstallDir(installDir));
+    EXPECT_FALSE(composeInstallDir(installDir, g_state.installRoot, g_state.config));
 }
 
 } // namespace

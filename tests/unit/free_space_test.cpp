@@ -1,3 +1,4 @@
+#include "common/seams.h"
 #include "config/setup_state.h"
 #include "install/install.h"
 #include "message_box_catcher.h"
@@ -40,14 +41,14 @@ class QueryFreeSpace : public ::testing::Test {
 TEST_F(QueryFreeSpace, LooksUpTheExtendedQueryOnceAndKeepsItForTheRun) {
     uint64_t available = kUntouched, total = kUntouched, free = kUntouched;
     ASSERT_TRUE(queryFreeSpace("C:", &available, &total, &free));
-    EXPECT_TRUE(g_state.getDiskFreeSpaceExLookedUp);
+    EXPECT_TRUE(g_seams.getDiskFreeSpaceExLookedUp);
     EXPECT_EQ((void*)GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetDiskFreeSpaceExA"),
-              (void*)g_state.getDiskFreeSpaceEx);
+              (void*)g_seams.getDiskFreeSpaceEx);
     EXPECT_GT(total, 0u);
     EXPECT_LE(available, total);
 
     // A later call uses the stored address and does not look it up again.
-    g_state.getDiskFreeSpaceEx = fakeGetDiskFreeSpaceEx;
+    g_seams.getDiskFreeSpaceEx = fakeGetDiskFreeSpaceEx;
     ASSERT_TRUE(queryFreeSpace("C:", &available, &total, &free));
     EXPECT_EQ(1, g_exCalls);
     EXPECT_EQ(0x123456789ull, available);
@@ -62,8 +63,8 @@ TEST_F(QueryFreeSpace, FallsBackToClustersWhenTheExtendedQueryIsMissingOrFails) 
 
     for (bool missing : {true, false}) {
         SCOPED_TRACE(missing ? "function missing" : "function fails");
-        g_state.getDiskFreeSpaceExLookedUp = true;
-        g_state.getDiskFreeSpaceEx = missing ? NULL : fakeGetDiskFreeSpaceEx;
+        g_seams.getDiskFreeSpaceExLookedUp = true;
+        g_seams.getDiskFreeSpaceEx = missing ? NULL : fakeGetDiskFreeSpaceEx;
         g_exAnswer = FALSE;
         uint64_t available = kUntouched, total = kUntouched, free = kUntouched;
         ASSERT_TRUE(queryFreeSpace("C:", &available, &total, &free));
@@ -76,8 +77,8 @@ TEST_F(QueryFreeSpace, FallsBackToClustersWhenTheExtendedQueryIsMissingOrFails) 
 
 TEST_F(QueryFreeSpace, TotalFreeIsOptional) {
     for (bool extended : {true, false}) {
-        g_state.getDiskFreeSpaceExLookedUp = true;
-        g_state.getDiskFreeSpaceEx = extended ? fakeGetDiskFreeSpaceEx : NULL;
+        g_seams.getDiskFreeSpaceExLookedUp = true;
+        g_seams.getDiskFreeSpaceEx = extended ? fakeGetDiskFreeSpaceEx : NULL;
         uint64_t available = kUntouched, total = kUntouched;
         EXPECT_TRUE(queryFreeSpace("C:", &available, &total, NULL));
         EXPECT_NE(kUntouched, available);
@@ -90,7 +91,7 @@ TEST_F(QueryFreeSpace, FailureLeavesTheOutputsUnchanged) {
     for (bool extended : {true, false}) {
         SCOPED_TRACE(extended ? "extended" : "clusters");
         resetSetupState();
-        if (!extended) g_state.getDiskFreeSpaceExLookedUp = true;
+        if (!extended) g_seams.getDiskFreeSpaceExLookedUp = true;
         uint64_t available = kUntouched, total = kUntouched, free = kUntouched;
         EXPECT_FALSE(queryFreeSpace("Q:", &available, &total, &free));
         EXPECT_EQ(kUntouched, available);
@@ -105,8 +106,8 @@ class SpaceCheck : public QueryFreeSpace {
   protected:
     void SetUp() override {
         QueryFreeSpace::SetUp();
-        g_state.getDiskFreeSpaceExLookedUp = true;
-        g_state.getDiskFreeSpaceEx = fakeGetDiskFreeSpaceEx;
+        g_seams.getDiskFreeSpaceExLookedUp = true;
+        g_seams.getDiskFreeSpaceEx = fakeGetDiskFreeSpaceEx;
         strcpy(g_state.setupCaption, "space test");
         strcpy(g_state.sourceRoot, "C:\\");
         strcpy(g_state.config.CompanyName, "SpaceMaker");

@@ -9,6 +9,7 @@
 #include "app/app.h"
 #include "common/common.h"
 #include "common/player_start.h"
+#include "common/seams.h"
 #include "config/config.h"
 #include "config/setup_state.h"
 #include "install/install.h"
@@ -105,9 +106,9 @@ class StartForPlayer : public ::testing::Test {
   protected:
     void SetUp() override {
         resetSetupState();
-        g_state.runsElevated = fakeElevation;
-        g_state.startThroughDesktopShell = recordShellStart;
-        g_state.createProcess = recordDirectStart;
+        g_seams.runsElevated = fakeElevation;
+        g_seams.startThroughDesktopShell = recordShellStart;
+        g_seams.createProcess = recordDirectStart;
         g_elevated = true;
         g_shellAnswer = S_OK;
         g_shellStarts.clear();

@@ -2,6 +2,7 @@
 // that the copy would replace: which item a held file stops, where each
 // item's files land, and which items wait for their disc.
 #include "common/common.h"
+#include "common/seams.h"
 #include "config/setup_state.h"
 #include "install/install.h"
 #include "file_text.h"
@@ -52,11 +53,11 @@ class FilesToReplace : public ::testing::Test {
         pausesWhileHeld = 0;
         letGoAtPause = INVALID_HANDLE_VALUE;
         letGoAfter = 0;
-        g_state.pauseWhileHeld = countPause;
+        g_seams.pauseWhileHeld = countPause;
     }
     void TearDown() override {
         if (letGoAtPause != INVALID_HANDLE_VALUE) CloseHandle(letGoAtPause);
-        g_state.pauseWhileHeld = NULL;
+        g_seams.pauseWhileHeld = NULL;
         std::string list = base_ + '\0';
         SHFILEOPSTRUCTA operation = {};
         operation.wFunc = FO_DELETE;

@@ -365,14 +365,13 @@ TEST_P(ReadListItemTest, SplitsItemsAndDiscPrefixes) {
     const ListCase& c = GetParam();
     char value[64] = {};
     strcpy(value, c.value);
-    g_state.currentDiscNumber = 0;
-    ListCursor cursor = {value, false};
+    ListCursor cursor = {value, false, 0};
     std::vector<std::string> items;
     std::vector<int> discs;
     char item[kPathSize];
     while (readListItem(item, &cursor)) {
         items.push_back(item);
-        discs.push_back(g_state.currentDiscNumber);
+        discs.push_back(cursor.discNumber);
         ASSERT_LT(items.size(), 10u);
     }
     EXPECT_EQ(c.items, items);
@@ -394,7 +393,7 @@ TEST(ReadListItemBounds, AValueThatFillsItsBufferEndsAfterItsLastItem) {
     char value[20] = {};
     memset(value, 'a', 19);
     value[9] = ',';
-    ListCursor cursor = {value, false};
+    ListCursor cursor = {value, false, 0};
     char item[kPathSize];
     ASSERT_TRUE(readListItem(item, &cursor));
     EXPECT_STREQ("aaaaaaaaa", item);

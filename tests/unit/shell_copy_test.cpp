@@ -1,4 +1,5 @@
 #include "common/common.h"
+#include "common/seams.h"
 #include "config/setup_state.h"
 #include "install/copy_progress.h"
 #include "install/install.h"
@@ -183,7 +184,7 @@ TEST_P(CopyWithShellCall, MadeOnAWorkerWhileTheWizardAnswersWithTheSameFlagsOwne
     ShellOperationRecorder shell;
     shell.result = c.shellResult;
     shell.abort = c.aborted;
-    g_state.shellFileOperation = observeWorkerCall;
+    g_seams.shellFileOperation = observeWorkerCall;
     workerCall() = {};
     WizardStandIn wizard("");
     std::string from = oneEntryList("D:\\GAME"), to = oneEntryList("C:\\Program Files\\Maker\\Game");

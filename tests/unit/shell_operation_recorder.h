@@ -3,7 +3,8 @@
 // owner and both path lists with their terminating NULs.
 #pragma once
 
-#include "config/setup_state.h"
+#include "common/seams.h"
+#include "common/sizes.h"
 
 #include <shellapi.h>
 
@@ -47,10 +48,10 @@ struct ShellOperationRecorder {
     }
     ShellOperationRecorder() {
         active() = this;
-        g_state.shellFileOperation = record;
+        g_seams.shellFileOperation = record;
     }
     ~ShellOperationRecorder() {
-        g_state.shellFileOperation = NULL;
+        g_seams.shellFileOperation = NULL;
         active() = nullptr;
     }
 };

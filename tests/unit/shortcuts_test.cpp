@@ -1,4 +1,5 @@
 #include "common/common.h"
+#include "common/seams.h"
 #include "config/setup_state.h"
 #include "install/install.h"
 #include "file_text.h"
@@ -261,7 +262,7 @@ TEST_F(StartMenuShortcuts, AHeldEarlierShortcutFailsTheStepAfterTheWait) {
             CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING, 0, NULL);
         ASSERT_NE(INVALID_HANDLE_VALUE, holder);
         pausesWhileHeld = 0;
-        g_state.pauseWhileHeld = countPause;
+        g_seams.pauseWhileHeld = countPause;
         g_state.config.Shortcuts = 0;
         if (strcmp(kind, "Web.url") == 0)
             addShortcut("http://example.com/", "Web", "");
@@ -271,7 +272,7 @@ TEST_F(StartMenuShortcuts, AHeldEarlierShortcutFailsTheStepAfterTheWait) {
         EXPECT_GT(pausesWhileHeld, 10u) << "not waited for";
         CloseHandle(holder);
         EXPECT_EQ("old shortcut", readFile(path));
-        g_state.pauseWhileHeld = NULL;
+        g_seams.pauseWhileHeld = NULL;
     }
 }
 

@@ -1,4 +1,5 @@
 #include "app/app.h"
+#include "common/seams.h"
 #include "config/setup_state.h"
 
 #include <gtest/gtest.h>
@@ -73,11 +74,11 @@ TEST(DirectXLibraryLoad, AsksForTheFullPathBesideTheSetupThenTheSystemFolderOnly
         resetSetupState();
         g_asked.clear();
         g_loadable = c.loadable;
-        g_state.loadLibrary = recordLoad;
+        g_seams.loadLibrary = recordLoad;
         // What loads here has no DirectXSetupA: the result is that of a
         // missing library.
         EXPECT_EQ(DSETUPERR_UNKNOWNOS, runDirectXSetup(NULL, root, 0));
-        g_state.loadLibrary = NULL;
+        g_seams.loadLibrary = NULL;
         EXPECT_EQ(c.asked, g_asked);
     }
 }

@@ -4,6 +4,7 @@
 // stands in for ExitWindowsEx and reads the token at the moment of the
 // request.
 #include "app/app.h"
+#include "common/seams.h"
 #include "config/setup_state.h"
 
 #include <gtest/gtest.h>
@@ -64,9 +65,9 @@ TEST(RestartWindows, RequestsARebootWithTheShutdownPrivilegeEnabled) {
     ASSERT_TRUE(setShutdownPrivilege(0));
     ASSERT_EQ(Privilege::Disabled, shutdownPrivilege()) << "the token should hold the privilege, disabled";
     g_requests.clear();
-    g_state.exitWindows = recordRequest;
+    g_seams.exitWindows = recordRequest;
     restartWindows();
-    g_state.exitWindows = NULL;
+    g_seams.exitWindows = NULL;
     ASSERT_EQ(1u, g_requests.size());
     EXPECT_EQ((UINT)EWX_REBOOT, g_requests[0].flags);
     EXPECT_EQ(0u, g_requests[0].reason);

@@ -2,6 +2,7 @@
 // openArchive, extraction with its messages, free-space check, read-only
 // and folder destinations, and file times. Runs under Wine.
 #include "archive/archive_reader.h"
+#include "common/seams.h"
 #include "config/setup_state.h"
 
 #include <gtest/gtest.h>
@@ -262,7 +263,7 @@ TEST(OpenArchive, RefusesWhatIsNoArchiveOrReachesOutsideIt) {
     EXPECT_EQ(openArchive(folder.file("MISSING.ZR4").c_str(), 0), nullptr);
 }
 
-// The open archive of a run, as the update step keeps it in g_state.
+// An archive opened from its bytes, as the update step opens its own.
 class ExtractArchiveMember : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -271,19 +272,19 @@ class ExtractArchiveMember : public ::testing::Test {
         open(archiveOf(sampleMembers(), false));
     }
     void TearDown() override {
-        if (g_state.updateArchive != NULL) GlobalFree(g_state.updateArchive);
+        if (opened_.directory != NULL) GlobalFree(opened_.directory);
     }
     void open(Bytes archive) {
-        if (g_state.updateArchive != NULL) GlobalFree(g_state.updateArchive);
+        if (opened_.directory != NULL) GlobalFree(opened_.directory);
         archive_ = std::move(archive);
-        g_state.updateResource = archive_.data();
-        g_state.updateResourceSize = (uint32_t)archive_.size();
-        g_state.updateArchive = openArchive(archive_.data(), (uint32_t)archive_.size());
-        ASSERT_NE(g_state.updateArchive, nullptr);
-        g_state.updateEntries = g_state.updateArchive + 16;
+        opened_.bytes = archive_.data();
+        opened_.size = (uint32_t)archive_.size();
+        opened_.directory = openArchive(archive_.data(), (uint32_t)archive_.size());
+        ASSERT_NE(opened_.directory, nullptr);
     }
 
     Bytes archive_;
+    OpenedArchive opened_ = {};
     TempFolder folder_;
 };
 
@@ -303,7 +304,7 @@ TEST_F(ExtractArchiveMember, WritesTheMemberWithItsTimeWhateverTheCaseOfTheName)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.request);
         std::string path = folder_.file("OUT.BIN");
-        ASSERT_TRUE(extractArchiveMember(c.request, path.c_str()));
+        ASSERT_TRUE(extractArchiveMember(opened_, c.request, path.c_str()));
         expectAllTimes(path, c.time); // before reading, which may move the access time
         EXPECT_EQ(readBytes(path), c.content);
     }
@@ -314,7 +315,7 @@ TEST_F(ExtractArchiveMember, ReplacesAReadOnlyFile) {
     std::string path = folder_.file("READONLY.INI");
     ASSERT_TRUE(writeBytes(path, ascii("an older and longer file that is read-only")));
     ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY));
-    ASSERT_TRUE(extractArchiveMember("UPDATE.INI", path.c_str()));
+    ASSERT_TRUE(extractArchiveMember(opened_, "UPDATE.INI", path.c_str()));
     EXPECT_FALSE(GetFileAttributesA(path.c_str()) & FILE_ATTRIBUTE_READONLY);
     expectAllTimes(path, kTime2000);
     EXPECT_EQ(readBytes(path), ascii("ABCABCABCABCD"));
@@ -325,7 +326,7 @@ TEST_F(ExtractArchiveMember, LeavesAFolderAloneWithoutAMessage) {
     ASSERT_TRUE(CreateDirectoryA(path.c_str(), NULL));
     ASSERT_TRUE(writeBytes(path + "\\INSIDE.TXT", ascii("kept")));
     MessageBoxCatcher catcher;
-    EXPECT_FALSE(extractArchiveMember("UPDATE.INI", path.c_str()));
+    EXPECT_FALSE(extractArchiveMember(opened_, "UPDATE.INI", path.c_str()));
     EXPECT_TRUE(catcher.boxes().empty());
     DWORD attributes = GetFileAttributesA(path.c_str());
     ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES);
@@ -338,10 +339,10 @@ TEST_F(ExtractArchiveMember, ReportsAMissingMember) {
     std::string path = folder_.file("NOPE.TXT");
     {
         MessageBoxCatcher catcher;
-        EXPECT_FALSE(extractArchiveMember("NOPE.TXT", path.c_str()));
-        EXPECT_FALSE(extractArchiveMember("UPDATE.IN", path.c_str()));
+        EXPECT_FALSE(extractArchiveMember(opened_, "NOPE.TXT", path.c_str()));
+        EXPECT_FALSE(extractArchiveMember(opened_, "UPDATE.IN", path.c_str()));
         open(archiveOf({}, false)); // an archive without members
-        EXPECT_FALSE(extractArchiveMember("UPDATE.INI", path.c_str()));
+        EXPECT_FALSE(extractArchiveMember(opened_, "UPDATE.INI", path.c_str()));
         boxes = catcher.boxes();
     }
     ASSERT_EQ(boxes.size(), 3u);
@@ -363,15 +364,15 @@ BOOL WINAPI fakeFreeSpace(LPCSTR, PULARGE_INTEGER available, PULARGE_INTEGER tot
 
 void fakeTheFreeSpace(uint64_t bytes) {
     g_freeBytes = bytes;
-    g_state.getDiskFreeSpaceEx = fakeFreeSpace;
-    g_state.getDiskFreeSpaceExLookedUp = true;
+    g_seams.getDiskFreeSpaceEx = fakeFreeSpace;
+    g_seams.getDiskFreeSpaceExLookedUp = true;
 }
 
 TEST_F(ExtractArchiveMember, WritesAMemberThatFillsTheFreeSpaceExactly) {
     fakeTheFreeSpace(33);
     std::string path = folder_.file("PLAIN.DAT");
     MessageBoxCatcher catcher;
-    EXPECT_TRUE(extractArchiveMember("PLAIN.DAT", path.c_str()));
+    EXPECT_TRUE(extractArchiveMember(opened_, "PLAIN.DAT", path.c_str()));
     EXPECT_TRUE(catcher.boxes().empty());
     EXPECT_EQ(readBytes(path), ascii("stored as it is, 33 bytes long!!!"));
 }
@@ -382,9 +383,9 @@ TEST_F(ExtractArchiveMember, ReportsTheShortfallOfFreeSpace) {
     std::vector<CaughtBox> boxes;
     {
         MessageBoxCatcher catcher;
-        EXPECT_FALSE(extractArchiveMember("PLAIN.DAT", path.c_str()));
+        EXPECT_FALSE(extractArchiveMember(opened_, "PLAIN.DAT", path.c_str()));
         // 13 bytes fit into 30.
-        EXPECT_TRUE(extractArchiveMember("UPDATE.INI", folder_.file("UPDATE.INI").c_str()));
+        EXPECT_TRUE(extractArchiveMember(opened_, "UPDATE.INI", folder_.file("UPDATE.INI").c_str()));
         boxes = catcher.boxes();
     }
     ASSERT_EQ(boxes.size(), 1u);
@@ -400,7 +401,7 @@ TEST_F(ExtractArchiveMember, RefusesADamagedMemberWithoutWriting) {
     open(archiveOf(members, false));
     std::string path = folder_.file("UPDATE.INI");
     MessageBoxCatcher catcher;
-    EXPECT_FALSE(extractArchiveMember("UPDATE.INI", path.c_str()));
+    EXPECT_FALSE(extractArchiveMember(opened_, "UPDATE.INI", path.c_str()));
     EXPECT_TRUE(catcher.boxes().empty());
     EXPECT_EQ(GetFileAttributesA(path.c_str()), INVALID_FILE_ATTRIBUTES);
 }
