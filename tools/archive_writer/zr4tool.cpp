@@ -133,67 +133,106 @@ double percentOf(size_t part, size_t whole) {
     return whole == 0 ? 0.0 : 100.0 * double(part) / double(whole);
 }
 
-int pack(int argc, char** argv) {
+struct PackRequest {
     ArchiveBuildOptions options;
+    fs::path outPath;
+    fs::path folder;
+};
+
+// The options and the two operands of pack; false on anything else.
+bool readPackArguments(int argc, char** argv, PackRequest* request) {
     std::vector<std::string> operands;
     for (int i = 0; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--compress-directory")
-            options.compressDirectory = true;
+            request->options.compressDirectory = true;
         else if (arg == "--greedy")
-            options.encoder.strategy = ParseStrategy::greedy;
+            request->options.encoder.strategy = ParseStrategy::greedy;
         else if (arg.size() > 1 && arg[0] == '-')
-            return usage();
+            return false;
         else
             operands.push_back(arg);
     }
-    if (operands.size() != 2) return usage();
-    const fs::path outPath = operands[0];
-    const fs::path folder = operands[1];
+    if (operands.size() != 2) return false;
+    request->outPath = operands[0];
+    request->folder = operands[1];
+    return true;
+}
 
+// The regular files directly in folder, sorted by name so that the archive
+// is reproducible.
+bool listPackedFiles(const fs::path& folder, std::vector<fs::path>* files, std::string* error) {
     std::error_code ec;
-    std::vector<fs::path> files;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        if (it->is_regular_file(ec)) files.push_back(it->path());
+        if (it->is_regular_file(ec)) files->push_back(it->path());
     }
-    if (ec) return fail("cannot read folder " + folder.string() + ": " + ec.message());
-    std::sort(files.begin(), files.end(),
+    if (ec) {
+        *error = "cannot read folder " + folder.string() + ": " + ec.message();
+        return false;
+    }
+    std::sort(files->begin(), files->end(),
               [](const fs::path& a, const fs::path& b) { return a.filename().string() < b.filename().string(); });
+    return true;
+}
 
+// The member's name in code page 932, refused where the setup would read
+// it as another name.
+bool memberNameOf(const fs::path& file, std::string* memberName, std::string* error) {
+    const std::string name = file.filename().string();
+    if (!convertText(name, "UTF-8", "CP932", memberName)) {
+        *error = file.string() + ": the name is not UTF-8 text that code page 932 can write, and the "
+                                 "setup reads member names in code page 932";
+        return false;
+    }
+    // The conversion also takes a few characters that code page 932
+    // has no place for to a near one: the yen sign to 0x5C, which
+    // Windows reads as a backslash. Such a name would come back as
+    // another name, or as a path.
+    std::string back;
+    if (!convertText(*memberName, "CP932", "UTF-8", &back) || back != name || !safeMemberName(back)) {
+        *error = file.string() + ": the name does not come back from code page 932 as it is (a character "
+                                 "such as the yen sign or the overline becomes a backslash or a tilde there), and the "
+                                 "setup reads member names in code page 932; rename it";
+        return false;
+    }
+    if (memberName->size() > kArchiveNameMaxLength) {
+        *error = file.string() + ": the name takes " + std::to_string(memberName->size()) +
+                 " bytes in code page 932; a member's name holds at most " + std::to_string(kArchiveNameMaxLength);
+        return false;
+    }
+    return true;
+}
+
+// One file as a member: its name, its bytes and its modification time.
+bool readPackSource(const fs::path& file, ArchiveSource* source, std::string* error) {
+    if (!memberNameOf(file, &source->name, error)) return false;
+    struct stat info;
+    if (stat(file.c_str(), &info) != 0 || !readWholeFile(file, &source->content)) {
+        *error = "cannot read " + file.string();
+        return false;
+    }
+    source->fileTime = fileTimeFromUnix(info.st_mtim);
+    return true;
+}
+
+int pack(int argc, char** argv) {
+    PackRequest request;
+    if (!readPackArguments(argc, argv, &request)) return usage();
+    std::vector<fs::path> files;
+    std::string error;
+    if (!listPackedFiles(request.folder, &files, &error)) return fail(error);
     std::vector<ArchiveSource> sources;
     for (const fs::path& file : files) {
         ArchiveSource source;
-        const std::string name = file.filename().string();
-        if (!convertText(name, "UTF-8", "CP932", &source.name))
-            return fail(file.string() + ": the name is not UTF-8 text that code page 932 can write, and the "
-                                        "setup reads member names in code page 932");
-        // The conversion also takes a few characters that code page 932
-        // has no place for to a near one: the yen sign to 0x5C, which
-        // Windows reads as a backslash. Such a name would come back as
-        // another name, or as a path.
-        std::string back;
-        if (!convertText(source.name, "CP932", "UTF-8", &back) || back != name || !safeMemberName(back))
-            return fail(file.string() +
-                        ": the name does not come back from code page 932 as it is (a character "
-                        "such as the yen sign or the overline becomes a backslash or a tilde there), and the "
-                        "setup reads member names in code page 932; rename it");
-        if (source.name.size() > kArchiveNameMaxLength)
-            return fail(file.string() + ": the name takes " + std::to_string(source.name.size()) +
-                        " bytes in code page 932; a member's name holds at most " +
-                        std::to_string(kArchiveNameMaxLength));
-        struct stat info;
-        if (stat(file.c_str(), &info) != 0 || !readWholeFile(file, &source.content))
-            return fail("cannot read " + file.string());
-        source.fileTime = fileTimeFromUnix(info.st_mtim);
+        if (!readPackSource(file, &source, &error)) return fail(error);
         sources.push_back(std::move(source));
     }
 
     std::vector<uint8_t> archive;
-    std::string error;
-    if (!buildArchive(sources, options, &archive, &error)) return fail(error);
-    if (!writeWholeFile(outPath, archive.data(), archive.size())) return fail("cannot write " + outPath.string());
-
-    printf("%s: %zu members, %zu bytes\n", outPath.string().c_str(), sources.size(), archive.size());
+    if (!buildArchive(sources, request.options, &archive, &error)) return fail(error);
+    if (!writeWholeFile(request.outPath, archive.data(), archive.size()))
+        return fail("cannot write " + request.outPath.string());
+    printf("%s: %zu members, %zu bytes\n", request.outPath.string().c_str(), sources.size(), archive.size());
     return 0;
 }
 
