@@ -19,42 +19,42 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "sample_data.h"
-#include "stream_decoder.h"
-#include "stream_encoder.h"
+#include "archive/stream_decoder.h"
+#include "archive_writer/stream_encoder.h"
 
 namespace {
 
-constexpr std::size_t kDataSize = 2 * 1024 * 1024;
+constexpr size_t kDataSize = 2 * 1024 * 1024;
 
 struct DataSet {
     std::string name;
-    std::vector<std::uint8_t> original;
-    std::vector<std::uint8_t> greedy;  // our stream, greedy parse
-    std::vector<std::uint8_t> optimal; // our stream, optimal parse (decoded below)
-    std::size_t optimalTokens = 0;     // tokens of that parse
-    std::vector<char> lz4;             // LZ4 default
-    std::size_t lz4HcSize = 0;         // LZ4 HC at its highest level, for the ratio only
-    std::vector<std::uint8_t> zlib;    // raw DEFLATE by zlib, level 9
-    std::vector<std::uint8_t> deflate; // raw DEFLATE by libdeflate, level 12
+    std::vector<uint8_t> original;
+    std::vector<uint8_t> greedy;  // our stream, greedy parse
+    std::vector<uint8_t> optimal; // our stream, optimal parse (decoded below)
+    size_t optimalTokens = 0;     // tokens of that parse
+    std::vector<char> lz4;        // LZ4 default
+    size_t lz4HcSize = 0;         // LZ4 HC at its highest level, for the ratio only
+    std::vector<uint8_t> zlib;    // raw DEFLATE by zlib, level 9
+    std::vector<uint8_t> deflate; // raw DEFLATE by libdeflate, level 12
 };
 
 // Raw DEFLATE (no zlib header or checksum), as libdeflate decodes it, so
 // that neither peer pays for a checksum our format does not have.
 constexpr int kRawDeflateWindowBits = -15;
 
-std::vector<std::uint8_t> compressZlib(const std::vector<std::uint8_t>& data) {
+std::vector<uint8_t> compressZlib(const std::vector<uint8_t>& data) {
     z_stream z{};
     if (deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, kRawDeflateWindowBits, 9, Z_DEFAULT_STRATEGY) != Z_OK)
         return {};
-    std::vector<std::uint8_t> out(deflateBound(&z, uLong(data.size())));
+    std::vector<uint8_t> out(deflateBound(&z, uLong(data.size())));
     z.next_in = const_cast<Bytef*>(data.data());
     z.avail_in = uInt(data.size());
     z.next_out = out.data();
@@ -62,11 +62,11 @@ std::vector<std::uint8_t> compressZlib(const std::vector<std::uint8_t>& data) {
     const int status = deflate(&z, Z_FINISH);
     out.resize(z.total_out);
     deflateEnd(&z);
-    return status == Z_STREAM_END ? out : std::vector<std::uint8_t>{};
+    return status == Z_STREAM_END ? out : std::vector<uint8_t>{};
 }
 
 // One inflate of the whole stream into out; true when it ends exactly there.
-bool inflateZlib(z_stream& z, const std::vector<std::uint8_t>& in, std::uint8_t* out, std::size_t size) {
+bool inflateZlib(z_stream& z, const std::vector<uint8_t>& in, uint8_t* out, size_t size) {
     if (inflateReset(&z) != Z_OK) return false;
     z.next_in = const_cast<Bytef*>(in.data());
     z.avail_in = uInt(in.size());
@@ -75,22 +75,22 @@ bool inflateZlib(z_stream& z, const std::vector<std::uint8_t>& in, std::uint8_t*
     return inflate(&z, Z_FINISH) == Z_STREAM_END && z.total_out == size;
 }
 
-std::vector<std::uint8_t> compressLibdeflate(const std::vector<std::uint8_t>& data) {
+std::vector<uint8_t> compressLibdeflate(const std::vector<uint8_t>& data) {
     libdeflate_compressor* c = libdeflate_alloc_compressor(12);
     if (!c) return {};
-    std::vector<std::uint8_t> out(libdeflate_deflate_compress_bound(c, data.size()));
+    std::vector<uint8_t> out(libdeflate_deflate_compress_bound(c, data.size()));
     out.resize(libdeflate_deflate_compress(c, data.data(), data.size(), out.data(), out.size()));
     libdeflate_free_compressor(c);
     return out;
 }
 
-std::vector<std::uint8_t> encode(const std::vector<std::uint8_t>& data, ParseStrategy strategy) {
+std::vector<uint8_t> encode(const std::vector<uint8_t>& data, ParseStrategy strategy) {
     EncoderOptions options;
     options.strategy = strategy;
     return compressStream(data.data(), data.size(), options);
 }
 
-DataSet makeDataSet(const std::string& name, std::vector<std::uint8_t> original) {
+DataSet makeDataSet(const std::string& name, std::vector<uint8_t> original) {
     DataSet set;
     set.name = name;
     set.original = std::move(original);
@@ -103,25 +103,25 @@ DataSet makeDataSet(const std::string& name, std::vector<std::uint8_t> original)
 
     const int size = int(set.original.size());
     const char* source = reinterpret_cast<const char*>(set.original.data());
-    std::vector<char> bound(std::size_t(LZ4_compressBound(size)));
+    std::vector<char> bound(size_t(LZ4_compressBound(size)));
     set.lz4.assign(bound.begin(), bound.begin() + LZ4_compress_default(source, bound.data(), size, int(bound.size())));
-    set.lz4HcSize = std::size_t(LZ4_compress_HC(source, bound.data(), size, int(bound.size()), LZ4HC_CLEVEL_MAX));
+    set.lz4HcSize = size_t(LZ4_compress_HC(source, bound.data(), size, int(bound.size()), LZ4HC_CLEVEL_MAX));
 
     // Every peer must give back the original before it is timed.
-    std::vector<std::uint8_t> check(set.original.size());
+    std::vector<uint8_t> check(set.original.size());
     DecodeResult result;
     for (const auto* stream : {&set.greedy, &set.optimal}) {
         if (!decompressBlock(check.data(), check.size(), stream->data(), stream->size(), &result) ||
             result.produced != check.size() || check != set.original) {
-            std::fprintf(stderr, "%s: our stream does not decode to the original\n", name.c_str());
-            std::exit(1);
+            fprintf(stderr, "%s: our stream does not decode to the original\n", name.c_str());
+            exit(1);
         }
     }
     if (LZ4_decompress_safe(set.lz4.data(), reinterpret_cast<char*>(check.data()), int(set.lz4.size()),
                             int(check.size())) != size ||
         check != set.original) {
-        std::fprintf(stderr, "%s: LZ4 does not decode to the original\n", name.c_str());
-        std::exit(1);
+        fprintf(stderr, "%s: LZ4 does not decode to the original\n", name.c_str());
+        exit(1);
     }
 
     set.zlib = compressZlib(set.original);
@@ -133,8 +133,8 @@ DataSet makeDataSet(const std::string& name, std::vector<std::uint8_t> original)
         inflateEnd(&z);
     }
     if (!zlibOk) {
-        std::fprintf(stderr, "%s: zlib does not decode to the original\n", name.c_str());
-        std::exit(1);
+        fprintf(stderr, "%s: zlib does not decode to the original\n", name.c_str());
+        exit(1);
     }
 
     set.deflate = compressLibdeflate(set.original);
@@ -142,34 +142,34 @@ DataSet makeDataSet(const std::string& name, std::vector<std::uint8_t> original)
     std::fill(check.begin(), check.end(), 0);
     const bool deflateOk = !set.deflate.empty() && d &&
                            libdeflate_deflate_decompress(d, set.deflate.data(), set.deflate.size(), check.data(),
-                                                         check.size(), nullptr) == LIBDEFLATE_SUCCESS &&
+                                                         check.size(), NULL) == LIBDEFLATE_SUCCESS &&
                            check == set.original;
     libdeflate_free_decompressor(d);
     if (!deflateOk) {
-        std::fprintf(stderr, "%s: libdeflate does not decode to the original\n", name.c_str());
-        std::exit(1);
+        fprintf(stderr, "%s: libdeflate does not decode to the original\n", name.c_str());
+        exit(1);
     }
     return set;
 }
 
 void decodeOurs(benchmark::State& state, const DataSet* set) {
-    std::vector<std::uint8_t> out(set->original.size());
+    std::vector<uint8_t> out(set->original.size());
     for (auto _ : state) {
-        bool ok = decompressBlock(out.data(), out.size(), set->optimal.data(), set->optimal.size(), nullptr);
+        bool ok = decompressBlock(out.data(), out.size(), set->optimal.data(), set->optimal.size(), NULL);
         benchmark::DoNotOptimize(ok);
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(out.size()));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(out.size()));
 }
 
 void copyMemory(benchmark::State& state, const DataSet* set) {
-    std::vector<std::uint8_t> out(set->original.size());
+    std::vector<uint8_t> out(set->original.size());
     for (auto _ : state) {
-        std::memcpy(out.data(), set->original.data(), out.size());
+        memcpy(out.data(), set->original.data(), out.size());
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(out.size()));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(out.size()));
 }
 
 void decodeLz4(benchmark::State& state, const DataSet* set) {
@@ -179,11 +179,11 @@ void decodeLz4(benchmark::State& state, const DataSet* set) {
         benchmark::DoNotOptimize(n);
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(out.size()));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(out.size()));
 }
 
 void decodeZlib(benchmark::State& state, const DataSet* set) {
-    std::vector<std::uint8_t> out(set->original.size());
+    std::vector<uint8_t> out(set->original.size());
     z_stream z{};
     if (inflateInit2(&z, kRawDeflateWindowBits) != Z_OK) {
         state.SkipWithError("inflateInit2 failed");
@@ -195,11 +195,11 @@ void decodeZlib(benchmark::State& state, const DataSet* set) {
         benchmark::ClobberMemory();
     }
     inflateEnd(&z);
-    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(out.size()));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(out.size()));
 }
 
 void decodeLibdeflate(benchmark::State& state, const DataSet* set) {
-    std::vector<std::uint8_t> out(set->original.size());
+    std::vector<uint8_t> out(set->original.size());
     libdeflate_decompressor* d = libdeflate_alloc_decompressor();
     if (!d) {
         state.SkipWithError("libdeflate_alloc_decompressor failed");
@@ -207,12 +207,12 @@ void decodeLibdeflate(benchmark::State& state, const DataSet* set) {
     }
     for (auto _ : state) {
         libdeflate_result r =
-            libdeflate_deflate_decompress(d, set->deflate.data(), set->deflate.size(), out.data(), out.size(), nullptr);
+            libdeflate_deflate_decompress(d, set->deflate.data(), set->deflate.size(), out.data(), out.size(), NULL);
         benchmark::DoNotOptimize(r);
         benchmark::ClobberMemory();
     }
     libdeflate_free_decompressor(d);
-    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(out.size()));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(out.size()));
 }
 
 // Keeps the time per iteration of every repetition of every benchmark, by
@@ -234,15 +234,15 @@ class RecordingReporter : public benchmark::ConsoleReporter {
 double median(std::vector<double> values) {
     if (values.empty()) return 0.0;
     std::sort(values.begin(), values.end());
-    const std::size_t mid = values.size() / 2;
+    const size_t mid = values.size() / 2;
     return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
 }
 
-double megabytesPerSecond(std::size_t bytes, double seconds) {
+double megabytesPerSecond(size_t bytes, double seconds) {
     return seconds > 0 ? double(bytes) / seconds / 1e6 : 0.0;
 }
 
-double ratio(std::size_t part, std::size_t whole) {
+double ratio(size_t part, size_t whole) {
     return whole ? double(part) / double(whole) : 0.0;
 }
 
@@ -255,13 +255,12 @@ int main(int argc, char** argv) {
     std::vector<char*> args(argv, argv + argc);
     bool interleavingGiven = false;
     for (int i = 1; i < argc; ++i)
-        interleavingGiven =
-            interleavingGiven || std::strncmp(argv[i], "--benchmark_enable_random_interleaving",
-                                              std::strlen("--benchmark_enable_random_interleaving")) == 0;
+        interleavingGiven = interleavingGiven || strncmp(argv[i], "--benchmark_enable_random_interleaving",
+                                                         strlen("--benchmark_enable_random_interleaving")) == 0;
     static char interleave[] = "--benchmark_enable_random_interleaving=true";
     if (!interleavingGiven) args.insert(args.begin() + 1, interleave);
     int count = int(args.size());
-    args.push_back(nullptr);
+    args.push_back(NULL);
     benchmark::Initialize(&count, args.data());
     if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
 
@@ -284,32 +283,31 @@ int main(int argc, char** argv) {
     const char* const kPeers[] = {"memcpy", "lz4", "zlib", "libdeflate"};
     auto times = [&](const DataSet& set, const std::string& kind) -> const std::vector<double>* {
         auto it = reporter.secondsPerIteration.find(kind + "/" + set.name);
-        return it == reporter.secondsPerIteration.end() ? nullptr : &it->second;
+        return it == reporter.secondsPerIteration.end() ? NULL : &it->second;
     };
 
     // Throughput from the median time of each benchmark's repetitions;
     // ratios are our decoder's throughput over each peer's. Time per token
     // shows what the format costs: each token's control bits must be
     // decoded before the next token's position is known.
-    std::printf("\nOutput throughput (MB/s, median of repetitions) and decoder / peer, same run\n");
-    std::printf("%-14s %9s %9s %9s %9s %10s %8s %8s %8s %10s %7s\n", "data", "decoder", "memcpy", "lz4", "zlib",
-                "libdeflate", "/memcpy", "/lz4", "/zlib", "/libdeflate", "ns/tok");
+    printf("\nOutput throughput (MB/s, median of repetitions) and decoder / peer, same run\n");
+    printf("%-14s %9s %9s %9s %9s %10s %8s %8s %8s %10s %7s\n", "data", "decoder", "memcpy", "lz4", "zlib",
+           "libdeflate", "/memcpy", "/lz4", "/zlib", "/libdeflate", "ns/tok");
     for (const DataSet& set : sets) {
         const std::vector<double>* ours = times(set, "decoder");
         if (!ours) continue; // filtered out by --benchmark_filter
-        const std::size_t n = set.original.size();
+        const size_t n = set.original.size();
         const double oursTime = median(*ours);
-        std::printf("%-14s %9.0f", set.name.c_str(), megabytesPerSecond(n, oursTime));
+        printf("%-14s %9.0f", set.name.c_str(), megabytesPerSecond(n, oursTime));
         for (const char* peer : kPeers) {
             const std::vector<double>* t = times(set, peer);
-            std::printf(std::strcmp(peer, "libdeflate") ? " %9.0f" : " %10.0f",
-                        t ? megabytesPerSecond(n, median(*t)) : 0.0);
+            printf(strcmp(peer, "libdeflate") ? " %9.0f" : " %10.0f", t ? megabytesPerSecond(n, median(*t)) : 0.0);
         }
         for (const char* peer : kPeers) {
             const std::vector<double>* t = times(set, peer);
-            std::printf(std::strcmp(peer, "libdeflate") ? " %8.3f" : " %10.3f", t ? median(*t) / oursTime : 0.0);
+            printf(strcmp(peer, "libdeflate") ? " %8.3f" : " %10.3f", t ? median(*t) / oursTime : 0.0);
         }
-        std::printf(" %7.2f\n", oursTime * 1e9 / double(set.optimalTokens));
+        printf(" %7.2f\n", oursTime * 1e9 / double(set.optimalTokens));
     }
 
     // The i-th repetitions of the decoder and of a peer ran in the same
@@ -318,40 +316,38 @@ int main(int argc, char** argv) {
     bool repeated = false;
     for (const auto& entry : reporter.secondsPerIteration) repeated = repeated || entry.second.size() > 1;
     if (repeated) {
-        std::printf("\nDecoder / peer per repetition: lowest, median, highest\n");
-        std::printf("%-14s %-12s %8s %8s %8s\n", "data", "peer", "lowest", "median", "highest");
+        printf("\nDecoder / peer per repetition: lowest, median, highest\n");
+        printf("%-14s %-12s %8s %8s %8s\n", "data", "peer", "lowest", "median", "highest");
         for (const DataSet& set : sets) {
             const std::vector<double>* ours = times(set, "decoder");
             for (const char* peer : kPeers) {
                 const std::vector<double>* t = times(set, peer);
                 if (!ours || !t) continue;
                 std::vector<double> ratios;
-                for (std::size_t i = 0; i < ours->size() && i < t->size(); ++i) ratios.push_back((*t)[i] / (*ours)[i]);
+                for (size_t i = 0; i < ours->size() && i < t->size(); ++i) ratios.push_back((*t)[i] / (*ours)[i]);
                 std::sort(ratios.begin(), ratios.end());
-                std::printf("%-14s %-12s %8.3f %8.3f %8.3f\n", set.name.c_str(), peer, ratios.front(), median(ratios),
-                            ratios.back());
+                printf("%-14s %-12s %8.3f %8.3f %8.3f\n", set.name.c_str(), peer, ratios.front(), median(ratios),
+                       ratios.back());
             }
         }
     }
 
-    std::printf("\nCompressed size in bytes, and / original size (smaller is better)\n");
-    std::printf("%-14s %9s %9s %9s %9s %9s %9s %10s\n", "data", "original", "greedy", "optimal", "lz4", "lz4hc-12",
-                "zlib-9", "libdefl-12");
+    printf("\nCompressed size in bytes, and / original size (smaller is better)\n");
+    printf("%-14s %9s %9s %9s %9s %9s %9s %10s\n", "data", "original", "greedy", "optimal", "lz4", "lz4hc-12", "zlib-9",
+           "libdefl-12");
     for (const DataSet& set : sets) {
-        std::printf("%-14s %9zu %9zu %9zu %9zu %9zu %9zu %10zu\n", set.name.c_str(), set.original.size(),
-                    set.greedy.size(), set.optimal.size(), set.lz4.size(), set.lz4HcSize, set.zlib.size(),
-                    set.deflate.size());
+        printf("%-14s %9zu %9zu %9zu %9zu %9zu %9zu %10zu\n", set.name.c_str(), set.original.size(), set.greedy.size(),
+               set.optimal.size(), set.lz4.size(), set.lz4HcSize, set.zlib.size(), set.deflate.size());
     }
     for (const DataSet& set : sets) {
-        const std::size_t n = set.original.size();
-        std::printf("%-14s %9s %9.4f %9.4f %9.4f %9.4f %9.4f %10.4f\n", set.name.c_str(), "",
-                    ratio(set.greedy.size(), n), ratio(set.optimal.size(), n), ratio(set.lz4.size(), n),
-                    ratio(set.lz4HcSize, n), ratio(set.zlib.size(), n), ratio(set.deflate.size(), n));
+        const size_t n = set.original.size();
+        printf("%-14s %9s %9.4f %9.4f %9.4f %9.4f %9.4f %10.4f\n", set.name.c_str(), "", ratio(set.greedy.size(), n),
+               ratio(set.optimal.size(), n), ratio(set.lz4.size(), n), ratio(set.lz4HcSize, n),
+               ratio(set.zlib.size(), n), ratio(set.deflate.size(), n));
     }
-    std::printf("optimal parse vs greedy:");
+    printf("optimal parse vs greedy:");
     for (const DataSet& set : sets)
-        std::printf(" %s %.2f%% smaller;", set.name.c_str(),
-                    100.0 * (1.0 - ratio(set.optimal.size(), set.greedy.size())));
-    std::printf("\n");
+        printf(" %s %.2f%% smaller;", set.name.c_str(), 100.0 * (1.0 - ratio(set.optimal.size(), set.greedy.size())));
+    printf("\n");
     return 0;
 }

@@ -1,6 +1,6 @@
 #include "sample_data.h"
 
-#include <cstring>
+#include <string.h>
 
 namespace {
 
@@ -8,20 +8,20 @@ namespace {
 // bytes.
 class Random {
   public:
-    explicit Random(std::uint64_t seed) : state_(seed) {}
+    explicit Random(uint64_t seed) : state_(seed) {}
 
-    std::uint64_t next() {
-        std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
+    uint64_t next() {
+        uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
         z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
         z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
         return z ^ (z >> 31);
     }
 
     // 0 to bound - 1.
-    std::size_t below(std::size_t bound) { return std::size_t(next() % bound); }
+    size_t below(size_t bound) { return size_t(next() % bound); }
 
   private:
-    std::uint64_t state_;
+    uint64_t state_;
 };
 
 // Shift-JIS (code page 932) words and particles; several have 0x5C as a
@@ -153,71 +153,71 @@ const char kOpenQuote[] = "\x81\x75";  // 「
 const char kCloseQuote[] = "\x81\x76"; // 」
 const char kLineBreak[] = "\r\n";
 
-void append(std::vector<std::uint8_t>& out, const char* text) {
-    out.insert(out.end(), text, text + std::strlen(text));
+void append(std::vector<uint8_t>& out, const char* text) {
+    out.insert(out.end(), text, text + strlen(text));
 }
 
-template <std::size_t N> const char* pick(Random& random, const char* const (&table)[N]) {
+template <size_t N> const char* pick(Random& random, const char* const (&table)[N]) {
     return table[random.below(N)];
 }
 
-void appendLittleEndian(std::vector<std::uint8_t>& out, std::uint32_t value, unsigned bytes) {
-    for (unsigned i = 0; i < bytes; ++i) out.push_back(std::uint8_t(value >> (8 * i)));
+void appendLittleEndian(std::vector<uint8_t>& out, uint32_t value, unsigned bytes) {
+    for (unsigned i = 0; i < bytes; ++i) out.push_back(uint8_t(value >> (8 * i)));
 }
 
 // A table of fixed-size records with slowly changing fields.
-void appendRecords(std::vector<std::uint8_t>& out, Random& random) {
+void appendRecords(std::vector<uint8_t>& out, Random& random) {
     static const char* const kNames[] = {"slime", "goblin", "knight", "dragon", "potion",
                                          "ether", "sword",  "shield", "door",   "chest"};
-    std::size_t count = 16 + random.below(64);
-    std::uint32_t id = std::uint32_t(random.below(1000));
-    std::int32_t x = std::int32_t(random.below(640)), y = std::int32_t(random.below(480));
-    for (std::size_t i = 0; i < count; ++i) {
+    size_t count = 16 + random.below(64);
+    uint32_t id = uint32_t(random.below(1000));
+    int32_t x = int32_t(random.below(640)), y = int32_t(random.below(480));
+    for (size_t i = 0; i < count; ++i) {
         appendLittleEndian(out, id++, 4);
-        x += std::int32_t(random.below(9)) - 4;
-        y += std::int32_t(random.below(9)) - 4;
-        appendLittleEndian(out, std::uint32_t(x), 2);
-        appendLittleEndian(out, std::uint32_t(y), 2);
-        out.push_back(std::uint8_t(1u << random.below(4)));
+        x += int32_t(random.below(9)) - 4;
+        y += int32_t(random.below(9)) - 4;
+        appendLittleEndian(out, uint32_t(x), 2);
+        appendLittleEndian(out, uint32_t(y), 2);
+        out.push_back(uint8_t(1u << random.below(4)));
         out.push_back(0);
-        appendLittleEndian(out, std::uint32_t(random.below(100)) * 10, 2);
+        appendLittleEndian(out, uint32_t(random.below(100)) * 10, 2);
         char name[12] = {};
-        std::strncpy(name, kNames[random.below(10)], sizeof name - 1);
+        strncpy(name, kNames[random.below(10)], sizeof name - 1);
         out.insert(out.end(), name, name + sizeof name);
     }
 }
 
 // 16-bit samples of a tone with noise: little redundancy.
-void appendSamples(std::vector<std::uint8_t>& out, Random& random) {
-    std::size_t count = 512 + random.below(2048);
-    std::int32_t phase = 0, step = 40 + std::int32_t(random.below(400));
-    for (std::size_t i = 0; i < count; ++i) {
+void appendSamples(std::vector<uint8_t>& out, Random& random) {
+    size_t count = 512 + random.below(2048);
+    int32_t phase = 0, step = 40 + int32_t(random.below(400));
+    for (size_t i = 0; i < count; ++i) {
         phase = (phase + step) & 4095;
-        std::int32_t triangle = phase < 2048 ? phase - 1024 : 3072 - phase;
-        std::int32_t sample = triangle * 12 + std::int32_t(random.below(257)) - 128;
-        appendLittleEndian(out, std::uint32_t(sample), 2);
+        int32_t triangle = phase < 2048 ? phase - 1024 : 3072 - phase;
+        int32_t sample = triangle * 12 + int32_t(random.below(257)) - 128;
+        appendLittleEndian(out, uint32_t(sample), 2);
     }
 }
 
 // 8-bit tiles of 16 x 16 palette indices: runs, repeated rows and reused
 // tiles.
-void appendTiles(std::vector<std::uint8_t>& out, Random& random, std::vector<std::uint8_t>& lastTile) {
-    std::size_t count = 4 + random.below(12);
-    for (std::size_t t = 0; t < count; ++t) {
+void appendTiles(std::vector<uint8_t>& out, Random& random, std::vector<uint8_t>& lastTile) {
+    size_t count = 4 + random.below(12);
+    for (size_t t = 0; t < count; ++t) {
         if (!lastTile.empty() && random.below(3) == 0) {
             out.insert(out.end(), lastTile.begin(), lastTile.end());
             continue;
         }
-        std::vector<std::uint8_t> tile;
-        std::uint8_t base = std::uint8_t(random.below(240));
+        std::vector<uint8_t> tile;
+        uint8_t base = uint8_t(random.below(240));
         for (int row = 0; row < 16; ++row) {
             if (row > 0 && random.below(2) == 0) {
                 tile.insert(tile.end(), tile.end() - 16, tile.end());
                 continue;
             }
-            std::uint8_t colour = std::uint8_t(base + random.below(16));
+            uint8_t colour = uint8_t(base + random.below(16));
             for (int col = 0; col < 16; ++col) {
-                if (random.below(4) == 0) colour = std::uint8_t(base + random.below(16));
+                if (random.below(4) == 0) colour = uint8_t(base + random.below(16));
                 tile.push_back(colour);
             }
         }
@@ -228,17 +228,17 @@ void appendTiles(std::vector<std::uint8_t>& out, Random& random, std::vector<std
 
 } // namespace
 
-std::vector<std::uint8_t> makeJapaneseText(std::size_t size, std::uint64_t seed) {
+std::vector<uint8_t> makeJapaneseText(size_t size, uint64_t seed) {
     Random random(seed);
-    std::vector<std::uint8_t> out;
+    std::vector<uint8_t> out;
     out.reserve(size + 64);
     while (out.size() < size) {
         bool quoted = random.below(4) == 0;
         if (quoted) append(out, kOpenQuote);
-        std::size_t clauses = 1 + random.below(3);
-        for (std::size_t c = 0; c < clauses; ++c) {
-            std::size_t phrases = 1 + random.below(3);
-            for (std::size_t p = 0; p < phrases; ++p) {
+        size_t clauses = 1 + random.below(3);
+        for (size_t c = 0; c < clauses; ++c) {
+            size_t phrases = 1 + random.below(3);
+            for (size_t p = 0; p < phrases; ++p) {
                 append(out, pick(random, kWords));
                 append(out, pick(random, kParticles));
             }
@@ -252,10 +252,10 @@ std::vector<std::uint8_t> makeJapaneseText(std::size_t size, std::uint64_t seed)
     return out;
 }
 
-std::vector<std::uint8_t> makeGameData(std::size_t size, std::uint64_t seed) {
+std::vector<uint8_t> makeGameData(size_t size, uint64_t seed) {
     Random random(seed);
-    std::vector<std::uint8_t> out;
-    std::vector<std::uint8_t> lastTile;
+    std::vector<uint8_t> out;
+    std::vector<uint8_t> lastTile;
     out.reserve(size + 65536);
     while (out.size() < size) {
         switch (random.below(3)) {
@@ -268,28 +268,27 @@ std::vector<std::uint8_t> makeGameData(std::size_t size, std::uint64_t seed) {
     return out;
 }
 
-std::vector<std::uint8_t> makeRepetitiveData(std::size_t size, std::uint64_t seed) {
+std::vector<uint8_t> makeRepetitiveData(size_t size, uint64_t seed) {
     Random random(seed);
     static const char* const kLines[] = {"[UPDATE]\r\n", "OverwriteOnly=1\r\n", "UpdateFile00=data\\script.dat\r\n",
                                          "UpdateFile01=1,data\\voice.pak\r\n", "; generated file, do not edit\r\n"};
-    std::vector<std::uint8_t> out;
+    std::vector<uint8_t> out;
     out.reserve(size + 4096);
     while (out.size() < size) {
         switch (random.below(4)) {
         case 0: // a run of one byte
-            out.insert(out.end(), 64 + random.below(2048), std::uint8_t(random.below(4) * 0x55));
+            out.insert(out.end(), 64 + random.below(2048), uint8_t(random.below(4) * 0x55));
             break;
         case 1: { // a short period
-            std::size_t period = 2 + random.below(2);
-            std::uint8_t pattern[3] = {std::uint8_t(random.next()), std::uint8_t(random.next()),
-                                       std::uint8_t(random.next())};
-            std::size_t length = 128 + random.below(1024);
-            for (std::size_t i = 0; i < length; ++i) out.push_back(pattern[i % period]);
+            size_t period = 2 + random.below(2);
+            uint8_t pattern[3] = {uint8_t(random.next()), uint8_t(random.next()), uint8_t(random.next())};
+            size_t length = 128 + random.below(1024);
+            for (size_t i = 0; i < length; ++i) out.push_back(pattern[i % period]);
             break;
         }
         default: { // the same few lines again and again
-            std::size_t lines = 8 + random.below(32);
-            for (std::size_t i = 0; i < lines; ++i) append(out, kLines[random.below(5)]);
+            size_t lines = 8 + random.below(32);
+            for (size_t i = 0; i < lines; ++i) append(out, kLines[random.below(5)]);
             break;
         }
         }

@@ -1,6 +1,8 @@
-# Native tools built for the build machine (the archive writer, fuzzers,
-# native tests and benchmarks) live in their own CMake project under tools/.
-# An edition build needs only the archive writer: it takes the main build's
+# What is built for the build machine is one native CMake project, whose
+# root is cmake/host/CMakeLists.txt: the tools (tools/), the native archive
+# tests (tests/archive/), the fuzz harnesses (fuzz/) and the decoder
+# benchmark (bench/), each with a CMakeLists.txt of its own. An edition
+# build needs only the archive writer: it takes the main build's
 # (cmake/SharedMainBuild.cmake) or builds that alone.
 include(ExternalProject)
 
@@ -13,7 +15,7 @@ if(SETUP_EDITION_ONLY AND SHARED_MAIN_BUILD)
     DEPENDS main_build_parts ${MAIN_BUILD_HOST_TOOLS}/zr4tool
     COMMENT "Taking zr4tool from the main build")
   add_custom_target(host_tools ALL DEPENDS ${HOST_TOOLS_BINARY_DIR}/zr4tool)
-elseif(EXISTS ${CMAKE_SOURCE_DIR}/tools/CMakeLists.txt)
+elseif(EXISTS ${CMAKE_SOURCE_DIR}/cmake/host/CMakeLists.txt)
   set(host_tools_options "")
   set(host_tools_build "")
   if(SETUP_EDITION_ONLY)
@@ -22,7 +24,7 @@ elseif(EXISTS ${CMAKE_SOURCE_DIR}/tools/CMakeLists.txt)
     set(host_tools_build BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> --target zr4tool)
   endif()
   ExternalProject_Add(host_tools
-    SOURCE_DIR ${CMAKE_SOURCE_DIR}/tools
+    SOURCE_DIR ${CMAKE_SOURCE_DIR}/cmake/host
     BINARY_DIR ${HOST_TOOLS_BINARY_DIR}
     CMAKE_ARGS -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Release
                ${host_tools_options}

@@ -4,19 +4,19 @@
 // properties are the reader's promises: every part it names lies inside
 // the file, and a file cut before a resource's end never gives that
 // resource. The bytes are also read as a signature's certificate table.
-#include <cstdint>
-#include <cstdio>
-#include <cstdlib>
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
 #include <vector>
 
-#include "pe_file.h"
+#include "check/pe_file.h"
 
-#define PE_CHECK(condition)                                                                       \
-    do {                                                                                          \
-        if (!(condition)) {                                                                       \
-            std::fprintf(stderr, "%s:%d: property failed: %s\n", __FILE__, __LINE__, #condition); \
-            std::abort();                                                                         \
-        }                                                                                         \
+#define PE_CHECK(condition)                                                                  \
+    do {                                                                                     \
+        if (!(condition)) {                                                                  \
+            fprintf(stderr, "%s:%d: property failed: %s\n", __FILE__, __LINE__, #condition); \
+            abort();                                                                         \
+        }                                                                                    \
     } while (0)
 
 namespace {
@@ -28,11 +28,11 @@ const PeResourceKey* const* lookedFor() {
                                data = peResourceNamed("DATA"), definition = peResourceNamed("__GDF_XML"),
                                manifestType = peResourceNumbered(24), manifest = peResourceNumbered(1);
     static const PeResourceKey* const keys[] = {&update,     &archive,      &titleType, &title, &data,
-                                                &definition, &manifestType, &manifest,  nullptr};
+                                                &definition, &manifestType, &manifest,  NULL};
     return keys;
 }
 
-void checkLayout(const std::uint8_t* data, std::size_t size) {
+void checkLayout(const uint8_t* data, size_t size) {
     PeLayout layout;
     std::string reason;
     PeFileRead read = readPeLayout(data, size, &layout, &reason);
@@ -44,13 +44,13 @@ void checkLayout(const std::uint8_t* data, std::size_t size) {
     PE_CHECK(layout.certificateEntryAt + 8 <= layout.headersEnd);
     for (const PeSection& section : layout.sections) {
         PE_CHECK(section.name.size() <= 8);
-        if (section.rawSize != 0) PE_CHECK(std::uint64_t(section.rawOffset) + section.rawSize <= size);
+        if (section.rawSize != 0) PE_CHECK(uint64_t(section.rawOffset) + section.rawSize <= size);
     }
 }
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     checkLayout(data, size);
     // The same bytes as a certificate table.
     PeResourceSpan certificates;
@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         PE_CHECK(certificates.offset >= 8 && certificates.offset < size &&
                  certificates.size <= size - certificates.offset && data[certificates.offset] == 0xA0);
     const PeResourceKey* const* keys = lookedFor();
-    for (std::size_t k = 0; keys[k] != nullptr; k += 2) {
+    for (size_t k = 0; keys[k] != NULL; k += 2) {
         PeResourceSpan span;
         std::string reason;
         PeResourceLookup result = findPeResource(data, size, *keys[k], *keys[k + 1], &span, &reason);
@@ -68,9 +68,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (span.size == 0) continue;
         // Cut where an interrupted copy might stop inside the resource:
         // its start, its middle and its last byte missing.
-        std::size_t end = span.offset + span.size;
-        for (std::size_t cut : {span.offset, span.offset + span.size / 2, end - 1}) {
-            std::vector<std::uint8_t> shorter(data, data + cut);
+        size_t end = span.offset + span.size;
+        for (size_t cut : {span.offset, span.offset + span.size / 2, end - 1}) {
+            std::vector<uint8_t> shorter(data, data + cut);
             shorter.shrink_to_fit();
             PeResourceSpan cutSpan;
             PeResourceLookup cutResult =

@@ -4,19 +4,19 @@
 // the real decoder to it.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
+#include <stddef.h>
+#include <stdint.h>
 #include <vector>
 
 struct ReferenceDecode {
     bool ok = false;
-    std::vector<std::uint8_t> output;
-    std::size_t consumed = 0;
+    std::vector<uint8_t> output;
+    size_t consumed = 0;
 };
 
 class ReferenceDecoder {
   public:
-    ReferenceDecoder(const std::uint8_t* in, std::size_t length, std::size_t capacity)
+    ReferenceDecoder(const uint8_t* in, size_t length, size_t capacity)
         : in_(in), length_(length), capacity_(capacity) {}
 
     ReferenceDecode run() {
@@ -32,7 +32,7 @@ class ReferenceDecoder {
         if (left_ == 0) {
             if (length_ - pos_ < 4) return false;
             word_ = 0;
-            for (int i = 0; i < 4; ++i) word_ |= std::uint32_t(in_[pos_ + i]) << (8 * i);
+            for (int i = 0; i < 4; ++i) word_ |= uint32_t(in_[pos_ + i]) << (8 * i);
             pos_ += 4;
             left_ = 32;
         }
@@ -41,7 +41,7 @@ class ReferenceDecoder {
         return true;
     }
 
-    bool bits(unsigned count, std::uint32_t& value) {
+    bool bits(unsigned count, uint32_t& value) {
         value = 0;
         for (unsigned i = 0; i < count; ++i) {
             unsigned b;
@@ -51,14 +51,14 @@ class ReferenceDecoder {
         return true;
     }
 
-    bool byte(std::uint32_t& value) {
+    bool byte(uint32_t& value) {
         if (pos_ == length_) return false;
         value = in_[pos_++];
         return true;
     }
 
-    bool copy(std::size_t distance, std::size_t length) {
-        for (std::size_t i = 0; i < length; ++i) {
+    bool copy(size_t distance, size_t length) {
+        for (size_t i = 0; i < length; ++i) {
             if (distance > out_.size() || out_.size() == capacity_) return false;
             out_.push_back(out_[out_.size() - distance]);
         }
@@ -68,11 +68,11 @@ class ReferenceDecoder {
     bool decode() {
         for (;;) {
             unsigned b;
-            std::uint32_t v, x;
+            uint32_t v, x;
             if (!bit(b)) return false;
             if (b) {
                 if (!byte(v) || out_.size() == capacity_) return false;
-                out_.push_back(std::uint8_t(v));
+                out_.push_back(uint8_t(v));
                 continue;
             }
             if (!bit(b)) return false;
@@ -89,7 +89,7 @@ class ReferenceDecoder {
                 continue;
             }
             // Distance code: up to four selecting bits.
-            static const std::uint32_t kBase[5] = {0, 512, 1024, 2048, 4096};
+            static const uint32_t kBase[5] = {0, 512, 1024, 2048, 4096};
             static const unsigned kExtra[5] = {1, 1, 2, 3, 4};
             unsigned band = 0;
             for (; band < 4; ++band) {
@@ -97,16 +97,16 @@ class ReferenceDecoder {
                 if (b) break;
             }
             if (!byte(v) || !bits(kExtra[band], x)) return false;
-            std::size_t distance = kBase[band] + (v << kExtra[band]) + x + 1;
+            size_t distance = kBase[band] + (v << kExtra[band]) + x + 1;
             // Length code: up to five selecting bits.
-            static const std::uint32_t kLengthBase[5] = {3, 4, 5, 7, 11};
+            static const uint32_t kLengthBase[5] = {3, 4, 5, 7, 11};
             static const unsigned kLengthExtra[5] = {0, 0, 1, 2, 4};
             unsigned code = 0;
             for (; code < 5; ++code) {
                 if (!bit(b)) return false;
                 if (b) break;
             }
-            std::size_t length;
+            size_t length;
             if (code == 5) {
                 if (!byte(v)) return false;
                 length = 27 + v;
@@ -118,11 +118,11 @@ class ReferenceDecoder {
         }
     }
 
-    const std::uint8_t* in_;
-    std::size_t length_;
-    std::size_t capacity_;
-    std::size_t pos_ = 0;
-    std::uint32_t word_ = 0;
+    const uint8_t* in_;
+    size_t length_;
+    size_t capacity_;
+    size_t pos_ = 0;
+    uint32_t word_ = 0;
     unsigned left_ = 0;
-    std::vector<std::uint8_t> out_;
+    std::vector<uint8_t> out_;
 };

@@ -1,42 +1,32 @@
-#include "archive_format.h"
+#include "archive/archive_format.h"
 
-#include <cstring>
+#include <string.h>
 
-#include "stream_decoder.h"
+#include "archive/stream_decoder.h"
+#include "archive/little_endian.h"
 
 const char kArchiveMagic[4] = {'Z', 'R', '4', '\0'};
 
 namespace {
 
 // Offsets of the fields inside the records.
-constexpr std::size_t kHeaderFlagsAt = 4;
-constexpr std::size_t kHeaderDirectoryOffsetAt = 8;
-constexpr std::size_t kHeaderEntryCountAt = 12;
-constexpr std::size_t kEntryFlagsAt = 15;
-constexpr std::size_t kEntryTimeLowAt = 16;
-constexpr std::size_t kEntryTimeHighAt = 20;
-constexpr std::size_t kEntryUnpackedSizeAt = 24;
-constexpr std::size_t kEntryStoredSizeAt = 28;
+constexpr size_t kHeaderFlagsAt = 4;
+constexpr size_t kHeaderDirectoryOffsetAt = 8;
+constexpr size_t kHeaderEntryCountAt = 12;
+constexpr size_t kEntryFlagsAt = 15;
+constexpr size_t kEntryTimeLowAt = 16;
+constexpr size_t kEntryTimeHighAt = 20;
+constexpr size_t kEntryUnpackedSizeAt = 24;
+constexpr size_t kEntryStoredSizeAt = 28;
 
-constexpr std::uint64_t kLargest32 = 0xFFFFFFFFu;
+constexpr uint64_t kLargest32 = 0xFFFFFFFFu;
 
-std::uint32_t load32(const std::uint8_t* p) {
-    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[3]) << 24);
-}
-
-void store32(std::uint32_t value, std::uint8_t* p) {
-    p[0] = std::uint8_t(value);
-    p[1] = std::uint8_t(value >> 8);
-    p[2] = std::uint8_t(value >> 16);
-    p[3] = std::uint8_t(value >> 24);
-}
-
-std::uint64_t directorySize(const ArchiveHeader& header) {
-    return std::uint64_t(header.entryCount) * kArchiveEntrySize;
+uint64_t directorySize(const ArchiveHeader& header) {
+    return uint64_t(header.entryCount) * kArchiveEntrySize;
 }
 
 bool nameIsTerminated(const ArchiveEntry& entry) {
-    return std::memchr(entry.name, '\0', kArchiveNameFieldSize) != nullptr;
+    return memchr(entry.name, '\0', kArchiveNameFieldSize) != NULL;
 }
 
 // Whether a member's recorded sizes are consistent: a plain member is its
@@ -44,64 +34,64 @@ bool nameIsTerminated(const ArchiveEntry& entry) {
 // stored length can produce.
 bool memberSizesPlausible(const ArchiveEntry& entry) {
     if (!archiveMemberIsCompressed(entry)) return entry.storedSize == entry.unpackedSize;
-    return std::uint64_t(entry.unpackedSize) <= std::uint64_t(entry.storedSize) * kMaxExpansion;
+    return uint64_t(entry.unpackedSize) <= uint64_t(entry.storedSize) * kMaxExpansion;
 }
 
-bool memberInside(const ArchiveMember& member, std::size_t archiveSize) {
-    return std::uint64_t(member.offset) + member.entry.storedSize <= archiveSize;
+bool memberInside(const ArchiveMember& member, size_t archiveSize) {
+    return uint64_t(member.offset) + member.entry.storedSize <= archiveSize;
 }
 
 } // namespace
 
-ArchiveHeader loadArchiveHeader(const std::uint8_t* bytes) {
+ArchiveHeader loadArchiveHeader(const uint8_t* bytes) {
     ArchiveHeader header;
-    std::memcpy(header.magic, bytes, sizeof header.magic);
-    header.flags = load32(bytes + kHeaderFlagsAt);
-    header.directoryOffset = load32(bytes + kHeaderDirectoryOffsetAt);
-    header.entryCount = load32(bytes + kHeaderEntryCountAt);
+    memcpy(header.magic, bytes, sizeof header.magic);
+    header.flags = loadLittle32(bytes + kHeaderFlagsAt);
+    header.directoryOffset = loadLittle32(bytes + kHeaderDirectoryOffsetAt);
+    header.entryCount = loadLittle32(bytes + kHeaderEntryCountAt);
     return header;
 }
 
-void storeArchiveHeader(const ArchiveHeader& header, std::uint8_t* bytes) {
-    std::memcpy(bytes, header.magic, sizeof header.magic);
-    store32(header.flags, bytes + kHeaderFlagsAt);
-    store32(header.directoryOffset, bytes + kHeaderDirectoryOffsetAt);
-    store32(header.entryCount, bytes + kHeaderEntryCountAt);
+void storeArchiveHeader(const ArchiveHeader& header, uint8_t* bytes) {
+    memcpy(bytes, header.magic, sizeof header.magic);
+    storeLittle32(header.flags, bytes + kHeaderFlagsAt);
+    storeLittle32(header.directoryOffset, bytes + kHeaderDirectoryOffsetAt);
+    storeLittle32(header.entryCount, bytes + kHeaderEntryCountAt);
 }
 
-ArchiveEntry loadArchiveEntry(const std::uint8_t* bytes) {
+ArchiveEntry loadArchiveEntry(const uint8_t* bytes) {
     ArchiveEntry entry;
-    std::memcpy(entry.name, bytes, kArchiveNameFieldSize);
+    memcpy(entry.name, bytes, kArchiveNameFieldSize);
     entry.flags = bytes[kEntryFlagsAt];
-    entry.fileTime.lowDateTime = load32(bytes + kEntryTimeLowAt);
-    entry.fileTime.highDateTime = load32(bytes + kEntryTimeHighAt);
-    entry.unpackedSize = load32(bytes + kEntryUnpackedSizeAt);
-    entry.storedSize = load32(bytes + kEntryStoredSizeAt);
+    entry.fileTime.lowDateTime = loadLittle32(bytes + kEntryTimeLowAt);
+    entry.fileTime.highDateTime = loadLittle32(bytes + kEntryTimeHighAt);
+    entry.unpackedSize = loadLittle32(bytes + kEntryUnpackedSizeAt);
+    entry.storedSize = loadLittle32(bytes + kEntryStoredSizeAt);
     return entry;
 }
 
-void storeArchiveEntry(const ArchiveEntry& entry, std::uint8_t* bytes) {
-    std::memcpy(bytes, entry.name, kArchiveNameFieldSize);
+void storeArchiveEntry(const ArchiveEntry& entry, uint8_t* bytes) {
+    memcpy(bytes, entry.name, kArchiveNameFieldSize);
     bytes[kEntryFlagsAt] = entry.flags;
-    store32(entry.fileTime.lowDateTime, bytes + kEntryTimeLowAt);
-    store32(entry.fileTime.highDateTime, bytes + kEntryTimeHighAt);
-    store32(entry.unpackedSize, bytes + kEntryUnpackedSizeAt);
-    store32(entry.storedSize, bytes + kEntryStoredSizeAt);
+    storeLittle32(entry.fileTime.lowDateTime, bytes + kEntryTimeLowAt);
+    storeLittle32(entry.fileTime.highDateTime, bytes + kEntryTimeHighAt);
+    storeLittle32(entry.unpackedSize, bytes + kEntryUnpackedSizeAt);
+    storeLittle32(entry.storedSize, bytes + kEntryStoredSizeAt);
 }
 
-std::uint64_t alignedMemberSize(std::uint32_t storedSize) {
-    return (std::uint64_t(storedSize) + kArchiveMemberAlignment - 1) & ~std::uint64_t(kArchiveMemberAlignment - 1);
+uint64_t alignedMemberSize(uint32_t storedSize) {
+    return (uint64_t(storedSize) + kArchiveMemberAlignment - 1) & ~uint64_t(kArchiveMemberAlignment - 1);
 }
 
-bool validateArchiveHeader(const std::uint8_t* headerBytes, std::size_t archiveSize, ArchiveHeader* headerOut) {
+bool validateArchiveHeader(const uint8_t* headerBytes, size_t archiveSize, ArchiveHeader* headerOut) {
     if (archiveSize < kArchiveHeaderSize) return false;
     ArchiveHeader header = loadArchiveHeader(headerBytes);
-    if (std::memcmp(header.magic, kArchiveMagic, sizeof kArchiveMagic) != 0) return false;
+    if (memcmp(header.magic, kArchiveMagic, sizeof kArchiveMagic) != 0) return false;
     if (header.directoryOffset < kArchiveHeaderSize || header.directoryOffset > archiveSize) return false;
     // The block is allocated with a 32-bit size on the target.
     if (kArchiveHeaderSize + directorySize(header) > kLargest32) return false;
 
-    std::uint64_t available = std::uint64_t(archiveSize) - header.directoryOffset;
+    uint64_t available = uint64_t(archiveSize) - header.directoryOffset;
     if (header.flags & kArchiveDirectoryCompressed) {
         if (available == 0 || directorySize(header) > available * kMaxExpansion) return false;
     } else if (directorySize(header) > available) {
@@ -111,15 +101,15 @@ bool validateArchiveHeader(const std::uint8_t* headerBytes, std::size_t archiveS
     return true;
 }
 
-std::size_t archiveDirectoryBlockSize(const ArchiveHeader& header) {
-    return std::size_t(kArchiveHeaderSize + directorySize(header));
+size_t archiveDirectoryBlockSize(const ArchiveHeader& header) {
+    return size_t(kArchiveHeaderSize + directorySize(header));
 }
 
-bool decodeArchiveDirectory(const ArchiveHeader& header, const std::uint8_t* directoryBytes,
-                            std::size_t directoryLength, std::uint8_t* block, std::size_t blockSize) {
+bool decodeArchiveDirectory(const ArchiveHeader& header, const uint8_t* directoryBytes, size_t directoryLength,
+                            uint8_t* block, size_t blockSize) {
     if (blockSize != archiveDirectoryBlockSize(header)) return false;
-    std::size_t entriesSize = blockSize - kArchiveHeaderSize;
-    std::uint8_t* entries = block + kArchiveHeaderSize;
+    size_t entriesSize = blockSize - kArchiveHeaderSize;
+    uint8_t* entries = block + kArchiveHeaderSize;
     if (header.flags & kArchiveDirectoryCompressed) {
         DecodeResult decoded;
         if (!decompressBlock(entries, entriesSize, directoryBytes, directoryLength, &decoded) ||
@@ -127,21 +117,20 @@ bool decodeArchiveDirectory(const ArchiveHeader& header, const std::uint8_t* dir
             return false;
     } else {
         if (directoryLength < entriesSize) return false;
-        if (entriesSize > 0) std::memcpy(entries, directoryBytes, entriesSize);
+        if (entriesSize > 0) memcpy(entries, directoryBytes, entriesSize);
     }
     storeArchiveHeader(header, block);
     return true;
 }
 
-bool readArchiveDirectory(const std::uint8_t* archive, std::size_t archiveSize, std::uint8_t* block,
-                          std::size_t blockSize) {
+bool readArchiveDirectory(const uint8_t* archive, size_t archiveSize, uint8_t* block, size_t blockSize) {
     ArchiveHeader header;
     if (!validateArchiveHeader(archive, archiveSize, &header)) return false;
     return decodeArchiveDirectory(header, archive + header.directoryOffset, archiveSize - header.directoryOffset, block,
                                   blockSize);
 }
 
-bool archiveDirectoryEntryCount(const std::uint8_t* block, std::size_t blockSize, std::uint32_t* entryCount) {
+bool archiveDirectoryEntryCount(const uint8_t* block, size_t blockSize, uint32_t* entryCount) {
     if (blockSize < kArchiveHeaderSize) return false;
     ArchiveHeader header = loadArchiveHeader(block);
     if (kArchiveHeaderSize + directorySize(header) > blockSize) return false;
@@ -155,21 +144,21 @@ namespace {
 // offset, up to the first entry for which wanted(index, entry) holds, and
 // checks that member against the archive.
 template <typename Wanted>
-MemberLookup walkToMember(const std::uint8_t* block, std::size_t blockSize, std::size_t archiveSize, Wanted wanted,
+MemberLookup walkToMember(const uint8_t* block, size_t blockSize, size_t archiveSize, Wanted wanted,
                           ArchiveMember* member) {
-    std::uint32_t entryCount;
+    uint32_t entryCount;
     if (!archiveDirectoryEntryCount(block, blockSize, &entryCount)) return MemberLookup::damaged;
 
     // 64 bits: entryCount steps of at most 2^32 + 15 cannot wrap it.
-    std::uint64_t offset = kArchiveHeaderSize;
-    for (std::uint32_t i = 0; i < entryCount; ++i) {
-        ArchiveEntry entry = loadArchiveEntry(block + kArchiveHeaderSize + std::size_t(i) * kArchiveEntrySize);
+    uint64_t offset = kArchiveHeaderSize;
+    for (uint32_t i = 0; i < entryCount; ++i) {
+        ArchiveEntry entry = loadArchiveEntry(block + kArchiveHeaderSize + size_t(i) * kArchiveEntrySize);
         if (!nameIsTerminated(entry)) return MemberLookup::damaged;
         if (wanted(i, entry)) {
             if (offset + entry.storedSize > archiveSize || offset > kLargest32 || !memberSizesPlausible(entry))
                 return MemberLookup::damaged;
             member->index = i;
-            member->offset = std::uint32_t(offset);
+            member->offset = uint32_t(offset);
             member->entry = entry;
             return MemberLookup::found;
         }
@@ -180,27 +169,27 @@ MemberLookup walkToMember(const std::uint8_t* block, std::size_t blockSize, std:
 
 } // namespace
 
-MemberLookup findArchiveMember(const std::uint8_t* block, std::size_t blockSize, std::size_t archiveSize,
-                               const char* name, ArchiveNameEquals equals, ArchiveMember* member) {
+MemberLookup findArchiveMember(const uint8_t* block, size_t blockSize, size_t archiveSize, const char* name,
+                               ArchiveNameEquals equals, ArchiveMember* member) {
     return walkToMember(
-        block, blockSize, archiveSize,
-        [&](std::uint32_t, const ArchiveEntry& entry) { return equals(entry.name, name); }, member);
+        block, blockSize, archiveSize, [&](uint32_t, const ArchiveEntry& entry) { return equals(entry.name, name); },
+        member);
 }
 
-MemberLookup archiveMemberAt(const std::uint8_t* block, std::size_t blockSize, std::size_t archiveSize,
-                             std::uint32_t index, ArchiveMember* member) {
+MemberLookup archiveMemberAt(const uint8_t* block, size_t blockSize, size_t archiveSize, uint32_t index,
+                             ArchiveMember* member) {
     return walkToMember(
-        block, blockSize, archiveSize, [&](std::uint32_t i, const ArchiveEntry&) { return i == index; }, member);
+        block, blockSize, archiveSize, [&](uint32_t i, const ArchiveEntry&) { return i == index; }, member);
 }
 
-bool readArchiveMember(const std::uint8_t* archive, std::size_t archiveSize, const ArchiveMember& member,
-                       std::uint8_t* output, std::size_t outputCapacity) {
+bool readArchiveMember(const uint8_t* archive, size_t archiveSize, const ArchiveMember& member, uint8_t* output,
+                       size_t outputCapacity) {
     const ArchiveEntry& entry = member.entry;
     if (!memberInside(member, archiveSize) || !memberSizesPlausible(entry) || outputCapacity < entry.unpackedSize)
         return false;
-    const std::uint8_t* stored = archive + member.offset;
+    const uint8_t* stored = archive + member.offset;
     if (!archiveMemberIsCompressed(entry)) {
-        if (entry.unpackedSize > 0) std::memcpy(output, stored, entry.unpackedSize);
+        if (entry.unpackedSize > 0) memcpy(output, stored, entry.unpackedSize);
         return true;
     }
     DecodeResult decoded;

@@ -20,38 +20,38 @@
 // block; the platform reader builds on them. No platform headers.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
+#include <stddef.h>
+#include <stdint.h>
 
-constexpr std::size_t kArchiveHeaderSize = 16;
-constexpr std::size_t kArchiveEntrySize = 32;
-constexpr std::size_t kArchiveMemberAlignment = 16;
-constexpr std::size_t kArchiveNameFieldSize = 15;
-constexpr std::size_t kArchiveNameMaxLength = 14;        // the field keeps its zero byte
-constexpr std::uint32_t kArchiveDirectoryCompressed = 1; // ArchiveHeader::flags bit 0
-constexpr std::uint8_t kArchiveMemberCompressed = 2;     // ArchiveEntry::flags bit 1
-extern const char kArchiveMagic[4];                      // "ZR4" and a zero byte
+constexpr size_t kArchiveHeaderSize = 16;
+constexpr size_t kArchiveEntrySize = 32;
+constexpr size_t kArchiveMemberAlignment = 16;
+constexpr size_t kArchiveNameFieldSize = 15;
+constexpr size_t kArchiveNameMaxLength = 14;        // the field keeps its zero byte
+constexpr uint32_t kArchiveDirectoryCompressed = 1; // ArchiveHeader::flags bit 0
+constexpr uint8_t kArchiveMemberCompressed = 2;     // ArchiveEntry::flags bit 1
+extern const char kArchiveMagic[4];                 // "ZR4" and a zero byte
 
 // A Windows FILETIME: 100-nanosecond units since 1 January 1601 UTC, low
 // half first. Same layout as the platform's FILETIME.
 struct ArchiveFileTime {
-    std::uint32_t lowDateTime;
-    std::uint32_t highDateTime;
+    uint32_t lowDateTime;
+    uint32_t highDateTime;
 };
 
 struct ArchiveHeader {
     char magic[4];
-    std::uint32_t flags;
-    std::uint32_t directoryOffset;
-    std::uint32_t entryCount;
+    uint32_t flags;
+    uint32_t directoryOffset;
+    uint32_t entryCount;
 };
 
 struct ArchiveEntry {
     char name[kArchiveNameFieldSize]; // zero-terminated within the field
-    std::uint8_t flags;
+    uint8_t flags;
     ArchiveFileTime fileTime;
-    std::uint32_t unpackedSize;
-    std::uint32_t storedSize;
+    uint32_t unpackedSize;
+    uint32_t storedSize;
 };
 
 static_assert(sizeof(ArchiveHeader) == kArchiveHeaderSize, "header layout");
@@ -59,14 +59,14 @@ static_assert(sizeof(ArchiveEntry) == kArchiveEntrySize, "entry layout");
 
 // Field-by-field conversion between the little-endian records and the
 // structures, independent of the host's byte order.
-ArchiveHeader loadArchiveHeader(const std::uint8_t* bytes);
-void storeArchiveHeader(const ArchiveHeader& header, std::uint8_t* bytes);
-ArchiveEntry loadArchiveEntry(const std::uint8_t* bytes);
-void storeArchiveEntry(const ArchiveEntry& entry, std::uint8_t* bytes);
+ArchiveHeader loadArchiveHeader(const uint8_t* bytes);
+void storeArchiveHeader(const ArchiveHeader& header, uint8_t* bytes);
+ArchiveEntry loadArchiveEntry(const uint8_t* bytes);
+void storeArchiveEntry(const ArchiveEntry& entry, uint8_t* bytes);
 
 // storedSize raised to the next multiple of 16, in 64 bits so that it
 // cannot wrap.
-std::uint64_t alignedMemberSize(std::uint32_t storedSize);
+uint64_t alignedMemberSize(uint32_t storedSize);
 
 // Reads the 16 header bytes of an archive of archiveSize bytes and checks
 // them: the magic, and that the directory lies inside the archive (a plain
@@ -74,26 +74,25 @@ std::uint64_t alignedMemberSize(std::uint32_t storedSize);
 // non-empty stream from directoryOffset to the end that could decode to
 // that size), that directoryOffset is not inside the header, and that the
 // directory block size fits in 32 bits. header may be null.
-bool validateArchiveHeader(const std::uint8_t* headerBytes, std::size_t archiveSize, ArchiveHeader* header);
+bool validateArchiveHeader(const uint8_t* headerBytes, size_t archiveSize, ArchiveHeader* header);
 
 // Size of the in-memory directory block for a validated header.
-std::size_t archiveDirectoryBlockSize(const ArchiveHeader& header);
+size_t archiveDirectoryBlockSize(const ArchiveHeader& header);
 
 // Fills a directory block (blockSize must be archiveDirectoryBlockSize) from
 // the directory bytes of a validated header: directoryBytes are the
 // directoryLength bytes found at directoryOffset (for a compressed
 // directory, all of them up to the end of the archive). A plain directory is
 // copied; a compressed one must decode to exactly 32 * entryCount bytes.
-bool decodeArchiveDirectory(const ArchiveHeader& header, const std::uint8_t* directoryBytes,
-                            std::size_t directoryLength, std::uint8_t* block, std::size_t blockSize);
+bool decodeArchiveDirectory(const ArchiveHeader& header, const uint8_t* directoryBytes, size_t directoryLength,
+                            uint8_t* block, size_t blockSize);
 
 // Both steps above for an archive held whole in memory.
-bool readArchiveDirectory(const std::uint8_t* archive, std::size_t archiveSize, std::uint8_t* block,
-                          std::size_t blockSize);
+bool readArchiveDirectory(const uint8_t* archive, size_t archiveSize, uint8_t* block, size_t blockSize);
 
 // Number of entries of a directory block, or false when the block is too
 // small for the header copy and the entries it announces.
-bool archiveDirectoryEntryCount(const std::uint8_t* block, std::size_t blockSize, std::uint32_t* entryCount);
+bool archiveDirectoryEntryCount(const uint8_t* block, size_t blockSize, uint32_t* entryCount);
 
 // Name comparison for member lookup: true when the entry's name and the
 // requested name are equal. The platform reader compares without regard to
@@ -101,9 +100,9 @@ bool archiveDirectoryEntryCount(const std::uint8_t* block, std::size_t blockSize
 using ArchiveNameEquals = bool (*)(const char* entryName, const char* requestedName);
 
 struct ArchiveMember {
-    std::uint32_t index;  // in directory order
-    std::uint32_t offset; // of the stored bytes, from the start of the archive
-    ArchiveEntry entry;   // name always zero-terminated
+    uint32_t index;     // in directory order
+    uint32_t offset;    // of the stored bytes, from the start of the archive
+    ArchiveEntry entry; // name always zero-terminated
 };
 
 enum class MemberLookup {
@@ -119,13 +118,13 @@ enum class MemberLookup {
 // compressed one an unpackedSize that its stored length can reach. An
 // entry on the way whose name has no zero byte in its field makes the
 // directory damaged.
-MemberLookup findArchiveMember(const std::uint8_t* block, std::size_t blockSize, std::size_t archiveSize,
-                               const char* name, ArchiveNameEquals equals, ArchiveMember* member);
+MemberLookup findArchiveMember(const uint8_t* block, size_t blockSize, size_t archiveSize, const char* name,
+                               ArchiveNameEquals equals, ArchiveMember* member);
 
 // The member at a directory index, with the same checks; notFound when
 // index is not below entryCount.
-MemberLookup archiveMemberAt(const std::uint8_t* block, std::size_t blockSize, std::size_t archiveSize,
-                             std::uint32_t index, ArchiveMember* member);
+MemberLookup archiveMemberAt(const uint8_t* block, size_t blockSize, size_t archiveSize, uint32_t index,
+                             ArchiveMember* member);
 
 inline bool archiveMemberIsCompressed(const ArchiveEntry& entry) {
     return (entry.flags & kArchiveMemberCompressed) != 0;
@@ -135,5 +134,5 @@ inline bool archiveMemberIsCompressed(const ArchiveEntry& entry) {
 // archive into output, which must hold unpackedSize bytes: copies a plain
 // member, decodes a compressed one, which must give exactly unpackedSize
 // bytes.
-bool readArchiveMember(const std::uint8_t* archive, std::size_t archiveSize, const ArchiveMember& member,
-                       std::uint8_t* output, std::size_t outputCapacity);
+bool readArchiveMember(const uint8_t* archive, size_t archiveSize, const ArchiveMember& member, uint8_t* output,
+                       size_t outputCapacity);

@@ -9,62 +9,62 @@
 // of the buffers; it reads one bit at a time where a word boundary may fall
 // and tests every read and write. Both test match distances against the
 // output written so far.
-#include "stream_decoder.h"
+#include "archive/stream_decoder.h"
 
-#include <cstring>
+#include <string.h>
 
 namespace {
 
 enum class TokenResult { more, end, inputTruncated, outputOverrun, distanceTooFar };
 
 struct Decoder {
-    const std::uint8_t* in;
-    const std::uint8_t* inEnd;
-    std::uint8_t* outBegin;
-    std::uint8_t* out;
-    std::uint8_t* outEnd;
-    std::uint32_t word; // unconsumed control bits, left-aligned, the rest 0
-    unsigned bitsLeft;  // how many of them
-    bool truncated;     // a read ran past the input
+    const uint8_t* in;
+    const uint8_t* inEnd;
+    uint8_t* outBegin;
+    uint8_t* out;
+    uint8_t* outEnd;
+    uint32_t word;     // unconsumed control bits, left-aligned, the rest 0
+    unsigned bitsLeft; // how many of them
+    bool truncated;    // a read ran past the input
 };
 
-inline std::uint32_t loadLittleEndian32(const std::uint8_t* p) {
-    std::uint32_t value;
-    std::memcpy(&value, p, sizeof value);
+inline uint32_t loadLittleEndian32(const uint8_t* p) {
+    uint32_t value;
+    memcpy(&value, p, sizeof value);
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
     value = __builtin_bswap32(value);
 #endif
     return value;
 }
 
-inline std::uint64_t loadLittleEndian64(const std::uint8_t* p) {
-    std::uint64_t value;
-    std::memcpy(&value, p, sizeof value);
+inline uint64_t loadLittleEndian64(const uint8_t* p) {
+    uint64_t value;
+    memcpy(&value, p, sizeof value);
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
     value = __builtin_bswap64(value);
 #endif
     return value;
 }
 
-inline void storeLittleEndian64(std::uint8_t* p, std::uint64_t value) {
+inline void storeLittleEndian64(uint8_t* p, uint64_t value) {
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
     value = __builtin_bswap64(value);
 #endif
-    std::memcpy(p, &value, sizeof value);
+    memcpy(p, &value, sizeof value);
 }
 
 // The distance and length codes, row by row, indexed by the number of
 // zeros that select the row.
 constexpr unsigned kDistanceBands = 4; // selecting zeros of the last row
-constexpr std::uint32_t kDistanceBase[kDistanceBands + 1] = {0, 512, 1024, 2048, 4096};
+constexpr uint32_t kDistanceBase[kDistanceBands + 1] = {0, 512, 1024, 2048, 4096};
 constexpr unsigned kDistanceExtraBits[kDistanceBands + 1] = {1, 1, 2, 3, 4};
 constexpr unsigned kLengthBands = 5; // selecting zeros of the row with a byte
-constexpr std::uint32_t kLengthBase[kLengthBands] = {3, 4, 5, 7, 11};
+constexpr uint32_t kLengthBase[kLengthBands] = {3, 4, 5, 7, 11};
 constexpr unsigned kLengthExtraBits[kLengthBands] = {0, 0, 1, 2, 4};
-constexpr std::uint32_t kLongLengthBase = 27;
+constexpr uint32_t kLongLengthBase = 27;
 // Extra bits of the far two-byte match.
 constexpr unsigned kFarTwoByteExtraBits = 3;
-constexpr std::uint32_t kFarTwoByteBase = 256;
+constexpr uint32_t kFarTwoByteBase = 256;
 
 // ---------------------------------------------------------------------------
 // Checked path: every read and write tested, one bit at a time where the
@@ -74,7 +74,7 @@ constexpr std::uint32_t kFarTwoByteBase = 256;
 // used up. A missing word or byte marks the decoder truncated and reads as
 // zero; every token tests the mark before it acts.
 inline void loadControlWord(Decoder& d) {
-    if (std::size_t(d.inEnd - d.in) < kControlWordSize) {
+    if (size_t(d.inEnd - d.in) < kControlWordSize) {
         d.truncated = true;
         d.word = 0;
         d.bitsLeft = 32;
@@ -85,29 +85,29 @@ inline void loadControlWord(Decoder& d) {
     d.bitsLeft = 32;
 }
 
-inline std::uint32_t readBit(Decoder& d) {
+inline uint32_t readBit(Decoder& d) {
     if (d.bitsLeft == 0) loadControlWord(d);
-    std::uint32_t bit = d.word >> 31;
+    uint32_t bit = d.word >> 31;
     d.word <<= 1;
     --d.bitsLeft;
     return bit;
 }
 
 // count is 0 to 4.
-inline std::uint32_t readBits(Decoder& d, unsigned count) {
+inline uint32_t readBits(Decoder& d, unsigned count) {
     if (d.bitsLeft >= count) {
         // Two shifts, so that a count of 0 yields 0 without a shift by 32.
-        std::uint32_t value = (d.word >> 1) >> (31 - count);
+        uint32_t value = (d.word >> 1) >> (31 - count);
         d.word <<= count;
         d.bitsLeft -= count;
         return value;
     }
-    std::uint32_t value = 0;
+    uint32_t value = 0;
     for (unsigned i = 0; i < count; ++i) value = (value << 1) | readBit(d);
     return value;
 }
 
-inline std::uint32_t readByte(Decoder& d) {
+inline uint32_t readByte(Decoder& d) {
     if (d.in == d.inEnd) {
         d.truncated = true;
         return 0;
@@ -120,7 +120,7 @@ inline std::uint32_t readByte(Decoder& d) {
 // the current word holds the whole prefix, it is taken in one step.
 inline unsigned readZeroRun(Decoder& d, unsigned maxZeros) {
     if (d.bitsLeft >= maxZeros) {
-        std::uint32_t stop = 0x80000000u >> maxZeros;
+        uint32_t stop = 0x80000000u >> maxZeros;
         unsigned zeros = unsigned(__builtin_clz(d.word | stop));
         unsigned used = zeros < maxZeros ? zeros + 1 : maxZeros;
         d.word <<= used;
@@ -133,14 +133,14 @@ inline unsigned readZeroRun(Decoder& d, unsigned maxZeros) {
 }
 
 // Distance code; returns v (distance - 1).
-inline std::uint32_t readDistanceValue(Decoder& d) {
+inline uint32_t readDistanceValue(Decoder& d) {
     unsigned band = readZeroRun(d, kDistanceBands);
-    std::uint32_t b = readByte(d);
+    uint32_t b = readByte(d);
     unsigned extra = kDistanceExtraBits[band];
     return kDistanceBase[band] + (b << extra) + readBits(d, extra);
 }
 
-inline std::size_t readLength(Decoder& d) {
+inline size_t readLength(Decoder& d) {
     unsigned band = readZeroRun(d, kLengthBands);
     if (band == kLengthBands) return kLongLengthBase + readByte(d);
     return kLengthBase[band] + readBits(d, kLengthExtraBits[band]);
@@ -149,43 +149,43 @@ inline std::size_t readLength(Decoder& d) {
 // Copies length bytes from distance bytes back, with the result of a
 // byte-by-byte copy, writing nothing after out + length. The caller has
 // checked both ends.
-inline void copyMatchExact(std::uint8_t* out, std::size_t distance, std::size_t length) {
-    const std::uint8_t* from = out - distance;
+inline void copyMatchExact(uint8_t* out, size_t distance, size_t length) {
+    const uint8_t* from = out - distance;
     if (distance >= 4) {
         // Each four-byte piece is read wholly before the output reaches it.
-        for (; length >= 4; length -= 4, out += 4, from += 4) std::memcpy(out, from, 4);
+        for (; length >= 4; length -= 4, out += 4, from += 4) memcpy(out, from, 4);
         for (; length > 0; --length) *out++ = *from++;
     } else if (distance == 1) {
-        std::memset(out, from[0], length);
+        memset(out, from[0], length);
     } else {
         // Distances 2 and 3: repeat the last 2 or 3 bytes. Twelve is a
         // multiple of both, so every piece continues the cycle in phase.
-        std::uint8_t pattern[12];
-        for (std::size_t i = 0; i < sizeof pattern; ++i) pattern[i] = from[i % distance];
+        uint8_t pattern[12];
+        for (size_t i = 0; i < sizeof pattern; ++i) pattern[i] = from[i % distance];
         for (; length >= sizeof pattern; length -= sizeof pattern, out += sizeof pattern)
-            std::memcpy(out, pattern, sizeof pattern);
-        std::memcpy(out, pattern, length);
+            memcpy(out, pattern, sizeof pattern);
+        memcpy(out, pattern, length);
     }
 }
 
 TokenResult decodeCheckedToken(Decoder& d) {
     if (readBit(d)) {
-        std::uint8_t literal = std::uint8_t(readByte(d));
+        uint8_t literal = uint8_t(readByte(d));
         if (d.truncated) return TokenResult::inputTruncated;
         if (d.out == d.outEnd) return TokenResult::outputOverrun;
         *d.out++ = literal;
         return TokenResult::more;
     }
 
-    std::size_t distance;
-    std::size_t length;
+    size_t distance;
+    size_t length;
     if (readBit(d)) {
         length = kTwoByteMatchLength;
         if (!readBit(d)) {
             distance = readByte(d) + 1;
         } else {
-            std::uint32_t b = readByte(d);
-            std::uint32_t value = kFarTwoByteBase + (b << kFarTwoByteExtraBits) + readBits(d, kFarTwoByteExtraBits);
+            uint32_t b = readByte(d);
+            uint32_t value = kFarTwoByteBase + (b << kFarTwoByteExtraBits) + readBits(d, kFarTwoByteExtraBits);
             if (d.truncated) return TokenResult::inputTruncated;
             if (value == kEndCodeValue) return TokenResult::end;
             distance = value + 1;
@@ -196,8 +196,8 @@ TokenResult decodeCheckedToken(Decoder& d) {
     }
 
     if (d.truncated) return TokenResult::inputTruncated;
-    if (distance > std::size_t(d.out - d.outBegin)) return TokenResult::distanceTooFar;
-    if (length > std::size_t(d.outEnd - d.out)) return TokenResult::outputOverrun;
+    if (distance > size_t(d.out - d.outBegin)) return TokenResult::distanceTooFar;
+    if (length > size_t(d.outEnd - d.out)) return TokenResult::outputOverrun;
     copyMatchExact(d.out, distance, length);
     d.out += length;
     return TokenResult::more;
@@ -228,17 +228,17 @@ TokenResult decodeCheckedToken(Decoder& d) {
 // where it does not, and the right one is chosen at the end.
 
 // Pieces of 16 bytes: the widest plain load and store on every target.
-constexpr std::size_t kWidePiece = 16;
+constexpr size_t kWidePiece = 16;
 // The literals flagged in one word are copied as one 32-byte block.
-constexpr std::size_t kLiteralBlock = 32;
+constexpr size_t kLiteralBlock = 32;
 // Most input one fast step can read: a control word, the block of up to 32
 // literals it flags and the word after the byte that follows them. A match
 // step reads less: a word, then its two bytes and the words that may follow
 // them, 11 bytes from where it starts.
-constexpr std::size_t kFastInputMargin = kControlWordSize + kLiteralBlock + 1 + kControlWordSize;
+constexpr size_t kFastInputMargin = kControlWordSize + kLiteralBlock + 1 + kControlWordSize;
 // Most output one fast step can write: the longest match and the spill of
 // its last 16-byte piece, which later steps overwrite.
-constexpr std::size_t kFastOutputMargin = kLongestMatch + kWidePiece;
+constexpr size_t kFastOutputMargin = kLongestMatch + kWidePiece;
 static_assert(kFastOutputMargin >= 2 * kWidePiece && kFastOutputMargin >= kLiteralBlock,
               "the output margin holds every wide copy");
 
@@ -253,10 +253,10 @@ constexpr unsigned kRestKeyBits = 9;
 
 // What the bits after the first key add to the length code.
 struct RestEntry {
-    std::uint8_t bits;
-    std::uint8_t length;    // added to the head's length
-    std::uint8_t takesByte; // the row 00000: the length's byte follows the code
-    std::uint8_t unused;
+    uint8_t bits;
+    uint8_t length;    // added to the head's length
+    uint8_t takesByte; // the row 00000: the length's byte follows the code
+    uint8_t unused;
 };
 
 // The second table has one part for each state in which the first key can
@@ -274,12 +274,12 @@ constexpr unsigned kRestEntries = kRestOpenRow + 512 + 256 + 128 + 64 + 32;
 // second key is (view << kHeadKeyBits) >> restShift, one bit for the parts
 // that need none.
 struct HeadEntry {
-    std::uint16_t addend = 0;           // distance = addend + (byte << byteShift)
-    std::uint16_t rest = kRestComplete; // where its part of the second table begins
-    std::uint8_t shifts = 0;            // byteShift, and bitsBeforeByte above kBitsBeforeByteAt
-    std::uint8_t bits = 0;              // control bits the entry accounts for
-    std::uint8_t length = 0;            // the length, or what the first key tells of it
-    std::uint8_t restShift = 63;
+    uint16_t addend = 0;           // distance = addend + (byte << byteShift)
+    uint16_t rest = kRestComplete; // where its part of the second table begins
+    uint8_t shifts = 0;            // byteShift, and bitsBeforeByte above kBitsBeforeByteAt
+    uint8_t bits = 0;              // control bits the entry accounts for
+    uint8_t length = 0;            // the length, or what the first key tells of it
+    uint8_t restShift = 63;
 };
 
 constexpr unsigned kBitsBeforeByteAt = 4;
@@ -350,7 +350,7 @@ constexpr void fillRestTable(DecodeTables& t) {
     t.rest[kRestByteRow + 1] = RestEntry{0, 0, 1, 0};
     for (unsigned missing = 1; missing <= 4; ++missing)
         for (unsigned x = 0; x < (1u << missing); ++x)
-            t.rest[restExtraBitsPart(missing) + x] = RestEntry{std::uint8_t(missing), std::uint8_t(x), 0, 0};
+            t.rest[restExtraBitsPart(missing) + x] = RestEntry{uint8_t(missing), uint8_t(x), 0, 0};
     for (unsigned zeros = 0; zeros < kLengthBands; ++zeros) {
         const unsigned width = kRestKeyBits - zeros;
         for (unsigned key = 0; key < (1u << width); ++key) {
@@ -358,12 +358,12 @@ constexpr void fillRestTable(DecodeTables& t) {
             // always finish the code.
             const LengthParse p = parseLength(key, width + zeros, 0, width + zeros);
             RestEntry e{};
-            e.bits = std::uint8_t(p.bits - zeros);
+            e.bits = uint8_t(p.bits - zeros);
             if (p.row == kLengthBands) {
                 e.length = kLongLengthBase;
                 e.takesByte = 1;
             } else {
-                e.length = std::uint8_t(kLengthBase[p.row] + p.value);
+                e.length = uint8_t(kLengthBase[p.row] + p.value);
             }
             t.rest[restOpenRowPart(zeros) + key] = e;
         }
@@ -378,7 +378,7 @@ constexpr HeadEntry twoByteHead(unsigned key) {
         e.addend = 1;
         e.bits = 3;
     } else {
-        e.addend = std::uint16_t(kFarTwoByteBase + keyBits(key, kHeadKeyBits, 3, kFarTwoByteExtraBits) + 1);
+        e.addend = uint16_t(kFarTwoByteBase + keyBits(key, kHeadKeyBits, 3, kFarTwoByteExtraBits) + 1);
         e.shifts |= kFarTwoByteExtraBits;
         e.bits = 3 + kFarTwoByteExtraBits;
     }
@@ -392,22 +392,22 @@ constexpr HeadEntry generalHead(unsigned key) {
     const unsigned extra = kDistanceExtraBits[band];
     const unsigned distanceBits = 2 + selecting + extra;
     HeadEntry e{};
-    e.addend = std::uint16_t(kDistanceBase[band] + keyBits(key, kHeadKeyBits, 2 + selecting, extra) + 1);
-    e.shifts = std::uint8_t(extra | ((2 + selecting) << kBitsBeforeByteAt));
+    e.addend = uint16_t(kDistanceBase[band] + keyBits(key, kHeadKeyBits, 2 + selecting, extra) + 1);
+    e.shifts = uint8_t(extra | ((2 + selecting) << kBitsBeforeByteAt));
     const LengthParse p = parseLength(key, kHeadKeyBits, distanceBits, kHeadKeyBits - distanceBits);
-    e.bits = std::uint8_t(distanceBits + p.bits);
+    e.bits = uint8_t(distanceBits + p.bits);
     if (!p.rowKnown) {
-        e.rest = std::uint16_t(restOpenRowPart(p.zeros));
-        e.restShift = std::uint8_t(64 - (kRestKeyBits - p.zeros));
+        e.rest = uint16_t(restOpenRowPart(p.zeros));
+        e.restShift = uint8_t(64 - (kRestKeyBits - p.zeros));
     } else if (p.row == kLengthBands) {
         e.length = kLongLengthBase;
         e.rest = kRestByteRow;
     } else {
         const unsigned missing = kLengthExtraBits[p.row] - p.extraKnown;
-        e.length = std::uint8_t(kLengthBase[p.row] + (p.value << missing));
+        e.length = uint8_t(kLengthBase[p.row] + (p.value << missing));
         if (missing > 0) {
-            e.rest = std::uint16_t(restExtraBitsPart(missing));
-            e.restShift = std::uint8_t(64 - missing);
+            e.rest = uint16_t(restExtraBitsPart(missing));
+            e.restShift = uint8_t(64 - missing);
         }
     }
     return e;
@@ -424,51 +424,50 @@ constexpr DecodeTables makeDecodeTables() {
 
 constexpr DecodeTables kTables = makeDecodeTables();
 
-inline void copyPiece(std::uint8_t* to, const std::uint8_t* from) {
-    std::memcpy(to, from, kWidePiece);
+inline void copyPiece(uint8_t* to, const uint8_t* from) {
+    memcpy(to, from, kWidePiece);
 }
 
 // The rest of a match longer than two pieces, from at least a piece back:
 // may write up to 15 bytes after out + length. Each piece is read wholly
 // before the output reaches it.
-[[gnu::noinline]] void copyFarMatchRest(std::uint8_t* out, std::size_t distance, std::size_t length) {
-    for (std::size_t done = 2 * kWidePiece; done < length; done += kWidePiece)
-        copyPiece(out + done, out + done - distance);
+[[gnu::noinline]] void copyFarMatchRest(uint8_t* out, size_t distance, size_t length) {
+    for (size_t done = 2 * kWidePiece; done < length; done += kWidePiece) copyPiece(out + done, out + done - distance);
 }
 
 // A match from less than a piece back, by repeating its period: may write
 // up to 15 bytes after out + length.
-[[gnu::noinline]] void copyNearMatch(std::uint8_t* out, std::size_t distance, std::size_t length) {
-    const std::uint8_t* from = out - distance;
+[[gnu::noinline]] void copyNearMatch(uint8_t* out, size_t distance, size_t length) {
+    const uint8_t* from = out - distance;
     if (kWidePiece % distance == 0) {
         // Periods 1, 2, 4 and 8: the period times a multiplier with a one
         // in every period's lowest byte gives eight bytes of the pattern.
-        std::uint64_t period = 0;
-        for (std::size_t i = 0; i < distance; ++i) period |= std::uint64_t(from[i]) << (8 * i);
-        const std::uint64_t spread = distance == 1   ? 0x0101010101010101u
-                                     : distance == 2 ? 0x0001000100010001u
-                                     : distance == 4 ? 0x0000000100000001u
-                                                     : 1u;
-        const std::uint64_t eight = period * spread;
-        for (std::size_t done = 0; done < length; done += sizeof eight) storeLittleEndian64(out + done, eight);
+        uint64_t period = 0;
+        for (size_t i = 0; i < distance; ++i) period |= uint64_t(from[i]) << (8 * i);
+        const uint64_t spread = distance == 1   ? 0x0101010101010101u
+                                : distance == 2 ? 0x0001000100010001u
+                                : distance == 4 ? 0x0000000100000001u
+                                                : 1u;
+        const uint64_t eight = period * spread;
+        for (size_t done = 0; done < length; done += sizeof eight) storeLittleEndian64(out + done, eight);
         return;
     }
     // Other periods: lay sixteen bytes of the pattern and step by the
     // largest multiple of the period that fits in them, so that every
     // piece starts in phase. The pattern is kept in registers; a piece
     // assembled in memory byte by byte would be slow to read back whole.
-    std::uint64_t low = 0;
-    std::uint64_t high = 0;
-    for (std::size_t i = 0, j = 0; i < kWidePiece; ++i) {
-        const std::uint64_t byte = from[j];
+    uint64_t low = 0;
+    uint64_t high = 0;
+    for (size_t i = 0, j = 0; i < kWidePiece; ++i) {
+        const uint64_t byte = from[j];
         if (i < 8)
             low |= byte << (8 * i);
         else
             high |= byte << (8 * (i - 8));
         if (++j == distance) j = 0;
     }
-    const std::size_t step = kWidePiece - kWidePiece % distance;
-    for (std::size_t done = 0; done < length; done += step) {
+    const size_t step = kWidePiece - kWidePiece % distance;
+    for (size_t done = 0; done < length; done += step) {
         storeLittleEndian64(out + done, low);
         storeLittleEndian64(out + done + 8, high);
     }
@@ -476,7 +475,7 @@ inline void copyPiece(std::uint8_t* to, const std::uint8_t* from) {
 
 // A match in the fast region, with the result of a byte-by-byte copy: may
 // write up to 31 bytes after out + length, inside the output margin.
-inline void copyMatchWide(std::uint8_t* out, std::size_t distance, std::size_t length) {
+inline void copyMatchWide(uint8_t* out, size_t distance, size_t length) {
     if (__builtin_expect(distance < kWidePiece, 0)) {
         copyNearMatch(out, distance, length);
         return;
@@ -490,29 +489,29 @@ inline void copyMatchWide(std::uint8_t* out, std::size_t distance, std::size_t l
 
 // The distance that the far two-byte code with byte 255 and bits 111, the
 // end code, would have; no two-byte match reaches it.
-constexpr std::size_t kEndCodeDistance = kEndCodeValue + 1;
+constexpr size_t kEndCodeDistance = kEndCodeValue + 1;
 
 // Decodes while the buffers have room for a step, then hands the state back
 // to the checked path. Out of line, so that the loop has the registers.
 [[gnu::noinline]] TokenResult decodeFast(Decoder& d) {
-    if (std::size_t(d.inEnd - d.in) < kFastInputMargin || std::size_t(d.outEnd - d.out) < kFastOutputMargin)
+    if (size_t(d.inEnd - d.in) < kFastInputMargin || size_t(d.outEnd - d.out) < kFastOutputMargin)
         return TokenResult::more;
-    const std::uint8_t* const inLimit = d.inEnd - kFastInputMargin;
-    std::uint8_t* const outLimit = d.outEnd - kFastOutputMargin;
-    std::uint8_t* const outBegin = d.outBegin;
-    const std::uint8_t* in = d.in;
-    std::uint8_t* out = d.out;
+    const uint8_t* const inLimit = d.inEnd - kFastInputMargin;
+    uint8_t* const outLimit = d.outEnd - kFastOutputMargin;
+    uint8_t* const outBegin = d.outBegin;
+    const uint8_t* in = d.in;
+    uint8_t* out = d.out;
     unsigned count = d.bitsLeft;
     // With no bits left the loop takes the next word itself.
-    std::uint32_t ahead = count > 0 ? loadLittleEndian32(in + 1) : 0;
-    std::uint64_t view = (std::uint64_t(d.word) << 32) | (std::uint64_t(ahead) << (32 - count));
+    uint32_t ahead = count > 0 ? loadLittleEndian32(in + 1) : 0;
+    uint64_t view = (uint64_t(d.word) << 32) | (uint64_t(ahead) << (32 - count));
     TokenResult result = TokenResult::more;
 
     while (in <= inLimit && out <= outLimit) {
         if (count == 0) {
             // The word lies here. No token crosses a full word, so its
             // lookahead is not needed until the next token.
-            view = std::uint64_t(loadLittleEndian32(in)) << 32;
+            view = uint64_t(loadLittleEndian32(in)) << 32;
             ahead = 0;
             in += kControlWordSize;
             count = 32;
@@ -523,26 +522,26 @@ constexpr std::size_t kEndCodeDistance = kEndCodeValue + 1;
             // word's end, not in the lookahead.
             unsigned run = unsigned(__builtin_clzll(~view));
             run = run < count ? run : count;
-            std::memcpy(out, in, kLiteralBlock);
+            memcpy(out, in, kLiteralBlock);
             in += run;
             out += run;
             count -= run;
-            const std::uint32_t next = loadLittleEndian32(in + 1);
-            view = (view << run) ^ (std::uint64_t(next ^ ahead) << (32 - count));
+            const uint32_t next = loadLittleEndian32(in + 1);
+            view = (view << run) ^ (uint64_t(next ^ ahead) << (32 - count));
             ahead = next;
             continue;
         }
 
         // The words that may follow this token: after its one byte, or
         // after the byte and the word it crosses into.
-        std::uint64_t following = loadLittleEndian64(in + 2);
+        uint64_t following = loadLittleEndian64(in + 2);
         const HeadEntry* head = &kTables.head[view >> (64 - kHeadKeyBits)];
-        const std::uint8_t* byteAt = in;
+        const uint8_t* byteAt = in;
         if (__builtin_expect((head->shifts >> kBitsBeforeByteAt) > count, 0)) {
             // The first group runs past the valid bits: the word it needs
             // lies before the distance byte.
-            const std::uint32_t word = loadLittleEndian32(in);
-            view ^= std::uint64_t(word ^ ahead) << (32 - count);
+            const uint32_t word = loadLittleEndian32(in);
+            view ^= uint64_t(word ^ ahead) << (32 - count);
             ahead = word;
             head = &kTables.head[view >> (64 - kHeadKeyBits)];
             byteAt = in + kControlWordSize;
@@ -550,9 +549,9 @@ constexpr std::size_t kEndCodeDistance = kEndCodeValue + 1;
         const RestEntry& rest = kTables.rest[head->rest + ((view << kHeadKeyBits) >> head->restShift)];
         const unsigned used = head->bits + rest.bits;
         const bool crossed = used > count;
-        const std::uint32_t b = *byteAt;
-        const std::size_t distance = head->addend + (std::size_t(b) << (head->shifts & kByteShiftMask));
-        std::size_t length = std::size_t(head->length) + rest.length;
+        const uint32_t b = *byteAt;
+        const size_t distance = head->addend + (size_t(b) << (head->shifts & kByteShiftMask));
+        size_t length = size_t(head->length) + rest.length;
         in += 1;
         if (__builtin_expect(rest.takesByte, 0)) {
             // The length byte comes after the code, so after the word the
@@ -567,10 +566,10 @@ constexpr std::size_t kEndCodeDistance = kEndCodeValue + 1;
         // and the word after it the lookahead; without one, the new
         // lookahead takes the old one's place behind the valid bits. Both
         // are one shift of values known before `used` is.
-        const std::uint32_t nextIfCrossed = std::uint32_t(following >> 32);
-        const std::uint32_t nextIfNot = std::uint32_t(following);
-        const std::uint64_t pair = (std::uint64_t(ahead) << 32) | nextIfCrossed;
-        const std::uint64_t swapped = view ^ (std::uint64_t(nextIfNot ^ ahead) << (32 - count));
+        const uint32_t nextIfCrossed = uint32_t(following >> 32);
+        const uint32_t nextIfNot = uint32_t(following);
+        const uint64_t pair = (uint64_t(ahead) << 32) | nextIfCrossed;
+        const uint64_t swapped = view ^ (uint64_t(nextIfNot ^ ahead) << (32 - count));
         const unsigned over = used - count;
         view = crossed ? pair << over : swapped << used;
         ahead = crossed ? nextIfCrossed : nextIfNot;
@@ -580,7 +579,7 @@ constexpr std::size_t kEndCodeDistance = kEndCodeValue + 1;
             result = TokenResult::end;
             break;
         }
-        if (__builtin_expect(distance > std::size_t(out - outBegin), 0)) {
+        if (__builtin_expect(distance > size_t(out - outBegin), 0)) {
             result = TokenResult::distanceTooFar;
             break;
         }
@@ -590,7 +589,7 @@ constexpr std::size_t kEndCodeDistance = kEndCodeValue + 1;
 
     d.in = in;
     d.out = out;
-    d.word = std::uint32_t((view & ~(~std::uint64_t(0) >> count)) >> 32);
+    d.word = uint32_t((view & ~(~uint64_t(0) >> count)) >> 32);
     d.bitsLeft = count;
     return result;
 }
@@ -608,8 +607,8 @@ DecodeStatus statusOf(TokenResult token) {
 
 } // namespace
 
-bool decompressBlock(std::uint8_t* output, std::size_t outputCapacity, const std::uint8_t* input,
-                     std::size_t inputLength, DecodeResult* result) {
+bool decompressBlock(uint8_t* output, size_t outputCapacity, const uint8_t* input, size_t inputLength,
+                     DecodeResult* result) {
     Decoder d;
     d.in = input;
     d.inEnd = input + inputLength;
@@ -628,8 +627,8 @@ bool decompressBlock(std::uint8_t* output, std::size_t outputCapacity, const std
     DecodeStatus status = statusOf(token);
     if (result) {
         result->status = status;
-        result->produced = std::size_t(d.out - d.outBegin);
-        result->consumed = std::size_t(d.in - input);
+        result->produced = size_t(d.out - d.outBegin);
+        result->consumed = size_t(d.in - input);
     }
     return status == DecodeStatus::ok;
 }

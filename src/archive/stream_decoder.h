@@ -39,29 +39,29 @@
 // builds natively for fuzzing and benchmarks.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
+#include <stddef.h>
+#include <stdint.h>
 
 // Bytes of output a match can reach back.
-constexpr std::size_t kWindowSize = 8192;
+constexpr size_t kWindowSize = 8192;
 // Longest general match (length code 00000 with byte 255).
-constexpr std::size_t kLongestMatch = 282;
+constexpr size_t kLongestMatch = 282;
 // Shortest general match.
-constexpr std::size_t kShortestGeneralMatch = 3;
+constexpr size_t kShortestGeneralMatch = 3;
 // Length of a two-byte match.
-constexpr std::size_t kTwoByteMatchLength = 2;
+constexpr size_t kTwoByteMatchLength = 2;
 // Farthest two-byte match; the next value of its code is the end code.
-constexpr std::size_t kTwoByteMatchFarthest = 2303;
+constexpr size_t kTwoByteMatchFarthest = 2303;
 // Value v of the far two-byte match code (01 1, byte 255, bits 111) that
 // ends the stream.
-constexpr std::uint32_t kEndCodeValue = 2303;
+constexpr uint32_t kEndCodeValue = 2303;
 // Bytes of one control word.
-constexpr std::size_t kControlWordSize = 4;
+constexpr size_t kControlWordSize = 4;
 // Upper bound of output bytes per input byte of any stream: a token of 27
 // or more bytes reads two whole bytes and produces at most kLongestMatch,
 // shorter tokens produce at most 26 per byte read. Lets a reader refuse a
 // recorded size that no stream of the stored length can decode to.
-constexpr std::size_t kMaxExpansion = kLongestMatch / 2;
+constexpr size_t kMaxExpansion = kLongestMatch / 2;
 
 enum class DecodeStatus {
     ok,
@@ -72,8 +72,8 @@ enum class DecodeStatus {
 
 struct DecodeResult {
     DecodeStatus status;
-    std::size_t produced; // output bytes written
-    std::size_t consumed; // input bytes read, end code included
+    size_t produced; // output bytes written
+    size_t consumed; // input bytes read, end code included
 };
 
 // Decodes the stream at input (inputLength bytes) into output (room for
@@ -84,5 +84,5 @@ struct DecodeResult {
 // output + outputCapacity nor read past input + inputLength, whatever the
 // stream holds; the bytes between output + produced and that end may have
 // been written over. Keeps no state between calls.
-bool decompressBlock(std::uint8_t* output, std::size_t outputCapacity, const std::uint8_t* input,
-                     std::size_t inputLength, DecodeResult* result);
+bool decompressBlock(uint8_t* output, size_t outputCapacity, const uint8_t* input, size_t inputLength,
+                     DecodeResult* result);

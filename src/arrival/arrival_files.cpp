@@ -1,12 +1,14 @@
 #include "arrival/arrival.h"
 
 #include "common/common.h"
+#include "common/folder_walk.h"
 #include "config/config.h"
 #include "install/copy_plan.h"
 #include "install/embedded_update.h"
 
 #include <algorithm>
 #include <map>
+#include <string.h>
 
 namespace {
 
@@ -84,22 +86,27 @@ void planFile(CopiedFiles& copied, const std::string& source, const std::string&
     copied.files[place] = {source, relative, copied.key};
 }
 
+struct PlannedFolder {
+    CopiedFiles* copied;
+    const std::string* landedRelative;
+};
+
+WalkStep planEntry(const WalkEntry& entry, void* context) {
+    PlannedFolder& folder = *(PlannedFolder*)context;
+    if (entry.path == NULL) return kWalkPast;
+    if (entry.found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return kWalkOn;
+    const char* below = entry.path + strlen(entry.path) - entry.relativeLength;
+    planFile(*folder.copied, entry.path,
+             folder.landedRelative->empty() ? std::string(below) : *folder.landedRelative + "\\" + below);
+    return kWalkOn;
+}
+
 // The files below the folder `source`, which the copy puts below
 // `landedRelative` (empty: installDir itself), every level down.
 void planFolder(CopiedFiles& copied, const std::string& source, const std::string& landedRelative) {
-    WIN32_FIND_DATAA found;
-    HANDLE listing = FindFirstFileA((source + "\\*").c_str(), &found);
-    if (listing == INVALID_HANDLE_VALUE) return;
-    do {
-        std::string name = found.cFileName;
-        if (name == "." || name == "..") continue;
-        std::string relative = landedRelative.empty() ? name : landedRelative + "\\" + name;
-        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-            planFolder(copied, source + "\\" + name, relative);
-        else
-            planFile(copied, source + "\\" + name, relative);
-    } while (FindNextFileA(listing, &found));
-    FindClose(listing);
+    PlannedFolder folder = {&copied, &landedRelative};
+    FolderWalk walk = {planEntry, &folder, "*", NULL, NULL, false};
+    walkFolderTree(source.c_str(), walk);
 }
 
 std::string discOf(const ArrivalRun& run, int number) {

@@ -1,6 +1,7 @@
 #include "check/check.h"
 
 #include "common/common.h"
+#include "common/folder_walk.h"
 #include "common/folder_names.h"
 #include "common/texts.h"
 #include "config/config.h"
@@ -69,47 +70,55 @@ std::string folderNameRule(const char* name) {
     return "is no name a file may have";
 }
 
+struct NamesWalk {
+    CopiedNames* names;
+    // The names met so far in each folder being listed, by depth.
+    std::vector<std::vector<std::string>> seen;
+};
+
+WalkStep judgeCopiedName(const WalkEntry& entry, void* context) {
+    NamesWalk& walked = *(NamesWalk*)context;
+    CopiedNames* names = walked.names;
+    const char* name = entry.found.cFileName;
+    // The walk goes depth first: the folders deeper than this entry are
+    // done with, and this entry's own folder may be new.
+    walked.seen.resize((size_t)entry.depth);
+    std::vector<std::string>& seen = walked.seen.back();
+    if (entry.mirrorPath == NULL) {
+        if (names->tooLong.empty()) names->tooLong = std::string(entry.mirrorFolder) + "\\" + name;
+        return kWalkPast;
+    }
+    if (entry.path == NULL) return kWalkPast;
+    std::string shown = std::string("\"") + entry.path + "\"";
+    std::string rule = folderNameRule(name);
+    if (!rule.empty()) {
+        names->refused.push_back(shown + " " + rule);
+    } else if (!standsAsEntry(entry.path, entry.found)) {
+        names->refused.push_back(shown +
+                                 ", as the setup reads the name in code page 932, is no file on the disc: "
+                                 "the name holds a character that code page 932 writes as another (an "
+                                 "accented letter as the plain one), so the check of the copy finds the file missing");
+        return kWalkPast;
+    }
+    for (const std::string& other : seen)
+        if (lstrcmpiA(other.c_str(), name) == 0) {
+            names->refused.push_back(shown + " and \"" + other +
+                                     "\" differ only in case: Windows keeps one file of both names, so one "
+                                     "overwrites the other");
+            break;
+        }
+    seen.push_back(name);
+    return kWalkOn;
+}
+
 // Every name below the folder at `source`, each level measured as the copy
 // check joins it below `landed`, and judged by the setup's rules: the
 // folder-name rule of the destination, and the copy check's own test
 // that the name, as the system code page gives it, holds the entry found.
 void walkCopiedNames(const char* source, const char* landed, CopiedNames* names) {
-    char pattern[kPathSize];
-    if (!copyText(pattern, source) || !joinPath(pattern, "*")) return;
-    WIN32_FIND_DATAA entry;
-    HANDLE search = FindFirstFileA(pattern, &entry);
-    if (search == INVALID_HANDLE_VALUE) return;
-    std::vector<std::string> seen;
-    do {
-        if (lstrcmpA(entry.cFileName, ".") == 0 || lstrcmpA(entry.cFileName, "..") == 0) continue;
-        char child[kPathSize], landedChild[kPathSize];
-        if (!copyText(landedChild, landed) || !joinPath(landedChild, entry.cFileName)) {
-            if (names->tooLong.empty()) names->tooLong = std::string(landed) + "\\" + entry.cFileName;
-            continue;
-        }
-        if (!copyText(child, source) || !joinPath(child, entry.cFileName)) continue;
-        std::string shown = std::string("\"") + child + "\"";
-        std::string rule = folderNameRule(entry.cFileName);
-        if (!rule.empty()) {
-            names->refused.push_back(shown + " " + rule);
-        } else if (!standsAsEntry(child, entry)) {
-            names->refused.push_back(
-                shown + ", as the setup reads the name in code page 932, is no file on the disc: "
-                        "the name holds a character that code page 932 writes as another (an "
-                        "accented letter as the plain one), so the check of the copy finds the file missing");
-            continue;
-        }
-        for (const std::string& other : seen)
-            if (lstrcmpiA(other.c_str(), entry.cFileName) == 0) {
-                names->refused.push_back(shown + " and \"" + other +
-                                         "\" differ only in case: Windows keeps one file of both names, so one "
-                                         "overwrites the other");
-                break;
-            }
-        seen.push_back(entry.cFileName);
-        if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) walkCopiedNames(child, landedChild, names);
-    } while (FindNextFileA(search, &entry));
-    FindClose(search);
+    NamesWalk walked = {names, {}};
+    FolderWalk walk = {judgeCopiedName, &walked, "*", landed, NULL, false};
+    walkFolderTree(source, walk);
 }
 
 // The copy of each item as the setup plans it below the default

@@ -17,36 +17,36 @@
 // writes. No platform headers.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
+#include <stddef.h>
+#include <stdint.h>
 #include <string>
 #include <vector>
 
 struct PeSection {
     std::string name; // up to 8 bytes, without the padding
-    std::uint32_t address = 0;
-    std::uint32_t virtualSize = 0;
-    std::uint32_t rawSize = 0;
-    std::uint32_t rawOffset = 0;
+    uint32_t address = 0;
+    uint32_t virtualSize = 0;
+    uint32_t rawSize = 0;
+    uint32_t rawOffset = 0;
 };
 
 // Where a program file's parts lie, as offsets in the file.
 struct PeLayout {
-    std::size_t timestampAt = 0;       // the file header's time of the link
-    std::size_t characteristicsAt = 0; // the file header's Characteristics
-    std::size_t checksumAt = 0;        // the optional header's checksum
-    std::size_t headersEnd = 0;        // the end of the section table
-    std::size_t sectionsEnd = 0;       // the end of the last section's bytes on disk (at least headersEnd)
+    size_t timestampAt = 0;       // the file header's time of the link
+    size_t characteristicsAt = 0; // the file header's Characteristics
+    size_t checksumAt = 0;        // the optional header's checksum
+    size_t headersEnd = 0;        // the end of the section table
+    size_t sectionsEnd = 0;       // the end of the last section's bytes on disk (at least headersEnd)
     // The end of the sections and of the symbol table that the linker may
     // put after them (with its string table, which holds long section
     // names): where whatever is appended to the program begins.
-    std::size_t imageEnd = 0;
-    std::uint32_t entryPoint = 0; // an address in memory
-    std::uint32_t resourceAddress = 0, resourceSize = 0;
+    size_t imageEnd = 0;
+    uint32_t entryPoint = 0; // an address in memory
+    uint32_t resourceAddress = 0, resourceSize = 0;
     // Data directory 4, whose address is a file offset: the signature.
     // certificateEntryAt is 0 when the file has no such directory.
-    std::size_t certificateEntryAt = 0;
-    std::uint32_t certificateOffset = 0, certificateSize = 0;
+    size_t certificateEntryAt = 0;
+    uint32_t certificateOffset = 0, certificateSize = 0;
     std::vector<PeSection> sections;
 };
 
@@ -58,17 +58,17 @@ enum class PeFileRead {
 
 // The headers and the section table. On `damaged`, *reason says what is
 // broken.
-PeFileRead readPeLayout(const std::uint8_t* file, std::size_t fileSize, PeLayout* layout, std::string* reason);
+PeFileRead readPeLayout(const uint8_t* file, size_t fileSize, PeLayout* layout, std::string* reason);
 
 // A resource type or name as the resource compiler keeps it: a number, or
 // a text (kept in upper case, which is how the lookup compares it).
 struct PeResourceKey {
     std::string text; // empty: the number counts
-    std::uint16_t id = 0;
+    uint16_t id = 0;
 };
 
 PeResourceKey peResourceNamed(const std::string& text);
-PeResourceKey peResourceNumbered(std::uint16_t id);
+PeResourceKey peResourceNumbered(uint16_t id);
 
 enum class PeResourceLookup {
     found,
@@ -78,13 +78,13 @@ enum class PeResourceLookup {
 };
 
 struct PeResourceSpan {
-    std::size_t offset = 0; // in the file
-    std::size_t size = 0;
+    size_t offset = 0; // in the file
+    size_t size = 0;
 };
 
 // Looks up type/name. On `damaged`, *reason says which record is broken.
 // A found span lies inside the file.
-PeResourceLookup findPeResource(const std::uint8_t* file, std::size_t fileSize, const PeResourceKey& type,
+PeResourceLookup findPeResource(const uint8_t* file, size_t fileSize, const PeResourceKey& type,
                                 const PeResourceKey& name, PeResourceSpan* span, std::string* reason);
 
 // The certificates of a signature: in the certificate table (data
@@ -92,4 +92,4 @@ PeResourceLookup findPeResource(const std::uint8_t* file, std::size_t fileSize, 
 // PKCS #7 SignedData, whose [0] set holds the signer's certificates. Two
 // signatures with the same set are made with the same certificate. False
 // when the table holds no such set; a found span lies inside the table.
-bool findSigningCertificates(const std::uint8_t* table, std::size_t tableSize, PeResourceSpan* span);
+bool findSigningCertificates(const uint8_t* table, size_t tableSize, PeResourceSpan* span);

@@ -1,9 +1,11 @@
 #include "config/config.h"
 
 #include "common/common.h"
+#include "common/folder_walk.h"
 #include "install/copy_plan.h"
 #include "install/install.h"
 
+#include <limits.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -11,32 +13,39 @@ static void raiseTo(uint32_t* longest, size_t length) {
     if (length > *longest) *longest = (uint32_t)length;
 }
 
-// One walk of a listed folder for both figures: with total, the bytes of
-// its files (names with a leading dot, and everything below them,
-// skipped); and the longest path below installDir
-// of anything in it, where relative is the length of the folder's own path
-// there (0 for a folder whose contents fill installDir). Names with a
-// leading dot count for the path: the shell copies them.
+// What a walk of a listed folder measures: with total, the bytes of its
+// files (names with a leading dot, and everything below them, skipped);
+// and the longest path below installDir of anything in it, where relative
+// is the length of the folder's own path there (0 for a folder whose
+// contents fill installDir). Names with a leading dot count for the path:
+// the shell copies them.
+struct ListedFolderMeasure {
+    size_t relative;
+    uint64_t* total;
+    uint32_t* longest;
+    int uncountedFrom; // the depth of the dot-named folder the walk is in; INT_MAX outside one
+};
+
+static WalkStep measureListedEntry(const WalkEntry& entry, void* context) {
+    ListedFolderMeasure& measure = *(ListedFolderMeasure*)context;
+    const char* name = entry.found.cFileName;
+    // The walk goes depth first: an entry no deeper than the dot-named
+    // folder is past it.
+    if (entry.depth <= measure.uncountedFrom) measure.uncountedFrom = INT_MAX;
+    raiseTo(measure.longest, (measure.relative > 0 ? measure.relative + 1 : 0) + entry.relativeLength);
+    bool counted = measure.total != NULL && measure.uncountedFrom == INT_MAX && name[0] != '.';
+    if (entry.found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        if (name[0] == '.' && measure.uncountedFrom == INT_MAX) measure.uncountedFrom = entry.depth;
+    } else if (counted) {
+        *measure.total += ((uint64_t)entry.found.nFileSizeHigh << 32) | entry.found.nFileSizeLow;
+    }
+    return kWalkOn;
+}
+
 static void walkListedFolder(const char* folder, size_t relative, uint64_t* total, uint32_t* longest) {
-    char pattern[kPathSize];
-    if (!copyText(pattern, folder) || !joinPath(pattern, "*.*")) return;
-    WIN32_FIND_DATAA entry;
-    HANDLE search = FindFirstFileA(pattern, &entry);
-    if (search == INVALID_HANDLE_VALUE) return;
-    do {
-        const char* name = entry.cFileName;
-        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
-        size_t length = (relative > 0 ? relative + 1 : 0) + strlen(name);
-        raiseTo(longest, length);
-        uint64_t* counted = name[0] == '.' ? NULL : total;
-        if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-            char child[kPathSize];
-            if (copyText(child, folder) && joinPath(child, name)) walkListedFolder(child, length, counted, longest);
-        } else if (counted != NULL) {
-            *counted += ((uint64_t)entry.nFileSizeHigh << 32) | entry.nFileSizeLow;
-        }
-    } while (FindNextFileA(search, &entry));
-    FindClose(search);
+    ListedFolderMeasure measure = {relative, total, longest, INT_MAX};
+    FolderWalk walk = {measureListedEntry, &measure, "*.*", NULL, NULL, false};
+    walkFolderTree(folder, walk);
 }
 
 void directorySize(const char* folder, uint64_t* total) {

@@ -1,13 +1,10 @@
 #include "install/install.h"
 
 #include "common/common.h"
+#include "common/folder_walk.h"
 #include "common/seams.h"
 
 #include <string.h>
-
-static bool isDotEntry(const char* name) {
-    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
-}
 
 static uint64_t sizeOf(DWORD high, DWORD low) {
     return ((uint64_t)high << 32) | low;
@@ -88,6 +85,25 @@ static BOOL nextEntry(HANDLE search, WIN32_FIND_DATAA* entry) {
     return FindNextFileA(search, entry);
 }
 
+struct FolderTally {
+    const ByteComparison* compare;
+    CopyTally* tally;
+};
+
+static WalkStep tallyEntry(const WalkEntry& entry, void* context) {
+    FolderTally& walked = *(FolderTally*)context;
+    if (entry.path == NULL || (entry.mirrorFolder != NULL && entry.mirrorPath == NULL)) return kWalkStop;
+    bool whole = entry.mirrorPath == NULL || standsAsEntry(entry.mirrorPath, entry.found);
+    if (!(entry.found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        uint64_t size = sizeOf(entry.found.nFileSizeHigh, entry.found.nFileSizeLow);
+        walked.tally->bytes += size;
+        ++walked.tally->files;
+        whole = whole && (entry.mirrorPath == NULL || walked.compare == NULL ||
+                          sameBytes(entry.path, entry.mirrorPath, size, *walked.compare));
+    }
+    return whole ? kWalkOn : kWalkStop;
+}
+
 // Counts every file below folder, hidden ones and names with a leading dot
 // included, since the shell copies them all. With landed, each file and
 // folder must also stand at its place below landed, each file with the
@@ -95,34 +111,9 @@ static BOOL nextEntry(HANDLE search, WIN32_FIND_DATAA* entry) {
 // (a disc pulled meanwhile), a path would not fit, or something is missing
 // or cut.
 static bool walkFolder(const char* folder, const char* landed, const ByteComparison* compare, CopyTally* tally) {
-    char child[kPathSize];
-    if (!copyText(child, folder) || !joinPath(child, "*")) return false;
-    WIN32_FIND_DATAA entry;
-    HANDLE search = FindFirstFileA(child, &entry);
-    if (search == INVALID_HANDLE_VALUE) return false;
-    bool whole = true;
-    do {
-        if (isDotEntry(entry.cFileName)) continue;
-        char landedChild[kPathSize];
-        if (!copyText(child, folder) || !joinPath(child, entry.cFileName) ||
-            (landed != NULL && (!copyText(landedChild, landed) || !joinPath(landedChild, entry.cFileName)))) {
-            whole = false;
-            break;
-        }
-        const char* landedPath = landed != NULL ? landedChild : NULL;
-        whole = landedPath == NULL || standsAsEntry(landedPath, entry);
-        if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-            whole = whole && walkFolder(child, landedPath, compare, tally);
-        } else {
-            uint64_t size = sizeOf(entry.nFileSizeHigh, entry.nFileSizeLow);
-            tally->bytes += size;
-            ++tally->files;
-            whole = whole && (landedPath == NULL || compare == NULL || sameBytes(child, landedPath, size, *compare));
-        }
-    } while (whole && nextEntry(search, &entry));
-    if (whole && GetLastError() != ERROR_NO_MORE_FILES) whole = false;
-    FindClose(search);
-    return whole;
+    FolderTally walked = {compare, tally};
+    FolderWalk walk = {tallyEntry, &walked, "*", landed, nextEntry, true};
+    return walkFolderTree(folder, walk);
 }
 
 static bool tallyItem(const char* source, bool isFolder, const char* landed, const ByteComparison* compare,

@@ -152,6 +152,51 @@ static CopyOutcome copyItem(HWND dialog, const InstallFileItem& item, const char
     return kCopyDone;
 }
 
+// The folders above the items that the copy may make, noted for the
+// rollback once they stand.
+struct MadeFolders {
+    const char* installDir;
+    bool installDirExisted;
+    const char* companyFolder;
+    bool companyFolderNoted;
+};
+
+// After each item's copy, also a failed or aborted one, which may have
+// created the folders as well.
+static void noteMadeFolders(MadeFolders* made) {
+    if (!made->installDirExisted && isFolderPath(made->installDir)) g_state.installDirCreatedByCopy = true;
+    if (!made->companyFolderNoted && isFolderPath(made->companyFolder))
+        made->companyFolderNoted = recordMadeItem(made->companyFolder);
+}
+
+// The end of one item's copy: false when it failed or was stopped, the
+// installation then rolled back.
+static bool endItemCopy(HWND dialog, const InstallFileItem& item, CopyOutcome outcome, MadeFolders* made) {
+    noteMadeFolders(made);
+    if (outcome == kCopyStopped) {
+        rollBackInstallation(dialog, NULL);
+        return false;
+    }
+    if (outcome == kCopyFailed) {
+        char message[kMessageSize] = {};
+        formatText(message, kCopyFailedFormat, g_state.selectedType, item.path);
+        rollBackInstallation(dialog, message);
+        return false;
+    }
+    return true;
+}
+
+// Every item of the type in its order, until one fails.
+static bool copyTypeItems(HWND dialog, const InstallType& type, const char* installDir, const bool* checked,
+                          const bool* replacesFiles, CopyProgress* progress, MadeFolders* made) {
+    for (int i = 0; i < kMaxInstallItems && type.items[i].path[0] != '\0'; ++i) {
+        const InstallFileItem& item = type.items[i];
+        CopyOutcome outcome = copyItem(dialog, item, installDir, i == 0, !checked[i], replacesFiles[i], progress);
+        if (!endItemCopy(dialog, item, outcome, made)) return false;
+    }
+    return true;
+}
+
 static void showFinishPage(HWND dialog) {
     setInfoText("「%s」のインストールが完了しました", g_state.config.GameTitle);
     HWND next = GetDlgItem(dialog, IDOK);
@@ -215,26 +260,12 @@ void runInstallStep(HWND dialog) {
     while (type != NULL && progress.itemCount < kMaxInstallItems && type->items[progress.itemCount].path[0] != '\0')
         progress.itemCount += 1;
     showCopyProgress(dialog, true);
-    for (int i = 0; type != NULL && i < kMaxInstallItems && type->items[i].path[0] != '\0'; ++i) {
-        if (heldItem >= 0) i = heldItem;
-        const InstallFileItem& item = type->items[i];
-        CopyOutcome outcome =
-            heldItem >= 0 ? kCopyFailed
-                          : copyItem(dialog, item, installDir, i == 0, !checked[i], replacesFiles[i], &progress);
-        // A failed or aborted copy may have created the folder as well.
-        if (!installDirExisted && isFolderPath(installDir)) g_state.installDirCreatedByCopy = true;
-        if (!companyFolderNoted && isFolderPath(companyFolder)) companyFolderNoted = recordMadeItem(companyFolder);
-        if (outcome == kCopyStopped) {
-            rollBackInstallation(dialog, NULL);
-            return;
-        }
-        if (outcome == kCopyFailed) {
-            char message[kMessageSize] = {};
-            formatText(message, kCopyFailedFormat, g_state.selectedType, item.path);
-            rollBackInstallation(dialog, message);
-            return;
-        }
+    MadeFolders made = {installDir, installDirExisted, companyFolder, companyFolderNoted};
+    if (heldItem >= 0) {
+        endItemCopy(dialog, type->items[heldItem], kCopyFailed, &made);
+        return;
     }
+    if (type != NULL && !copyTypeItems(dialog, *type, installDir, checked, replacesFiles, &progress, &made)) return;
 
     if (!createStartMenuShortcuts(dialog)) {
         rollBackInstallation(dialog, kShortcutsFailedText);

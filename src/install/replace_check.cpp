@@ -2,6 +2,7 @@
 
 #include "common/common.h"
 #include "common/drive_probe.h"
+#include "common/folder_walk.h"
 #include "config/config.h"
 #include "install/copy_plan.h"
 #include "install/embedded_update.h"
@@ -60,32 +61,21 @@ static bool landedFileReplaceable(const char* landed, bool* replaced) {
     return error != ERROR_SHARING_VIOLATION;
 }
 
+static WalkStep lookAtLandedPlace(const WalkEntry& entry, void* context) {
+    bool* replaced = (bool*)context;
+    // Paths that would not fit are left to the copy, which refuses them.
+    if (entry.path == NULL || entry.mirrorPath == NULL) return kWalkPast;
+    if (entry.found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+        return isFolderAt(entry.mirrorPath) ? kWalkOn : kWalkPast;
+    return landedFileReplaceable(entry.mirrorPath, replaced) ? kWalkOn : kWalkStop;
+}
+
 // Walks the source folder and looks at each file's place below landed,
 // only where that folder stands already: a fresh installation costs one
-// look per item. Paths that would not fit are left to the copy, which
-// refuses them.
+// look per item.
 static bool folderReplaceable(const char* source, const char* landed, bool* replaced) {
-    char child[kPathSize];
-    if (!copyText(child, source) || !joinPath(child, "*")) return true;
-    WIN32_FIND_DATAA entry;
-    HANDLE search = FindFirstFileA(child, &entry);
-    if (search == INVALID_HANDLE_VALUE) return true;
-    bool replaceable = true;
-    do {
-        const char* name = entry.cFileName;
-        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
-        char landedChild[kPathSize];
-        if (!copyText(child, source) || !joinPath(child, name) || !copyText(landedChild, landed) ||
-            !joinPath(landedChild, name))
-            continue;
-        if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-            if (isFolderAt(landedChild)) replaceable = folderReplaceable(child, landedChild, replaced);
-        } else {
-            replaceable = landedFileReplaceable(landedChild, replaced);
-        }
-    } while (replaceable && FindNextFileA(search, &entry));
-    FindClose(search);
-    return replaceable;
+    FolderWalk walk = {lookAtLandedPlace, replaced, "*", landed, NULL, false};
+    return walkFolderTree(source, walk);
 }
 
 bool itemFilesReplaceable(const InstallFileItem& item, const char* installDir, bool first, bool* replacesFiles) {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "archive_builder.h"
-#include "archive_format.h"
-#include "stream_encoder.h"
+#include "archive_writer/archive_builder.h"
+#include "archive/archive_format.h"
+#include "archive_writer/stream_encoder.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "pe_file.h"
+#include "check/pe_file.h"
 
 namespace {
 

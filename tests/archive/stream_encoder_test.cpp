@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "sample_data.h"
-#include "stream_decoder.h"
-#include "stream_encoder.h"
+#include "bench/sample_data.h"
+#include "archive/stream_decoder.h"
+#include "archive_writer/stream_encoder.h"
 #include "stream_test_support.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "stream_decoder.h"
-#include "stream_encoder.h"
+#include "archive/stream_decoder.h"
+#include "archive_writer/stream_encoder.h"
 
 // Builds streams piece by piece, for cases written down from the token
 // table. pieces() takes a compact text: runs of 0 and 1 are control bits,

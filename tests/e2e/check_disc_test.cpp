@@ -2,7 +2,7 @@
 // disc passes with the sizes the wizard itself shows, and a disc with many
 // faults has every one of them reported in one run.
 #include "check_runner.h"
-#include "pe_file.h"
+#include "check/pe_file.h"
 #include "resource_ids.h"
 #include "steps.h"
 

@@ -1,10 +1,10 @@
-#include "archive_builder.h"
+#include "archive_writer/archive_builder.h"
 
-#include <cstring>
+#include <string.h>
 
 namespace {
 
-constexpr std::uint64_t kLargest32 = 0xFFFFFFFFu;
+constexpr uint64_t kLargest32 = 0xFFFFFFFFu;
 
 bool nameAcceptable(const std::string& name, std::string* error) {
     if (name.empty() || name.size() > kArchiveNameMaxLength) {
@@ -21,11 +21,11 @@ bool nameAcceptable(const std::string& name, std::string* error) {
 } // namespace
 
 bool buildArchive(const std::vector<ArchiveSource>& sources, const ArchiveBuildOptions& options,
-                  std::vector<std::uint8_t>* archive, std::string* error) {
-    std::vector<std::uint8_t> image(kArchiveHeaderSize, 0);
-    std::vector<std::uint8_t> directory(sources.size() * kArchiveEntrySize, 0);
+                  std::vector<uint8_t>* archive, std::string* error) {
+    std::vector<uint8_t> image(kArchiveHeaderSize, 0);
+    std::vector<uint8_t> directory(sources.size() * kArchiveEntrySize, 0);
 
-    for (std::size_t i = 0; i < sources.size(); ++i) {
+    for (size_t i = 0; i < sources.size(); ++i) {
         const ArchiveSource& source = sources[i];
         if (!nameAcceptable(source.name, error)) return false;
         if (source.content.size() > kLargest32) {
@@ -34,13 +34,13 @@ bool buildArchive(const std::vector<ArchiveSource>& sources, const ArchiveBuildO
         }
 
         ArchiveEntry entry;
-        std::memset(&entry, 0, sizeof entry);
-        std::memcpy(entry.name, source.name.data(), source.name.size());
+        memset(&entry, 0, sizeof entry);
+        memcpy(entry.name, source.name.data(), source.name.size());
         entry.fileTime = source.fileTime;
-        entry.unpackedSize = std::uint32_t(source.content.size());
+        entry.unpackedSize = uint32_t(source.content.size());
 
-        const std::vector<std::uint8_t>* stored = &source.content;
-        std::vector<std::uint8_t> packed;
+        const std::vector<uint8_t>* stored = &source.content;
+        std::vector<uint8_t> packed;
         if (options.compressMembers) {
             packed = compressStream(source.content.data(), source.content.size(), options.encoder);
             if (packed.size() < source.content.size()) {
@@ -48,7 +48,7 @@ bool buildArchive(const std::vector<ArchiveSource>& sources, const ArchiveBuildO
                 entry.flags = kArchiveMemberCompressed;
             }
         }
-        entry.storedSize = std::uint32_t(stored->size());
+        entry.storedSize = uint32_t(stored->size());
         // Members start at multiples of 16, so aligning the end of the
         // image aligns this member's stored size.
         image.insert(image.end(), stored->begin(), stored->end());
@@ -61,13 +61,13 @@ bool buildArchive(const std::vector<ArchiveSource>& sources, const ArchiveBuildO
     }
 
     ArchiveHeader header;
-    std::memcpy(header.magic, kArchiveMagic, sizeof header.magic);
+    memcpy(header.magic, kArchiveMagic, sizeof header.magic);
     header.flags = options.compressDirectory ? kArchiveDirectoryCompressed : 0;
-    header.directoryOffset = std::uint32_t(image.size());
-    header.entryCount = std::uint32_t(sources.size());
+    header.directoryOffset = uint32_t(image.size());
+    header.entryCount = uint32_t(sources.size());
 
     if (options.compressDirectory) {
-        std::vector<std::uint8_t> packed = compressStream(directory.data(), directory.size(), options.encoder);
+        std::vector<uint8_t> packed = compressStream(directory.data(), directory.size(), options.encoder);
         image.insert(image.end(), packed.begin(), packed.end());
     } else {
         image.insert(image.end(), directory.begin(), directory.end());

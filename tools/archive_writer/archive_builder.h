@@ -1,16 +1,16 @@
 // Builds ZR4 archive images in memory (layout in src/archive/archive_format.h).
 #pragma once
 
-#include <cstdint>
+#include <stdint.h>
 #include <string>
 #include <vector>
 
-#include "archive_format.h"
-#include "stream_encoder.h"
+#include "archive/archive_format.h"
+#include "archive_writer/stream_encoder.h"
 
 struct ArchiveSource {
     std::string name; // 1 to 14 bytes, no zero byte
-    std::vector<std::uint8_t> content;
+    std::vector<uint8_t> content;
     ArchiveFileTime fileTime;
 };
 
@@ -26,4 +26,4 @@ struct ArchiveBuildOptions {
 // Returns false with a reason in error for a bad name or an archive that
 // would not fit the format's 32-bit fields.
 bool buildArchive(const std::vector<ArchiveSource>& sources, const ArchiveBuildOptions& options,
-                  std::vector<std::uint8_t>* archive, std::string* error);
+                  std::vector<uint8_t>* archive, std::string* error);

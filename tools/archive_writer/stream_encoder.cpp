@@ -1,22 +1,22 @@
-#include "stream_encoder.h"
+#include "archive_writer/stream_encoder.h"
 
 #include <algorithm>
-#include <cstring>
+#include <string.h>
 #include <limits>
 
-#include "stream_decoder.h"
+#include "archive/stream_decoder.h"
 
 namespace {
 
 constexpr unsigned kLiteralBits = 1 + 8;
-constexpr unsigned kNearTwoByteBits = 3 + 8;      // 01 0, byte
-constexpr unsigned kFarTwoByteBits = 3 + 8 + 3;   // 01 1, byte, 3 bits
-constexpr std::size_t kNearTwoByteFarthest = 256; // distances of the 01 0 form
-constexpr unsigned kGeneralMatchPrefixBits = 2;   // 00
+constexpr unsigned kNearTwoByteBits = 3 + 8;    // 01 0, byte
+constexpr unsigned kFarTwoByteBits = 3 + 8 + 3; // 01 1, byte, 3 bits
+constexpr size_t kNearTwoByteFarthest = 256;    // distances of the 01 0 form
+constexpr unsigned kGeneralMatchPrefixBits = 2; // 00
 
 // Bits of the distance code for a general match at this distance.
-unsigned distanceCodeBits(std::size_t distance) {
-    std::size_t value = distance - 1;
+unsigned distanceCodeBits(size_t distance) {
+    size_t value = distance - 1;
     if (value < 512) return 1 + 8 + 1;
     if (value < 1024) return 2 + 8 + 1;
     if (value < 2048) return 3 + 8 + 2;
@@ -24,7 +24,7 @@ unsigned distanceCodeBits(std::size_t distance) {
     return 4 + 8 + 4;
 }
 
-unsigned lengthCodeBits(std::size_t length) {
+unsigned lengthCodeBits(size_t length) {
     if (length == 3) return 1;
     if (length == 4) return 2;
     if (length <= 6) return 3 + 1;
@@ -33,11 +33,11 @@ unsigned lengthCodeBits(std::size_t length) {
     return 5 + 8;
 }
 
-unsigned generalMatchBits(std::size_t length, std::size_t distance) {
+unsigned generalMatchBits(size_t length, size_t distance) {
     return kGeneralMatchPrefixBits + distanceCodeBits(distance) + lengthCodeBits(length);
 }
 
-unsigned twoByteMatchBits(std::size_t distance) {
+unsigned twoByteMatchBits(size_t distance) {
     return distance <= kNearTwoByteFarthest ? kNearTwoByteBits : kFarTwoByteBits;
 }
 
@@ -54,20 +54,20 @@ class StreamWriter {
             bitsUsed_ = 0;
             haveWord_ = true;
         }
-        word_ |= std::uint32_t(value & 1) << (31 - bitsUsed_);
+        word_ |= uint32_t(value & 1) << (31 - bitsUsed_);
         ++bitsUsed_;
     }
 
-    void bits(std::uint32_t value, unsigned count) {
+    void bits(uint32_t value, unsigned count) {
         while (count > 0) {
             --count;
             bit((value >> count) & 1);
         }
     }
 
-    void byte(std::uint32_t value) { out_.push_back(std::uint8_t(value)); }
+    void byte(uint32_t value) { out_.push_back(uint8_t(value)); }
 
-    std::vector<std::uint8_t> finish() {
+    std::vector<uint8_t> finish() {
         // End code: 01 1, byte 255, bits 111 (v = 2303).
         bits(0x3, 3);
         byte(0xFF);
@@ -78,22 +78,22 @@ class StreamWriter {
 
   private:
     void storeWord() {
-        out_[wordAt_] = std::uint8_t(word_);
-        out_[wordAt_ + 1] = std::uint8_t(word_ >> 8);
-        out_[wordAt_ + 2] = std::uint8_t(word_ >> 16);
-        out_[wordAt_ + 3] = std::uint8_t(word_ >> 24);
+        out_[wordAt_] = uint8_t(word_);
+        out_[wordAt_ + 1] = uint8_t(word_ >> 8);
+        out_[wordAt_ + 2] = uint8_t(word_ >> 16);
+        out_[wordAt_ + 3] = uint8_t(word_ >> 24);
     }
 
-    std::vector<std::uint8_t> out_;
-    std::size_t wordAt_ = 0;
-    std::uint32_t word_ = 0;
+    std::vector<uint8_t> out_;
+    size_t wordAt_ = 0;
+    uint32_t word_ = 0;
     unsigned bitsUsed_ = 0;
     bool haveWord_ = false;
 };
 
-void writeGeneralMatch(StreamWriter& w, std::size_t length, std::size_t distance) {
+void writeGeneralMatch(StreamWriter& w, size_t length, size_t distance) {
     w.bits(0x0, 2);
-    std::uint32_t value = std::uint32_t(distance - 1);
+    uint32_t value = uint32_t(distance - 1);
     if (value < 512) {
         w.bit(1);
         w.byte(value >> 1);
@@ -116,7 +116,7 @@ void writeGeneralMatch(StreamWriter& w, std::size_t length, std::size_t distance
         w.bits(value & 15, 4);
     }
 
-    std::uint32_t n = std::uint32_t(length);
+    uint32_t n = uint32_t(length);
     if (n == 3) {
         w.bit(1);
     } else if (n == 4) {
@@ -136,13 +136,13 @@ void writeGeneralMatch(StreamWriter& w, std::size_t length, std::size_t distance
     }
 }
 
-void writeTwoByteMatch(StreamWriter& w, std::size_t distance) {
+void writeTwoByteMatch(StreamWriter& w, size_t distance) {
     w.bits(0x1, 2);
     if (distance <= kNearTwoByteFarthest) {
         w.bit(0);
-        w.byte(std::uint32_t(distance - 1));
+        w.byte(uint32_t(distance - 1));
     } else {
-        std::uint32_t value = std::uint32_t(distance - 1) - 256;
+        uint32_t value = uint32_t(distance - 1) - 256;
         w.bit(1);
         w.byte(value >> 3);
         w.bits(value & 7, 3);
@@ -150,115 +150,114 @@ void writeTwoByteMatch(StreamWriter& w, std::size_t distance) {
 }
 
 struct Match {
-    std::uint32_t length;
-    std::uint32_t distance;
+    uint32_t length;
+    uint32_t distance;
 };
 
 // Hash chains over 3-byte prefixes for general matches, and the last
 // position of every 2-byte value for the nearest two-byte match.
 class MatchFinder {
   public:
-    MatchFinder(const std::uint8_t* data, std::size_t size, unsigned maxChainSteps)
+    MatchFinder(const uint8_t* data, size_t size, unsigned maxChainSteps)
         : data_(data), size_(size), maxChainSteps_(maxChainSteps), head3_(kHashSize, kNone), prev_(size, kNone),
           head2_(1u << 16, kNone) {}
 
     // Makes every position before pos findable.
-    void insertUpTo(std::size_t pos) {
+    void insertUpTo(size_t pos) {
         for (; inserted_ < pos; ++inserted_) {
-            std::size_t i = inserted_;
+            size_t i = inserted_;
             if (i + 2 < size_) {
-                std::uint32_t h = hash3(i);
+                uint32_t h = hash3(i);
                 prev_[i] = head3_[h];
-                head3_[h] = std::int32_t(i);
+                head3_[h] = int32_t(i);
             }
-            if (i + 1 < size_) head2_[pair(i)] = std::int32_t(i);
+            if (i + 1 < size_) head2_[pair(i)] = int32_t(i);
         }
     }
 
     // General matches at pos (all earlier positions inserted), nearest
     // first, each longer than the one before. Returns how many.
-    std::size_t findMatches(std::size_t pos, Match* matches) const {
+    size_t findMatches(size_t pos, Match* matches) const {
         if (pos + kShortestGeneralMatch > size_) return 0;
-        std::size_t limit = std::min(kLongestMatch, size_ - pos);
-        std::size_t count = 0;
-        std::size_t best = kShortestGeneralMatch - 1;
-        std::int32_t candidate = head3_[hash3(pos)];
+        size_t limit = std::min(kLongestMatch, size_ - pos);
+        size_t count = 0;
+        size_t best = kShortestGeneralMatch - 1;
+        int32_t candidate = head3_[hash3(pos)];
         for (unsigned steps = 0; candidate != kNone && steps < maxChainSteps_; ++steps) {
-            std::size_t distance = pos - std::size_t(candidate);
+            size_t distance = pos - size_t(candidate);
             if (distance > kWindowSize) break;
-            const std::uint8_t* a = data_ + pos;
-            const std::uint8_t* b = data_ + candidate;
+            const uint8_t* a = data_ + pos;
+            const uint8_t* b = data_ + candidate;
             if (b[best] == a[best]) {
-                std::size_t length = commonLength(a, b, limit);
+                size_t length = commonLength(a, b, limit);
                 if (length > best) {
                     best = length;
-                    matches[count++] = Match{std::uint32_t(length), std::uint32_t(distance)};
+                    matches[count++] = Match{uint32_t(length), uint32_t(distance)};
                     if (length == limit) break;
                 }
             }
-            candidate = prev_[std::size_t(candidate)];
+            candidate = prev_[size_t(candidate)];
         }
         return count;
     }
 
     // Distance of the nearest two-byte match at pos, or 0 when there is
     // none within reach.
-    std::size_t twoByteDistance(std::size_t pos) const {
+    size_t twoByteDistance(size_t pos) const {
         if (pos + kTwoByteMatchLength > size_) return 0;
-        std::int32_t last = head2_[pair(pos)];
+        int32_t last = head2_[pair(pos)];
         if (last == kNone) return 0;
-        std::size_t distance = pos - std::size_t(last);
+        size_t distance = pos - size_t(last);
         return distance <= kTwoByteMatchFarthest ? distance : 0;
     }
 
   private:
-    static constexpr std::int32_t kNone = -1;
+    static constexpr int32_t kNone = -1;
     static constexpr unsigned kHashBits = 16;
-    static constexpr std::size_t kHashSize = std::size_t(1) << kHashBits;
+    static constexpr size_t kHashSize = size_t(1) << kHashBits;
 
-    std::uint32_t hash3(std::size_t i) const {
-        std::uint32_t v =
-            std::uint32_t(data_[i]) | (std::uint32_t(data_[i + 1]) << 8) | (std::uint32_t(data_[i + 2]) << 16);
+    uint32_t hash3(size_t i) const {
+        uint32_t v = uint32_t(data_[i]) | (uint32_t(data_[i + 1]) << 8) | (uint32_t(data_[i + 2]) << 16);
         return (v * 2654435761u) >> (32 - kHashBits);
     }
 
-    std::uint32_t pair(std::size_t i) const { return std::uint32_t(data_[i]) | (std::uint32_t(data_[i + 1]) << 8); }
+    uint32_t pair(size_t i) const { return uint32_t(data_[i]) | (uint32_t(data_[i + 1]) << 8); }
 
-    static std::size_t commonLength(const std::uint8_t* a, const std::uint8_t* b, std::size_t limit) {
-        std::size_t n = 0;
+    static size_t commonLength(const uint8_t* a, const uint8_t* b, size_t limit) {
+        size_t n = 0;
         while (n + 8 <= limit) {
-            std::uint64_t x, y;
-            std::memcpy(&x, a + n, 8);
-            std::memcpy(&y, b + n, 8);
-            if (x != y) return n + std::size_t(__builtin_ctzll(x ^ y) >> 3);
+            uint64_t x, y;
+            memcpy(&x, a + n, 8);
+            memcpy(&y, b + n, 8);
+            if (x != y) return n + size_t(__builtin_ctzll(x ^ y) >> 3);
             n += 8;
         }
         while (n < limit && a[n] == b[n]) ++n;
         return n;
     }
 
-    const std::uint8_t* data_;
-    std::size_t size_;
+    const uint8_t* data_;
+    size_t size_;
     unsigned maxChainSteps_;
-    std::size_t inserted_ = 0;
-    std::vector<std::int32_t> head3_;
-    std::vector<std::int32_t> prev_;
-    std::vector<std::int32_t> head2_;
+    size_t inserted_ = 0;
+    std::vector<int32_t> head3_;
+    std::vector<int32_t> prev_;
+    std::vector<int32_t> head2_;
 };
 
-std::vector<StreamToken> parseGreedy(const std::uint8_t* data, std::size_t size, const EncoderOptions& options) {
+std::vector<StreamToken> parseGreedy(const uint8_t* data, size_t size, const EncoderOptions& options) {
     std::vector<StreamToken> tokens;
     MatchFinder finder(data, size, options.maxChainSteps);
     Match matches[kLongestMatch];
-    std::size_t pos = 0;
+    size_t pos = 0;
     while (pos < size) {
         finder.insertUpTo(pos);
-        std::size_t found = finder.findMatches(pos, matches);
+        size_t found = finder.findMatches(pos, matches);
         StreamToken token{1, 0};
         if (found > 0) {
-            token = StreamToken{std::uint16_t(matches[found - 1].length), std::uint16_t(matches[found - 1].distance)};
-        } else if (std::size_t distance = finder.twoByteDistance(pos)) {
-            token = StreamToken{std::uint16_t(kTwoByteMatchLength), std::uint16_t(distance)};
+            token = StreamToken{uint16_t(matches[found - 1].length), uint16_t(matches[found - 1].distance)};
+        } else if (size_t distance = finder.twoByteDistance(pos)) {
+            token = StreamToken{uint16_t(kTwoByteMatchLength), uint16_t(distance)};
         }
         tokens.push_back(token);
         pos += token.length;
@@ -271,13 +270,13 @@ std::vector<StreamToken> parseGreedy(const std::uint8_t* data, std::size_t size,
 // two-byte match and, for every length, the nearest general match that
 // reaches it. A match of the longest possible length is taken as it stands
 // and the positions it covers are not expanded, which keeps long runs fast.
-std::vector<StreamToken> parseOptimal(const std::uint8_t* data, std::size_t size, const EncoderOptions& options) {
-    constexpr std::uint64_t kUnreached = std::numeric_limits<std::uint64_t>::max();
-    std::vector<std::uint64_t> price(size + 1, kUnreached);
+std::vector<StreamToken> parseOptimal(const uint8_t* data, size_t size, const EncoderOptions& options) {
+    constexpr uint64_t kUnreached = std::numeric_limits<uint64_t>::max();
+    std::vector<uint64_t> price(size + 1, kUnreached);
     std::vector<StreamToken> arrival(size + 1, StreamToken{0, 0});
     price[0] = 0;
 
-    auto relax = [&](std::size_t to, std::uint64_t cost, StreamToken token) {
+    auto relax = [&](size_t to, uint64_t cost, StreamToken token) {
         if (cost < price[to]) {
             price[to] = cost;
             arrival[to] = token;
@@ -286,36 +285,36 @@ std::vector<StreamToken> parseOptimal(const std::uint8_t* data, std::size_t size
 
     MatchFinder finder(data, size, options.maxChainSteps);
     Match matches[kLongestMatch];
-    std::size_t skipUntil = 0;
-    for (std::size_t pos = 0; pos < size; ++pos) {
+    size_t skipUntil = 0;
+    for (size_t pos = 0; pos < size; ++pos) {
         if (pos < skipUntil) continue;
         finder.insertUpTo(pos);
-        std::uint64_t here = price[pos];
+        uint64_t here = price[pos];
 
         relax(pos + 1, here + kLiteralBits, StreamToken{1, 0});
-        if (std::size_t distance = finder.twoByteDistance(pos))
+        if (size_t distance = finder.twoByteDistance(pos))
             relax(pos + kTwoByteMatchLength, here + twoByteMatchBits(distance),
-                  StreamToken{std::uint16_t(kTwoByteMatchLength), std::uint16_t(distance)});
+                  StreamToken{uint16_t(kTwoByteMatchLength), uint16_t(distance)});
 
-        std::size_t found = finder.findMatches(pos, matches);
-        std::size_t length = kShortestGeneralMatch;
-        for (std::size_t m = 0; m < found; ++m) {
-            std::size_t distance = matches[m].distance;
+        size_t found = finder.findMatches(pos, matches);
+        size_t length = kShortestGeneralMatch;
+        for (size_t m = 0; m < found; ++m) {
+            size_t distance = matches[m].distance;
             for (; length <= matches[m].length; ++length)
                 relax(pos + length, here + generalMatchBits(length, distance),
-                      StreamToken{std::uint16_t(length), std::uint16_t(distance)});
+                      StreamToken{uint16_t(length), uint16_t(distance)});
         }
         if (found > 0 && matches[found - 1].length == kLongestMatch) skipUntil = pos + kLongestMatch;
     }
 
     std::vector<StreamToken> tokens;
-    for (std::size_t pos = size; pos > 0; pos -= arrival[pos].length) tokens.push_back(arrival[pos]);
+    for (size_t pos = size; pos > 0; pos -= arrival[pos].length) tokens.push_back(arrival[pos]);
     std::reverse(tokens.begin(), tokens.end());
     return tokens;
 }
 
 // Whether a token at pos stays inside data and keeps the format's ranges.
-bool tokenFits(const StreamToken& token, std::size_t pos, std::size_t size) {
+bool tokenFits(const StreamToken& token, size_t pos, size_t size) {
     if (token.length == 0 || token.length > size - pos) return false;
     if (token.length == 1) return true;
     if (token.distance == 0 || token.distance > pos) return false;
@@ -331,15 +330,14 @@ unsigned tokenCostBits(const StreamToken& token) {
     return generalMatchBits(token.length, token.distance);
 }
 
-std::vector<StreamToken> parseStream(const std::uint8_t* data, std::size_t size, const EncoderOptions& options) {
+std::vector<StreamToken> parseStream(const uint8_t* data, size_t size, const EncoderOptions& options) {
     if (options.strategy == ParseStrategy::greedy) return parseGreedy(data, size, options);
     return parseOptimal(data, size, options);
 }
 
-std::vector<std::uint8_t> writeStream(const std::uint8_t* data, std::size_t size,
-                                      const std::vector<StreamToken>& tokens) {
+std::vector<uint8_t> writeStream(const uint8_t* data, size_t size, const std::vector<StreamToken>& tokens) {
     StreamWriter w;
-    std::size_t pos = 0;
+    size_t pos = 0;
     for (const StreamToken& token : tokens) {
         if (!tokenFits(token, pos, size)) return {};
         if (token.length == 1) {
@@ -356,6 +354,6 @@ std::vector<std::uint8_t> writeStream(const std::uint8_t* data, std::size_t size
     return w.finish();
 }
 
-std::vector<std::uint8_t> compressStream(const std::uint8_t* data, std::size_t size, const EncoderOptions& options) {
+std::vector<uint8_t> compressStream(const uint8_t* data, size_t size, const EncoderOptions& options) {
     return writeStream(data, size, parseStream(data, size, options));
 }

@@ -10,8 +10,8 @@
 // the end code and the last word's unused bits are 0.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
+#include <stddef.h>
+#include <stdint.h>
 #include <vector>
 
 enum class ParseStrategy {
@@ -22,8 +22,8 @@ enum class ParseStrategy {
 // One token of a parse. length 1 is a literal (the input byte at its
 // position), 2 a two-byte match, 3 to 282 a general match.
 struct StreamToken {
-    std::uint16_t length;
-    std::uint16_t distance; // 0 for a literal
+    uint16_t length;
+    uint16_t distance; // 0 for a literal
 };
 
 struct EncoderOptions {
@@ -33,18 +33,16 @@ struct EncoderOptions {
 };
 
 // Chooses the tokens for data; the tokens cover data exactly, in order.
-std::vector<StreamToken> parseStream(const std::uint8_t* data, std::size_t size, const EncoderOptions& options);
+std::vector<StreamToken> parseStream(const uint8_t* data, size_t size, const EncoderOptions& options);
 
 // Writes tokens for data as a complete stream, end code included. Returns
 // an empty vector (never a valid stream) when the tokens do not cover data
 // exactly, a match reaches before the start of data, or a token leaves the
 // format's ranges.
-std::vector<std::uint8_t> writeStream(const std::uint8_t* data, std::size_t size,
-                                      const std::vector<StreamToken>& tokens);
+std::vector<uint8_t> writeStream(const uint8_t* data, size_t size, const std::vector<StreamToken>& tokens);
 
 // parseStream followed by writeStream.
-std::vector<std::uint8_t> compressStream(const std::uint8_t* data, std::size_t size,
-                                         const EncoderOptions& options = EncoderOptions());
+std::vector<uint8_t> compressStream(const uint8_t* data, size_t size, const EncoderOptions& options = EncoderOptions());
 
 // Exact cost of a token in stream bits, a whole byte counting 8 and a
 // control bit 1 (each 32 control bits take one 4-byte word).

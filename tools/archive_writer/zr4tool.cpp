@@ -23,41 +23,41 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cinttypes>
-#include <cstdio>
-#include <cstring>
-#include <ctime>
+#include <inttypes.h>
+#include <stdio.h>
+#include <string.h>
+#include <time.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
-#include "archive_builder.h"
-#include "archive_format.h"
-#include "pe_file.h"
-#include "pe_header.h"
-#include "stream_encoder.h"
+#include "archive_writer/archive_builder.h"
+#include "archive/archive_format.h"
+#include "check/pe_file.h"
+#include "archive_writer/pe_header.h"
+#include "archive_writer/stream_encoder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 // 100-nanosecond units from 1 January 1601 to 1 January 1970.
-constexpr std::int64_t kFileTimeUnixEpoch = 116444736000000000;
-constexpr std::int64_t kFileTimeUnitsPerSecond = 10000000;
+constexpr int64_t kFileTimeUnixEpoch = 116444736000000000;
+constexpr int64_t kFileTimeUnitsPerSecond = 10000000;
 
 ArchiveFileTime fileTimeFromUnix(const struct timespec& t) {
-    std::int64_t units = kFileTimeUnixEpoch + std::int64_t(t.tv_sec) * kFileTimeUnitsPerSecond + t.tv_nsec / 100;
+    int64_t units = kFileTimeUnixEpoch + int64_t(t.tv_sec) * kFileTimeUnitsPerSecond + t.tv_nsec / 100;
     if (units < 0) units = 0;
-    return ArchiveFileTime{std::uint32_t(std::uint64_t(units)), std::uint32_t(std::uint64_t(units) >> 32)};
+    return ArchiveFileTime{uint32_t(uint64_t(units)), uint32_t(uint64_t(units) >> 32)};
 }
 
 struct timespec unixFromFileTime(const ArchiveFileTime& t) {
-    std::int64_t units = std::int64_t((std::uint64_t(t.highDateTime) << 32) | t.lowDateTime) - kFileTimeUnixEpoch;
+    int64_t units = int64_t((uint64_t(t.highDateTime) << 32) | t.lowDateTime) - kFileTimeUnixEpoch;
     struct timespec result;
-    std::int64_t seconds = units / kFileTimeUnitsPerSecond;
-    std::int64_t rest = units % kFileTimeUnitsPerSecond;
+    int64_t seconds = units / kFileTimeUnitsPerSecond;
+    int64_t rest = units % kFileTimeUnitsPerSecond;
     if (rest < 0) {
         rest += kFileTimeUnitsPerSecond;
         --seconds;
@@ -67,14 +67,14 @@ struct timespec unixFromFileTime(const ArchiveFileTime& t) {
     return result;
 }
 
-bool readWholeFile(const fs::path& path, std::vector<std::uint8_t>* bytes) {
+bool readWholeFile(const fs::path& path, std::vector<uint8_t>* bytes) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
     bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return !in.bad();
 }
 
-bool writeWholeFile(const fs::path& path, const std::uint8_t* data, std::size_t size) {
+bool writeWholeFile(const fs::path& path, const uint8_t* data, size_t size) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     if (!out) return false;
     out.write(reinterpret_cast<const char*>(data), std::streamsize(size));
@@ -88,9 +88,9 @@ bool convertText(const std::string& text, const char* from, const char* to, std:
     if (converter == (iconv_t)-1) return false;
     std::string result(text.size() * 4 + 4, '\0');
     char* in = const_cast<char*>(text.data());
-    std::size_t inLeft = text.size(), outLeft = result.size();
+    size_t inLeft = text.size(), outLeft = result.size();
     char* outAt = &result[0];
-    bool ok = iconv(converter, &in, &inLeft, &outAt, &outLeft) != (std::size_t)-1 && inLeft == 0;
+    bool ok = iconv(converter, &in, &inLeft, &outAt, &outLeft) != (size_t)-1 && inLeft == 0;
     iconv_close(converter);
     if (!ok) return false;
     result.resize(result.size() - outLeft);
@@ -112,7 +112,7 @@ bool localName(const char* memberName, std::string* name) {
 }
 
 int fail(const std::string& message) {
-    std::fprintf(stderr, "zr4tool: %s\n", message.c_str());
+    fprintf(stderr, "zr4tool: %s\n", message.c_str());
     return 1;
 }
 
@@ -125,86 +125,125 @@ const char kUsage[] = "usage: zr4tool pack [--compress-directory] [--greedy] OUT
                       "ARCHIVE: a ZR4 archive, or a built SETUP.EXE whose archive is its resource UPDATE 102\n";
 
 int usage() {
-    std::fputs(kUsage, stderr);
+    fputs(kUsage, stderr);
     return 2;
 }
 
-double percentOf(std::size_t part, std::size_t whole) {
+double percentOf(size_t part, size_t whole) {
     return whole == 0 ? 0.0 : 100.0 * double(part) / double(whole);
 }
 
-int pack(int argc, char** argv) {
+struct PackRequest {
     ArchiveBuildOptions options;
+    fs::path outPath;
+    fs::path folder;
+};
+
+// The options and the two operands of pack; false on anything else.
+bool readPackArguments(int argc, char** argv, PackRequest* request) {
     std::vector<std::string> operands;
     for (int i = 0; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--compress-directory")
-            options.compressDirectory = true;
+            request->options.compressDirectory = true;
         else if (arg == "--greedy")
-            options.encoder.strategy = ParseStrategy::greedy;
+            request->options.encoder.strategy = ParseStrategy::greedy;
         else if (arg.size() > 1 && arg[0] == '-')
-            return usage();
+            return false;
         else
             operands.push_back(arg);
     }
-    if (operands.size() != 2) return usage();
-    const fs::path outPath = operands[0];
-    const fs::path folder = operands[1];
+    if (operands.size() != 2) return false;
+    request->outPath = operands[0];
+    request->folder = operands[1];
+    return true;
+}
 
+// The regular files directly in folder, sorted by name so that the archive
+// is reproducible.
+bool listPackedFiles(const fs::path& folder, std::vector<fs::path>* files, std::string* error) {
     std::error_code ec;
-    std::vector<fs::path> files;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        if (it->is_regular_file(ec)) files.push_back(it->path());
+        if (it->is_regular_file(ec)) files->push_back(it->path());
     }
-    if (ec) return fail("cannot read folder " + folder.string() + ": " + ec.message());
-    std::sort(files.begin(), files.end(),
+    if (ec) {
+        *error = "cannot read folder " + folder.string() + ": " + ec.message();
+        return false;
+    }
+    std::sort(files->begin(), files->end(),
               [](const fs::path& a, const fs::path& b) { return a.filename().string() < b.filename().string(); });
+    return true;
+}
 
+// The member's name in code page 932, refused where the setup would read
+// it as another name.
+bool memberNameOf(const fs::path& file, std::string* memberName, std::string* error) {
+    const std::string name = file.filename().string();
+    if (!convertText(name, "UTF-8", "CP932", memberName)) {
+        *error = file.string() + ": the name is not UTF-8 text that code page 932 can write, and the "
+                                 "setup reads member names in code page 932";
+        return false;
+    }
+    // The conversion also takes a few characters that code page 932
+    // has no place for to a near one: the yen sign to 0x5C, which
+    // Windows reads as a backslash. Such a name would come back as
+    // another name, or as a path.
+    std::string back;
+    if (!convertText(*memberName, "CP932", "UTF-8", &back) || back != name || !safeMemberName(back)) {
+        *error = file.string() + ": the name does not come back from code page 932 as it is (a character "
+                                 "such as the yen sign or the overline becomes a backslash or a tilde there), and the "
+                                 "setup reads member names in code page 932; rename it";
+        return false;
+    }
+    if (memberName->size() > kArchiveNameMaxLength) {
+        *error = file.string() + ": the name takes " + std::to_string(memberName->size()) +
+                 " bytes in code page 932; a member's name holds at most " + std::to_string(kArchiveNameMaxLength);
+        return false;
+    }
+    return true;
+}
+
+// One file as a member: its name, its bytes and its modification time.
+bool readPackSource(const fs::path& file, ArchiveSource* source, std::string* error) {
+    if (!memberNameOf(file, &source->name, error)) return false;
+    struct stat info;
+    if (stat(file.c_str(), &info) != 0 || !readWholeFile(file, &source->content)) {
+        *error = "cannot read " + file.string();
+        return false;
+    }
+    source->fileTime = fileTimeFromUnix(info.st_mtim);
+    return true;
+}
+
+int pack(int argc, char** argv) {
+    PackRequest request;
+    if (!readPackArguments(argc, argv, &request)) return usage();
+    std::vector<fs::path> files;
+    std::string error;
+    if (!listPackedFiles(request.folder, &files, &error)) return fail(error);
     std::vector<ArchiveSource> sources;
     for (const fs::path& file : files) {
         ArchiveSource source;
-        const std::string name = file.filename().string();
-        if (!convertText(name, "UTF-8", "CP932", &source.name))
-            return fail(file.string() + ": the name is not UTF-8 text that code page 932 can write, and the "
-                                        "setup reads member names in code page 932");
-        // The conversion also takes a few characters that code page 932
-        // has no place for to a near one: the yen sign to 0x5C, which
-        // Windows reads as a backslash. Such a name would come back as
-        // another name, or as a path.
-        std::string back;
-        if (!convertText(source.name, "CP932", "UTF-8", &back) || back != name || !safeMemberName(back))
-            return fail(file.string() +
-                        ": the name does not come back from code page 932 as it is (a character "
-                        "such as the yen sign or the overline becomes a backslash or a tilde there), and the "
-                        "setup reads member names in code page 932; rename it");
-        if (source.name.size() > kArchiveNameMaxLength)
-            return fail(file.string() + ": the name takes " + std::to_string(source.name.size()) +
-                        " bytes in code page 932; a member's name holds at most " +
-                        std::to_string(kArchiveNameMaxLength));
-        struct stat info;
-        if (stat(file.c_str(), &info) != 0 || !readWholeFile(file, &source.content))
-            return fail("cannot read " + file.string());
-        source.fileTime = fileTimeFromUnix(info.st_mtim);
+        if (!readPackSource(file, &source, &error)) return fail(error);
         sources.push_back(std::move(source));
     }
 
-    std::vector<std::uint8_t> archive;
-    std::string error;
-    if (!buildArchive(sources, options, &archive, &error)) return fail(error);
-    if (!writeWholeFile(outPath, archive.data(), archive.size())) return fail("cannot write " + outPath.string());
-
-    std::printf("%s: %zu members, %zu bytes\n", outPath.string().c_str(), sources.size(), archive.size());
+    std::vector<uint8_t> archive;
+    if (!buildArchive(sources, request.options, &archive, &error)) return fail(error);
+    if (!writeWholeFile(request.outPath, archive.data(), archive.size()))
+        return fail("cannot write " + request.outPath.string());
+    printf("%s: %zu members, %zu bytes\n", request.outPath.string().c_str(), sources.size(), archive.size());
     return 0;
 }
 
 struct OpenedArchive {
-    std::vector<std::uint8_t> bytes;
-    std::vector<std::uint8_t> directory;
-    std::uint32_t entryCount = 0;
+    std::vector<uint8_t> bytes;
+    std::vector<uint8_t> directory;
+    uint32_t entryCount = 0;
 };
 
 // A program file's archive is its resource UPDATE 102 (res/setup.rc).
-bool takeArchiveFromProgram(const fs::path& path, std::vector<std::uint8_t>* bytes, std::string* error) {
+bool takeArchiveFromProgram(const fs::path& path, std::vector<uint8_t>* bytes, std::string* error) {
     PeResourceSpan span;
     std::string reason;
     switch (findPeResource(bytes->data(), bytes->size(), peResourceNamed("UPDATE"), peResourceNumbered(102), &span,
@@ -216,8 +255,8 @@ bool takeArchiveFromProgram(const fs::path& path, std::vector<std::uint8_t>* byt
         return false;
     case PeResourceLookup::found: break;
     }
-    bytes->erase(bytes->begin() + std::ptrdiff_t(span.offset + span.size), bytes->end());
-    bytes->erase(bytes->begin(), bytes->begin() + std::ptrdiff_t(span.offset));
+    bytes->erase(bytes->begin() + ptrdiff_t(span.offset + span.size), bytes->end());
+    bytes->erase(bytes->begin(), bytes->begin() + ptrdiff_t(span.offset));
     return true;
 }
 
@@ -242,7 +281,7 @@ bool openArchiveFile(const fs::path& path, OpenedArchive* opened, std::string* e
     return true;
 }
 
-bool memberOf(const OpenedArchive& opened, std::uint32_t index, ArchiveMember* member) {
+bool memberOf(const OpenedArchive& opened, uint32_t index, ArchiveMember* member) {
     return archiveMemberAt(opened.directory.data(), opened.directory.size(), opened.bytes.size(), index, member) ==
            MemberLookup::found;
 }
@@ -251,12 +290,12 @@ std::string formatFileTime(const ArchiveFileTime& t) {
     struct timespec unixTime = unixFromFileTime(t);
     struct tm utc;
     char text[32];
-    if (!gmtime_r(&unixTime.tv_sec, &utc) || !std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &utc)) return "?";
+    if (!gmtime_r(&unixTime.tv_sec, &utc) || !strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &utc)) return "?";
     return text;
 }
 
 // The longest name a member holds, in code page 932 bytes.
-constexpr std::size_t kMemberNameColumn = 14;
+constexpr size_t kMemberNameColumn = 14;
 
 int list(int argc, char** argv) {
     if (argc != 1) return usage();
@@ -265,10 +304,10 @@ int list(int argc, char** argv) {
     if (!openArchiveFile(argv[0], &opened, &error)) return fail(error);
 
     const ArchiveHeader header = loadArchiveHeader(opened.directory.data());
-    std::printf("directory at %" PRIu32 ", %s, %" PRIu32 " members\n", header.directoryOffset,
-                (header.flags & kArchiveDirectoryCompressed) ? "compressed" : "plain", header.entryCount);
-    std::printf("%-14s  %-10s  %10s  %10s  %10s  %s\n", "name", "stored as", "offset", "stored", "size", "time (UTC)");
-    for (std::uint32_t i = 0; i < opened.entryCount; ++i) {
+    printf("directory at %" PRIu32 ", %s, %" PRIu32 " members\n", header.directoryOffset,
+           (header.flags & kArchiveDirectoryCompressed) ? "compressed" : "plain", header.entryCount);
+    printf("%-14s  %-10s  %10s  %10s  %10s  %s\n", "name", "stored as", "offset", "stored", "size", "time (UTC)");
+    for (uint32_t i = 0; i < opened.entryCount; ++i) {
         ArchiveMember member;
         if (!memberOf(opened, i, &member)) return fail("member " + std::to_string(i) + " lies outside the archive");
         const ArchiveEntry& e = member.entry;
@@ -276,15 +315,15 @@ int list(int argc, char** argv) {
         // On a terminal a double-byte character of code page 932 takes two
         // columns and a single byte one, so the name's width there is its
         // length in code page 932, whatever UTF-8 makes of it.
-        std::size_t width = std::strlen(e.name);
+        size_t width = strlen(e.name);
         if (!localName(e.name, &name)) {
             name = std::string(e.name) + " (not code page 932)";
             width = name.size();
         }
         name.append(width < kMemberNameColumn ? kMemberNameColumn - width : 0, ' ');
-        std::printf("%s  %-10s  %10" PRIu32 "  %10" PRIu32 "  %10" PRIu32 "  %s\n", name.c_str(),
-                    archiveMemberIsCompressed(e) ? "compressed" : "plain", member.offset, e.storedSize, e.unpackedSize,
-                    formatFileTime(e.fileTime).c_str());
+        printf("%s  %-10s  %10" PRIu32 "  %10" PRIu32 "  %10" PRIu32 "  %s\n", name.c_str(),
+               archiveMemberIsCompressed(e) ? "compressed" : "plain", member.offset, e.storedSize, e.unpackedSize,
+               formatFileTime(e.fileTime).c_str());
     }
     return 0;
 }
@@ -299,7 +338,7 @@ int extract(int argc, char** argv) {
     fs::create_directories(outDir, ec);
     if (ec) return fail("cannot create " + outDir.string() + ": " + ec.message());
 
-    for (std::uint32_t i = 0; i < opened.entryCount; ++i) {
+    for (uint32_t i = 0; i < opened.entryCount; ++i) {
         ArchiveMember member;
         if (!memberOf(opened, i, &member)) return fail("member " + std::to_string(i) + " lies outside the archive");
         const ArchiveEntry& e = member.entry;
@@ -307,7 +346,7 @@ int extract(int argc, char** argv) {
         if (!localName(e.name, &name))
             return fail(std::string("refusing member name '") + e.name + "': not code page 932");
         if (!safeMemberName(name)) return fail("refusing member name '" + name + "'");
-        std::vector<std::uint8_t> content(e.unpackedSize);
+        std::vector<uint8_t> content(e.unpackedSize);
         if (!readArchiveMember(opened.bytes.data(), opened.bytes.size(), member, content.data(), content.size()))
             return fail("member " + name + " does not decode");
         const fs::path target = outDir / name;
@@ -321,32 +360,32 @@ int extract(int argc, char** argv) {
 
 int stats(int argc, char** argv) {
     if (argc < 1) return usage();
-    std::printf("%-24s  %10s  %10s  %10s  %8s  %s\n", "file", "size", "greedy", "optimal", "gain", "optimal time");
-    std::size_t totalSize = 0, totalGreedy = 0, totalOptimal = 0;
+    printf("%-24s  %10s  %10s  %10s  %8s  %s\n", "file", "size", "greedy", "optimal", "gain", "optimal time");
+    size_t totalSize = 0, totalGreedy = 0, totalOptimal = 0;
     for (int i = 0; i < argc; ++i) {
-        std::vector<std::uint8_t> data;
+        std::vector<uint8_t> data;
         if (!readWholeFile(argv[i], &data)) return fail(std::string("cannot read ") + argv[i]);
         EncoderOptions greedy;
         greedy.strategy = ParseStrategy::greedy;
-        std::size_t greedySize = compressStream(data.data(), data.size(), greedy).size();
+        size_t greedySize = compressStream(data.data(), data.size(), greedy).size();
         auto start = std::chrono::steady_clock::now();
-        std::size_t optimalSize = compressStream(data.data(), data.size()).size();
+        size_t optimalSize = compressStream(data.data(), data.size()).size();
         std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        std::printf("%-24s  %10zu  %10zu  %10zu  %7.2f%%  %.2f s\n", fs::path(argv[i]).filename().string().c_str(),
-                    data.size(), greedySize, optimalSize, 100.0 - percentOf(optimalSize, greedySize), took.count());
+        printf("%-24s  %10zu  %10zu  %10zu  %7.2f%%  %.2f s\n", fs::path(argv[i]).filename().string().c_str(),
+               data.size(), greedySize, optimalSize, 100.0 - percentOf(optimalSize, greedySize), took.count());
         totalSize += data.size();
         totalGreedy += greedySize;
         totalOptimal += optimalSize;
     }
-    std::printf("%-24s  %10zu  %10zu  %10zu  %7.2f%%\n", "total", totalSize, totalGreedy, totalOptimal,
-                100.0 - percentOf(totalOptimal, totalGreedy));
+    printf("%-24s  %10zu  %10zu  %10zu  %7.2f%%\n", "total", totalSize, totalGreedy, totalOptimal,
+           100.0 - percentOf(totalOptimal, totalGreedy));
     return 0;
 }
 
 int runFromSwap(int argc, char** argv) {
     if (argc != 1) return usage();
     const fs::path path = argv[0];
-    std::vector<std::uint8_t> bytes;
+    std::vector<uint8_t> bytes;
     if (!readWholeFile(path, &bytes)) return fail("cannot read " + path.string());
     std::string reason;
     if (!addPeCharacteristics(bytes, kPeRemovableRunFromSwap, &reason)) return fail(path.string() + ": " + reason);
@@ -365,7 +404,7 @@ int main(int argc, char** argv) {
     if (argc < 2) return usage();
     const std::string command = argv[1];
     if (command == "--help" || command == "-h" || command == "help") {
-        std::fputs(kUsage, stdout);
+        fputs(kUsage, stdout);
         return 0;
     }
     if (command == "pack") return pack(argc - 2, argv + 2);
