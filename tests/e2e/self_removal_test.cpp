@@ -14,12 +14,6 @@ using namespace e2e;
 
 namespace {
 
-std::string windowsFolder() {
-    char folder[MAX_PATH] = {};
-    GetWindowsDirectoryA(folder, sizeof folder);
-    return folder;
-}
-
 std::string scriptPath() {
     return joinWindowsPath(windowsFolder(), "DELSUP.BAT");
 }
@@ -28,12 +22,6 @@ std::string pifPath() {
 }
 std::string lockPath() {
     return joinWindowsPath(windowsFolder(), "DELSUP.LCK");
-}
-
-std::string temporaryFolder() {
-    char folder[MAX_PATH] = {};
-    GetTempPathA(sizeof folder, folder);
-    return folder;
 }
 
 // Plain ASCII, whatever the paths: the command interpreter reads the

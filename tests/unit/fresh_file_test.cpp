@@ -6,6 +6,7 @@
 #include "config/setup_state.h"
 #include "file_information_seam.h"
 #include "file_text.h"
+#include "unix_programs.h"
 
 #include <gtest/gtest.h>
 
@@ -332,41 +333,6 @@ TEST_F(FreshFile, OnlyTheErrorsOfAHeldFileAreTriedAgain) {
     EXPECT_FALSE(fromMemory(path("FOLDER"), "new"));
     EXPECT_TRUE(seam.pauses.empty());
     EXPECT_EQ((std::vector<std::string>{"DATA.BIN", "FOLDER"}), names());
-}
-
-// A link planted by another program: a unix symbolic link, which Wine
-// follows as Windows follows its own, made by /bin/ln, which Wine starts by
-// its path.
-bool plantSymbolicLink(const std::string& name, const std::string& victim) {
-    typedef char*(CDECL * UnixNameProc)(LPCWSTR);
-    UnixNameProc unixName =
-        (UnixNameProc)(void*)GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name");
-    if (unixName == NULL) return false;
-    auto unixPath = [&](const std::string& path) {
-        WCHAR wide[MAX_PATH];
-        MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, MAX_PATH);
-        char* converted = unixName(wide);
-        std::string result = converted != NULL ? converted : "";
-        HeapFree(GetProcessHeap(), 0, converted);
-        return result;
-    };
-    std::string command = "/bin/ln -s \"" + unixPath(victim) + "\" \"" + unixPath(name) + "\"";
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process = {};
-    std::vector<char> line(command.begin(), command.end());
-    line.push_back('\0');
-    if (!CreateProcessA(NULL, line.data(), NULL, NULL, FALSE, 0, NULL, NULL, &startup, &process)) return false;
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    // Wine does not wait for a unix program: the link is there once the
-    // name reads as the victim.
-    std::string expected = readFile(victim);
-    for (int i = 0; i < 1000; ++i) {
-        if (readFile(name) == expected) return true;
-        Sleep(10);
-    }
-    return false;
 }
 
 // Windows refuses a rename over a read-only file with access denied; Wine
