@@ -259,10 +259,10 @@ TEST(SelfRemoval, KeepsTryingLongAfterTheSetupHasEnded) {
     EXPECT_TRUE(fileExists(exe));
     held.release();
     EXPECT_TRUE(waitUntilGone(exe)) << exe;
-    EXPECT_TRUE(waitUntilGone(scriptPath()));
     // It stops trying once the executable is gone, far sooner than its
     // remaining tries would take.
-    EXPECT_TRUE(waitForJobToEnd(setup, kEventTimeoutMs)) << "the script went on after the deletion";
+    EXPECT_TRUE(waitUntilGone(scriptPath(), kEventTimeoutMs)) << "the script went on after the deletion";
+    EXPECT_TRUE(waitForJobToEnd(setup, kScriptTimeoutMs));
 }
 
 } // namespace

@@ -97,6 +97,19 @@ bool savedByName(const std::string& path, const std::string& bytes) {
 
 const Writer kWriters[] = {{"from memory", fromMemory}, {"saved by name", savedByName}};
 
+// A file created in place of its name and held open while it is written.
+bool heldOpen(const std::string& path, const std::string& bytes) {
+    HANDLE file = createFileInPlaceOf(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    bool ok = WriteFile(file, bytes.data(), (DWORD)bytes.size(), &written, NULL) && written == bytes.size();
+    CloseHandle(file);
+    return ok;
+}
+
+// The writers above, and the file held open.
+const Writer kEveryWriter[] = {{"from memory", fromMemory}, {"saved by name", savedByName}, {"held open", heldOpen}};
+
 TEST_F(FreshFile, AtTheRenameTheNewFileHoldsEveryByteAndTheOldOneIsWhole) {
     const std::string bytes = payload();
     for (const Writer& writer : kWriters) {
@@ -198,22 +211,7 @@ TEST_F(FreshFile, AFailureAtAnyStepLeavesTheOldFileAndNoFreshOne) {
 // rename over it as Windows does, so the hold is real; only the pauses go
 // through the seam, which lets the holder go after a few of them.
 TEST_F(FreshFile, AFileHeldOpenIsWaitedForWithinTheBound) {
-    struct Writer3 {
-        const char* name;
-        bool (*write)(const std::string& path);
-    } writers[] = {
-        {"from memory", [](const std::string& p) { return fromMemory(p, "new"); }},
-        {"saved by name", [](const std::string& p) { return savedByName(p, "new"); }},
-        {"held open",
-         [](const std::string& p) {
-             HANDLE file = createFileInPlaceOf(p.c_str(), FILE_ATTRIBUTE_NORMAL);
-             DWORD written = 0;
-             bool ok = file != INVALID_HANDLE_VALUE && WriteFile(file, "new", 3, &written, NULL) && written == 3;
-             if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
-             return ok;
-         }},
-    };
-    for (const Writer3& writer : writers) {
+    for (const Writer& writer : kEveryWriter) {
         for (bool letGo : {true, false}) {
             SCOPED_TRACE(std::string(writer.name) + (letGo ? ", let go" : ", held past the bound"));
             writeFile(path("DATA.BIN"), kOldBytes);
@@ -227,7 +225,7 @@ TEST_F(FreshFile, AFileHeldOpenIsWaitedForWithinTheBound) {
                     held = INVALID_HANDLE_VALUE;
                 }
             };
-            EXPECT_EQ(letGo, writer.write(path("DATA.BIN")));
+            EXPECT_EQ(letGo, writer.write(path("DATA.BIN"), "new"));
             if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
             EXPECT_EQ(letGo ? "new" : kOldBytes, readFile(path("DATA.BIN")));
             EXPECT_EQ(std::vector<std::string>{"DATA.BIN"}, names());
@@ -249,20 +247,7 @@ TEST_F(FreshFile, AFileHeldOpenIsWaitedForWithinTheBound) {
 // come from the seam so that the scanner lets go after a known number of
 // pauses). The fresh file is discarded once let go, by every writer.
 TEST_F(FreshFile, AFreshFileHeldAtItsDiscardGoesOnceLetGo) {
-    struct Writer3 {
-        const char* name;
-        bool (*write)(const std::string& path);
-    } writers[] = {
-        {"from memory", [](const std::string& p) { return fromMemory(p, "new"); }},
-        {"saved by name", [](const std::string& p) { return savedByName(p, "new"); }},
-        {"held open",
-         [](const std::string& p) {
-             HANDLE file = createFileInPlaceOf(p.c_str(), FILE_ATTRIBUTE_NORMAL);
-             if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
-             return file != INVALID_HANDLE_VALUE;
-         }},
-    };
-    for (const Writer3& writer : writers) {
+    for (const Writer& writer : kEveryWriter) {
         SCOPED_TRACE(writer.name);
         writeFile(path("DATA.BIN"), kOldBytes);
         FileInformationSeam seam;
@@ -275,7 +260,7 @@ TEST_F(FreshFile, AFreshFileHeldAtItsDiscardGoesOnceLetGo) {
             }
             return SetFileInformationByHandle(file, kind, information, size);
         };
-        EXPECT_FALSE(writer.write(path("DATA.BIN")));
+        EXPECT_FALSE(writer.write(path("DATA.BIN"), "new"));
         EXPECT_EQ(3, discardRefusals);
         EXPECT_EQ(3u, seam.pauses.size());
         EXPECT_EQ(kOldBytes, readFile(path("DATA.BIN")));
