@@ -1,7 +1,9 @@
 // Pieces the benchmark programs share: the bare folder walk that is the
-// floor of the size measurement and of an installation, the timer, the
-// Windows form of a unix path, and the median of a series of rounds.
+// floor of the size measurement and of an installation, the timer, and the
+// median of a series of rounds.
 #pragma once
+
+#include "windows_paths.h"
 
 #include <windows.h>
 #include <stdint.h>
@@ -34,14 +36,6 @@ inline double secondsSince(const LARGE_INTEGER& start) {
     QueryPerformanceCounter(&now);
     QueryPerformanceFrequency(&frequency);
     return (double)(now.QuadPart - start.QuadPart) / (double)frequency.QuadPart;
-}
-
-// "Z:" and the path with / turned into \.
-inline std::string windowsPathOf(const char* unixPath) {
-    std::string path = std::string("Z:") + unixPath;
-    for (char& c : path)
-        if (c == '/') c = '\\';
-    return path;
 }
 
 inline double median(std::vector<double> values) {

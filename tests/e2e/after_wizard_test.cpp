@@ -22,18 +22,6 @@ std::string fixtureLibrary() {
     return windowsPathOf(DSETUP_FIXTURE_PATH);
 }
 
-std::string windowsFolder() {
-    char folder[MAX_PATH] = {};
-    GetWindowsDirectoryA(folder, sizeof folder);
-    return folder;
-}
-
-std::string systemFolder() {
-    char folder[MAX_PATH] = {};
-    GetSystemDirectoryA(folder, sizeof folder);
-    return folder;
-}
-
 std::string scriptPath() {
     return joinWindowsPath(windowsFolder(), "DELSUP.BAT");
 }

@@ -207,7 +207,7 @@ TEST_P(GameWhoseProgramIsGone, IsInstalledAgainAndThenStarted) {
         ASSERT_TRUE(fileExists(game));
     }
     if (GetParam().folderDeleted)
-        ASSERT_TRUE(install_test::deleteTree(installDir));
+        ASSERT_TRUE(deleteTree(installDir));
     else
         ASSERT_TRUE(DeleteFileA(game.c_str()));
     std::string recorded;

@@ -9,8 +9,10 @@
 // A row whose fault lies in one type makes that type DefaultSelect, the
 // one /a installs; the checker judges every type.
 #include "check_runner.h"
+#include "folder_deletion.h"
 #include "resource_ids.h"
 #include "steps.h"
+#include "unix_programs.h"
 
 #include <gtest/gtest.h>
 #include <shellapi.h>
@@ -51,15 +53,6 @@ std::string discPath(const std::string& relative) {
     return joinWindowsPath(discFolder('D'), relative);
 }
 
-bool removeTree(const std::string& path) {
-    std::string list = path + '\0';
-    SHFILEOPSTRUCTA operation = {};
-    operation.wFunc = FO_DELETE;
-    operation.pFrom = list.c_str();
-    operation.fFlags = FOF_SILENT | FOF_NOCONFIRMATION | FOF_NOERRORUI;
-    return SHFileOperationA(&operation) == 0 || !folderExists(path);
-}
-
 // A disc of the set other than the one in drive D:, with the check file.
 std::string furtherDisc(const std::string& name, int number,
                         const std::vector<std::pair<std::string, uint64_t>>& files) {
@@ -95,30 +88,17 @@ int entriesOf(const std::string& folder) {
     return count;
 }
 
-// A unix program on the path of a Windows file, started by its path, as
-// Wine starts it.
-bool startUnixProgram(const std::string& program, const std::string& path, const std::string& name) {
-    typedef char*(CDECL * UnixNameProc)(LPCWSTR);
-    UnixNameProc unixName =
-        (UnixNameProc)(void*)GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name");
-    char* unixPath = unixName != NULL ? unixName(wideOf(path).c_str()) : NULL;
-    if (unixPath == NULL) return false;
-    std::string command = program + " \"" + std::string(unixPath) + (name.empty() ? "" : "/" + name) + "\"";
-    HeapFree(GetProcessHeap(), 0, unixPath);
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process = {};
-    std::vector<char> line(command.begin(), command.end());
-    line.push_back('\0');
-    if (!CreateProcessA(NULL, line.data(), NULL, NULL, FALSE, 0, NULL, NULL, &startup, &process)) return false;
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    return true;
+// A unix program on the unix path of a Windows folder, or of a name in it
+// that Windows may not be able to spell.
+bool startUnixProgramOn(const std::string& program, const std::string& folder, const std::string& name) {
+    std::string unixFolder = unixPathOf(folder);
+    return !unixFolder.empty() &&
+           startUnixProgram(program + " \"" + unixFolder + (name.empty() ? "" : "/" + name) + "\"");
 }
 
 bool touchUnixFile(const std::string& folder, const std::string& name) {
     int before = entriesOf(folder);
-    return before >= 0 && startUnixProgram("/usr/bin/touch", folder, name) &&
+    return before >= 0 && startUnixProgramOn("/usr/bin/touch", folder, name) &&
            waitUntil([&] { return entriesOf(folder) > before; });
 }
 
@@ -459,7 +439,7 @@ const Row kRows[] = {
     // The listed files and the discs.
     {"a missing item", "Files",
      [](Fixture& f, const std::string&) {
-         return writeDisc('D', f.ini.set("InstallFiles0", "GAME,MISSING")) && removeTree(discPath("MISSING"));
+         return writeDisc('D', f.ini.set("InstallFiles0", "GAME,MISSING")) && deleteTree(discPath("MISSING"));
      },
      1, 1, "FAULT: InstallFiles0: \"MISSING\" (disc 0) is missing: D:\\MISSING"},
     {"DiskCheckFile0 missing from the disc", "Files",
@@ -852,10 +832,10 @@ void runGroup(const char* group) {
         std::string name = "row" + std::to_string(index);
         // What a row of long paths left is reached through drive D:, where
         // its paths are short enough.
-        removeTree("D:\\*");
+        deleteTree("D:\\*");
         // Names the Windows calls cannot delete go the way they came.
-        if (!removeTree(discFolder('D'))) {
-            ASSERT_TRUE(startUnixProgram("/bin/rm -rf", discFolder('D'), "") &&
+        if (!deleteTree(discFolder('D'))) {
+            ASSERT_TRUE(startUnixProgramOn("/bin/rm -rf", discFolder('D'), "") &&
                         waitUntil([] { return !folderExists(discFolder('D')); }));
         }
         ASSERT_TRUE(CreateDirectoryA(discFolder('D').c_str(), NULL));

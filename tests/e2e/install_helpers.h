@@ -5,6 +5,7 @@
 #pragma once
 
 #include "driver/driver.h"
+#include "folder_deletion.h"
 #include "resource_ids.h"
 #include "steps.h"
 
@@ -88,19 +89,6 @@ inline void expectErrorBox(e2e::SetupProcess& setup, const std::string& text) {
 inline void expectInterruptedRun(e2e::SetupProcess& setup) {
     expectErrorBox(setup, kInterrupted);
     EXPECT_EQ(0, e2e::waitForExit(setup));
-}
-
-// Deletes a file or a folder with everything in it; true when nothing
-// stands at the path afterwards.
-inline bool deleteTree(const std::string& path) {
-    if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) return true;
-    std::string list = path + '\0';
-    SHFILEOPSTRUCTA operation = {};
-    operation.wFunc = FO_DELETE;
-    operation.pFrom = list.c_str();
-    operation.fFlags = FOF_SILENT | FOF_NOCONFIRMATION | FOF_NOERRORUI;
-    SHFileOperationA(&operation);
-    return GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES;
 }
 
 // Takes a file or folder off the disc in drive D: while the setup runs.

@@ -8,6 +8,7 @@
 // SETUP_TEST_TMPFS): drive G: of 384 KiB, where every file takes at least
 // a 4 KiB page; drive H:, read-only; and C:\Locked, a read-only folder.
 #include "install_helpers.h"
+#include "unix_programs.h"
 
 #include <algorithm>
 
@@ -296,52 +297,14 @@ TEST(FaultReadOnlyDestination, AFolderMarkedReadOnlyTakesTheInstallation) {
 } // namespace
 namespace {
 
-std::string windowsFolder() {
-    char folder[MAX_PATH] = {};
-    GetWindowsDirectoryA(folder, sizeof folder);
-    return folder;
-}
-
-std::string temporaryFolder() {
-    char folder[MAX_PATH] = {};
-    GetTempPathA(sizeof folder, folder);
-    return folder;
-}
-
-// The unix path of a path on drive C:, which is the prefix's drive_c.
-std::string unixPathOnC(const std::string& path) {
-    char work[MAX_PATH] = {};
-    GetEnvironmentVariableA("SETUP_TEST_WORK", work, sizeof work);
-    std::string unix = std::string(work) + "/prefix/drive_c/" + path.substr(3);
-    for (char& c : unix)
-        if (c == '\\') c = '/';
-    return unix;
-}
-
 enum class Link { Symbolic, Hard };
 
 const char kVictimBytes[] = "the victim's own bytes\r\n";
 
-// A program of the user's puts a link at name that leads to victim. Wine
-// follows a unix symbolic link as Windows follows its own; Wine starts a
-// unix program such as ln by its path.
+// A program of the user's puts a link at name that leads to victim.
 bool plantLink(Link kind, const std::string& name, const std::string& victim) {
     if (kind == Link::Hard) return CreateHardLinkA(name.c_str(), victim.c_str(), NULL) != FALSE;
-    std::string command = "/bin/ln -s \"" + unixPathOnC(victim) + "\" \"" + unixPathOnC(name) + "\"";
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process = {};
-    std::vector<char> line(command.begin(), command.end());
-    line.push_back('\0');
-    if (!CreateProcessA(NULL, line.data(), NULL, NULL, FALSE, 0, NULL, NULL, &startup, &process)) return false;
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    // Wine does not wait for a unix program: the link is there once the
-    // name reads as the victim.
-    return waitUntil([&] {
-        std::string bytes;
-        return fileExists(name) && readFileBytes(name, bytes) && bytes == kVictimBytes;
-    });
+    return plantSymbolicLink(name, victim);
 }
 
 // A read-only file elsewhere that the link leads to; it must keep its bytes

@@ -14,12 +14,6 @@ using namespace e2e;
 
 namespace {
 
-std::string windowsFolder() {
-    char folder[MAX_PATH] = {};
-    GetWindowsDirectoryA(folder, sizeof folder);
-    return folder;
-}
-
 std::string scriptPath() {
     return joinWindowsPath(windowsFolder(), "DELSUP.BAT");
 }
@@ -29,34 +23,6 @@ std::string pifPath() {
 std::string lockPath() {
     return joinWindowsPath(windowsFolder(), "DELSUP.LCK");
 }
-
-std::string temporaryFolder() {
-    char folder[MAX_PATH] = {};
-    GetTempPathA(sizeof folder, folder);
-    return folder;
-}
-
-// Plain ASCII, whatever the paths: the command interpreter reads the
-// script's bytes in the system's code page, and its environment hands it
-// the paths as characters.
-const char kExpectedScript[] = "setlocal EnableDelayedExpansion\r\n"
-                               ":Wait\r\n"
-                               "del \"!DELSUPLCK!\"\r\n"
-                               "if not exist \"!DELSUPLCK!\" goto Ended\r\n"
-                               "\"!DELSUPPING!\" -n 2 127.0.0.1 > nul\r\n"
-                               "goto Wait\r\n"
-                               ":Ended\r\n"
-                               "set DELSUPTRIES=0\r\n"
-                               ":Loop\r\n"
-                               "del \"!DELSUPEXE!\"\r\n"
-                               "if not exist \"!DELSUPEXE!\" goto Done\r\n"
-                               "set /a DELSUPTRIES=DELSUPTRIES+1\r\n"
-                               "if %DELSUPTRIES%==120 goto Done\r\n"
-                               "\"!DELSUPPING!\" -n 2 127.0.0.1 > nul\r\n"
-                               "goto Loop\r\n"
-                               ":Done\r\n"
-                               "del \"!DELSUPPIF!\"\r\n"
-                               "del \"!DELSUPBAT!\"\r\n";
 
 bool waitUntilGone(const std::string& path, DWORD timeoutMs = kScriptTimeoutMs) {
     for (DWORD waited = 0; waited < timeoutMs; waited += 50) {
@@ -98,10 +64,11 @@ void cancelDiscPrompt(SetupProcess& setup) {
 
 // Starts exe with /d and ends it at the disc prompt, which is cancelled: no
 // drive holds a disc. The script is then written and started.
-void runSelfRemovingSetup(SetupProcess& setup, const std::string& exe) {
+void runSelfRemovingSetup(SetupProcess& setup, const std::string& exe, const std::string& workingFolder = "") {
     SetupStart start;
     start.program = exe;
     start.arguments = "/d\"x\"";
+    start.workingFolder = workingFolder;
     ASSERT_TRUE(startSetup(setup, start));
     cancelDiscPrompt(setup);
 }
@@ -122,14 +89,20 @@ TEST(SelfRemoval, DeletesTheExecutableInAFolderWithPercentBlanksAndDoubleByteNam
     ASSERT_TRUE(writeFileBytes(scriptPath(), std::string(5000, 'x')));
     ASSERT_TRUE(writeFileBytes(pifPath(), "pif"));
 
-    // Held, the executable stays until the script's text has been read.
+    // Held, the executable stays while the script is read.
     HeldFile held(exe);
     ASSERT_NE(INVALID_HANDLE_VALUE, held.handle);
     SetupProcess setup;
     ASSERT_NO_FATAL_FAILURE(runSelfRemovingSetup(setup, exe));
     std::string script;
     ASSERT_TRUE(readFileBytes(scriptPath(), script));
-    EXPECT_EQ(kExpectedScript, script);
+    // Nothing of the earlier, longer script is left in it; and it is plain
+    // ASCII, whatever the paths: the command interpreter reads its bytes in
+    // the system's code page, and the paths reach it as characters through
+    // its environment.
+    EXPECT_EQ(std::string::npos, script.find("xx")) << script;
+    EXPECT_EQ(script.end(), std::find_if(script.begin(), script.end(), [](char c) { return (unsigned char)c >= 0x80; }))
+        << script;
     EXPECT_TRUE(fileExists(exe));
 
     held.release();
@@ -203,18 +176,41 @@ TEST(SelfRemoval, FollowsAnOptionError) {
     EXPECT_TRUE(waitForJobToEnd(setup, kScriptTimeoutMs));
 }
 
+// The script's pauses go to the stand-in for ping.exe, which records each
+// (programs/pause_standin.cpp); Wine takes a program of the system folder
+// from the prefix only when told to.
+std::string pauseStandIn() {
+    return joinWindowsPath(systemFolder(), "ping.exe");
+}
+
+bool installPauseStandIn() {
+    HKEY overrides = NULL;
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Wine\\DllOverrides", 0, NULL, 0, KEY_SET_VALUE, NULL, &overrides,
+                        NULL) != ERROR_SUCCESS)
+        return false;
+    const char kNative[] = "native";
+    bool set = RegSetValueExA(overrides, "ping.exe", 0, REG_SZ, (const BYTE*)kNative, sizeof kNative) == ERROR_SUCCESS;
+    RegCloseKey(overrides);
+    return set && CopyFileA(windowsPathOf(PAUSE_STANDIN_PATH).c_str(), pauseStandIn().c_str(), FALSE);
+}
+
 // An executable that can never be deleted: the script gives up after its
-// tries, about two minutes, deletes DELSUP.PIF and itself and leaves
-// nothing running.
+// 120 tries, a pause of about a second (two echoes of ping) between each
+// two, deletes DELSUP.PIF and itself and leaves nothing running.
 TEST(SelfRemoval, GivesUpOnAnExecutableThatCannotBeDeleted) {
     std::string exe = "C:\\held\\SETUP.EXE";
     ASSERT_TRUE(makeFolders("C:\\held"));
     ASSERT_TRUE(CopyFileA(setupExePath().c_str(), exe.c_str(), FALSE));
     ASSERT_TRUE(writeFileBytes(pifPath(), "pif"));
+    ASSERT_TRUE(installPauseStandIn());
+    // The script runs in the root of the setup's current drive, where a
+    // ping.exe planted by someone else must not be taken for the system's.
+    const std::string planted = "C:\\ping.exe";
+    ASSERT_TRUE(installMarker(planted));
     HeldFile held(exe);
     ASSERT_NE(INVALID_HANDLE_VALUE, held.handle);
     SetupProcess setup;
-    ASSERT_NO_FATAL_FAILURE(runSelfRemovingSetup(setup, exe));
+    ASSERT_NO_FATAL_FAILURE(runSelfRemovingSetup(setup, exe, "C:\\held"));
 
     // The script runs on its own, its thread at the lowest priority. (Wine
     // leaves the priority class given to CreateProcess unapplied, so the
@@ -230,6 +226,19 @@ TEST(SelfRemoval, GivesUpOnAnExecutableThatCannotBeDeleted) {
     EXPECT_FALSE(fileExists(pifPath()));
     EXPECT_FALSE(fileExists(lockPath()));
     EXPECT_FALSE(fileExists(scriptPath()));
+
+    // Every pause while the setup still held the lock came first; after it,
+    // one between each two of the 120 tries.
+    std::vector<std::string> pauses = fileLines(pauseStandIn() + ".pauses");
+    auto whileFree = std::find_if(pauses.begin(), pauses.end(),
+                                  [](const std::string& line) { return line.compare(0, 5, "free ") == 0; });
+    EXPECT_TRUE(std::all_of(pauses.begin(), whileFree,
+                            [](const std::string& line) { return line.compare(0, 5, "lock ") == 0; }));
+    EXPECT_EQ(119, std::count_if(whileFree, pauses.end(),
+                                 [](const std::string& line) { return line.compare(0, 5, "free ") == 0; }))
+        << ::testing::PrintToString(pauses);
+    for (const std::string& line : pauses) EXPECT_NE(std::string::npos, line.find("ping.exe\" -n 2 127.0.0.1")) << line;
+    EXPECT_FALSE(fileExists(planted + ".ran")) << "the script started " << planted;
 }
 
 // The bound counts from the end of the setup: an executable held for half
@@ -250,7 +259,9 @@ TEST(SelfRemoval, KeepsTryingLongAfterTheSetupHasEnded) {
     EXPECT_TRUE(fileExists(exe));
     held.release();
     EXPECT_TRUE(waitUntilGone(exe)) << exe;
-    EXPECT_TRUE(waitUntilGone(scriptPath()));
+    // It stops trying once the executable is gone, far sooner than its
+    // remaining tries would take.
+    EXPECT_TRUE(waitUntilGone(scriptPath(), kEventTimeoutMs)) << "the script went on after the deletion";
     EXPECT_TRUE(waitForJobToEnd(setup, kScriptTimeoutMs));
 }
 

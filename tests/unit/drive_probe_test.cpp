@@ -10,11 +10,13 @@
 #include "install/install.h"
 #include "message_box_catcher.h"
 #include "resource_ids.h"
+#include "wizard_standin.h"
 
 #include <gtest/gtest.h>
 
 #include <string.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -105,23 +107,16 @@ class DiscSwapPoll : public QuietProbes {
         // An item whose paths cannot be composed: the step fails at its
         // copy, right after the disc is there.
         memset(g_state.config.installTypes[0].items[0].path, 'x', kPathSize - 1);
-        wizard = CreateWindowExA(0, "STATIC", "wizard", WS_POPUP, 0, 0, 400, 300, NULL, NULL, NULL, NULL);
+        standIn_.reset(new WizardStandIn("C:\\"));
+        wizard = standIn_->window;
         ASSERT_NE(nullptr, wizard);
-        const int buttons[] = {IDOK, IDCANCEL, IDC_BACK, IDC_BROWSE};
-        for (int id : buttons) child("BUTTON", id, "");
-        child("STATIC", IDC_INFO, "");
-        child("STATIC", IDC_DEST_PREVIEW, "");
-        child("EDIT", IDC_DEST_EDIT, "C:\\");
         g_state.mainWindow = wizard;
     }
     void TearDown() override {
-        DestroyWindow(wizard);
+        standIn_.reset();
         QuietProbes::TearDown();
     }
-    void child(const char* windowClass, int id, const char* text) {
-        CreateWindowExA(0, windowClass, text, WS_CHILD | WS_VISIBLE, 0, 0, 50, 20, wizard, (HMENU)(INT_PTR)id, NULL,
-                        NULL);
-    }
+    std::unique_ptr<WizardStandIn> standIn_;
     HWND wizard = NULL;
 };
 

@@ -3,11 +3,13 @@
 #include "install/install.h"
 #include "message_box_catcher.h"
 #include "resource_ids.h"
+#include "wizard_standin.h"
 
 #include <gtest/gtest.h>
 
 #include <string.h>
 
+#include <memory>
 #include <string>
 
 namespace {
@@ -117,25 +119,14 @@ class SpaceCheck : public QueryFreeSpace {
         // An item whose source path cannot be composed: an install step
         // that got past the check fails at once at its first copy.
         memset(g_state.config.installTypes[0].items[0].path, 'x', kPathSize - 1);
-        wizard = CreateWindowExA(0, "STATIC", "wizard", WS_POPUP, 0, 0, 400, 300, NULL, NULL, NULL, NULL);
+        standIn_.reset(new WizardStandIn("C:\\"));
+        wizard = standIn_->window;
         ASSERT_NE(nullptr, wizard);
-        const int buttons[] = {IDOK, IDCANCEL, IDC_BACK, IDC_BROWSE};
-        for (int id : buttons) child("BUTTON", id, "");
-        child("STATIC", IDC_INFO, "");
-        child("STATIC", IDC_DEST_PREVIEW, "");
-        child("EDIT", IDC_DEST_EDIT, "C:\\");
         g_state.mainWindow = wizard;
     }
-    void TearDown() override { DestroyWindow(wizard); }
-    void child(const char* windowClass, int id, const char* text) {
-        CreateWindowExA(0, windowClass, text, WS_CHILD | WS_VISIBLE, 0, 0, 50, 20, wizard, (HMENU)(INT_PTR)id, NULL,
-                        NULL);
-    }
-    std::string infoText() {
-        char text[1024] = {};
-        GetDlgItemTextA(wizard, IDC_INFO, text, sizeof text);
-        return text;
-    }
+    void TearDown() override { standIn_.reset(); }
+    std::string infoText() { return standIn_->infoText(); }
+    std::unique_ptr<WizardStandIn> standIn_;
     HWND wizard = NULL;
 };
 

@@ -6,6 +6,7 @@
 #include "config/setup_state.h"
 #include "file_information_seam.h"
 #include "file_text.h"
+#include "unix_programs.h"
 
 #include <gtest/gtest.h>
 
@@ -95,6 +96,19 @@ bool savedByName(const std::string& path, const std::string& bytes) {
 }
 
 const Writer kWriters[] = {{"from memory", fromMemory}, {"saved by name", savedByName}};
+
+// A file created in place of its name and held open while it is written.
+bool heldOpen(const std::string& path, const std::string& bytes) {
+    HANDLE file = createFileInPlaceOf(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    bool ok = WriteFile(file, bytes.data(), (DWORD)bytes.size(), &written, NULL) && written == bytes.size();
+    CloseHandle(file);
+    return ok;
+}
+
+// The writers above, and the file held open.
+const Writer kEveryWriter[] = {{"from memory", fromMemory}, {"saved by name", savedByName}, {"held open", heldOpen}};
 
 TEST_F(FreshFile, AtTheRenameTheNewFileHoldsEveryByteAndTheOldOneIsWhole) {
     const std::string bytes = payload();
@@ -197,22 +211,7 @@ TEST_F(FreshFile, AFailureAtAnyStepLeavesTheOldFileAndNoFreshOne) {
 // rename over it as Windows does, so the hold is real; only the pauses go
 // through the seam, which lets the holder go after a few of them.
 TEST_F(FreshFile, AFileHeldOpenIsWaitedForWithinTheBound) {
-    struct Writer3 {
-        const char* name;
-        bool (*write)(const std::string& path);
-    } writers[] = {
-        {"from memory", [](const std::string& p) { return fromMemory(p, "new"); }},
-        {"saved by name", [](const std::string& p) { return savedByName(p, "new"); }},
-        {"held open",
-         [](const std::string& p) {
-             HANDLE file = createFileInPlaceOf(p.c_str(), FILE_ATTRIBUTE_NORMAL);
-             DWORD written = 0;
-             bool ok = file != INVALID_HANDLE_VALUE && WriteFile(file, "new", 3, &written, NULL) && written == 3;
-             if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
-             return ok;
-         }},
-    };
-    for (const Writer3& writer : writers) {
+    for (const Writer& writer : kEveryWriter) {
         for (bool letGo : {true, false}) {
             SCOPED_TRACE(std::string(writer.name) + (letGo ? ", let go" : ", held past the bound"));
             writeFile(path("DATA.BIN"), kOldBytes);
@@ -226,7 +225,7 @@ TEST_F(FreshFile, AFileHeldOpenIsWaitedForWithinTheBound) {
                     held = INVALID_HANDLE_VALUE;
                 }
             };
-            EXPECT_EQ(letGo, writer.write(path("DATA.BIN")));
+            EXPECT_EQ(letGo, writer.write(path("DATA.BIN"), "new"));
             if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
             EXPECT_EQ(letGo ? "new" : kOldBytes, readFile(path("DATA.BIN")));
             EXPECT_EQ(std::vector<std::string>{"DATA.BIN"}, names());
@@ -248,20 +247,7 @@ TEST_F(FreshFile, AFileHeldOpenIsWaitedForWithinTheBound) {
 // come from the seam so that the scanner lets go after a known number of
 // pauses). The fresh file is discarded once let go, by every writer.
 TEST_F(FreshFile, AFreshFileHeldAtItsDiscardGoesOnceLetGo) {
-    struct Writer3 {
-        const char* name;
-        bool (*write)(const std::string& path);
-    } writers[] = {
-        {"from memory", [](const std::string& p) { return fromMemory(p, "new"); }},
-        {"saved by name", [](const std::string& p) { return savedByName(p, "new"); }},
-        {"held open",
-         [](const std::string& p) {
-             HANDLE file = createFileInPlaceOf(p.c_str(), FILE_ATTRIBUTE_NORMAL);
-             if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
-             return file != INVALID_HANDLE_VALUE;
-         }},
-    };
-    for (const Writer3& writer : writers) {
+    for (const Writer& writer : kEveryWriter) {
         SCOPED_TRACE(writer.name);
         writeFile(path("DATA.BIN"), kOldBytes);
         FileInformationSeam seam;
@@ -274,7 +260,7 @@ TEST_F(FreshFile, AFreshFileHeldAtItsDiscardGoesOnceLetGo) {
             }
             return SetFileInformationByHandle(file, kind, information, size);
         };
-        EXPECT_FALSE(writer.write(path("DATA.BIN")));
+        EXPECT_FALSE(writer.write(path("DATA.BIN"), "new"));
         EXPECT_EQ(3, discardRefusals);
         EXPECT_EQ(3u, seam.pauses.size());
         EXPECT_EQ(kOldBytes, readFile(path("DATA.BIN")));
@@ -332,41 +318,6 @@ TEST_F(FreshFile, OnlyTheErrorsOfAHeldFileAreTriedAgain) {
     EXPECT_FALSE(fromMemory(path("FOLDER"), "new"));
     EXPECT_TRUE(seam.pauses.empty());
     EXPECT_EQ((std::vector<std::string>{"DATA.BIN", "FOLDER"}), names());
-}
-
-// A link planted by another program: a unix symbolic link, which Wine
-// follows as Windows follows its own, made by /bin/ln, which Wine starts by
-// its path.
-bool plantSymbolicLink(const std::string& name, const std::string& victim) {
-    typedef char*(CDECL * UnixNameProc)(LPCWSTR);
-    UnixNameProc unixName =
-        (UnixNameProc)(void*)GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name");
-    if (unixName == NULL) return false;
-    auto unixPath = [&](const std::string& path) {
-        WCHAR wide[MAX_PATH];
-        MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, MAX_PATH);
-        char* converted = unixName(wide);
-        std::string result = converted != NULL ? converted : "";
-        HeapFree(GetProcessHeap(), 0, converted);
-        return result;
-    };
-    std::string command = "/bin/ln -s \"" + unixPath(victim) + "\" \"" + unixPath(name) + "\"";
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process = {};
-    std::vector<char> line(command.begin(), command.end());
-    line.push_back('\0');
-    if (!CreateProcessA(NULL, line.data(), NULL, NULL, FALSE, 0, NULL, NULL, &startup, &process)) return false;
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    // Wine does not wait for a unix program: the link is there once the
-    // name reads as the victim.
-    std::string expected = readFile(victim);
-    for (int i = 0; i < 1000; ++i) {
-        if (readFile(name) == expected) return true;
-        Sleep(10);
-    }
-    return false;
 }
 
 // Windows refuses a rename over a read-only file with access denied; Wine

@@ -6,6 +6,7 @@
 #include "config/setup_state.h"
 #include "install/install.h"
 #include "file_text.h"
+#include "folder_deletion.h"
 
 #include <gtest/gtest.h>
 #include <shellapi.h>
@@ -58,12 +59,7 @@ class FilesToReplace : public ::testing::Test {
     void TearDown() override {
         if (letGoAtPause != INVALID_HANDLE_VALUE) CloseHandle(letGoAtPause);
         g_seams.pauseWhileHeld = NULL;
-        std::string list = base_ + '\0';
-        SHFILEOPSTRUCTA operation = {};
-        operation.wFunc = FO_DELETE;
-        operation.pFrom = list.c_str();
-        operation.fFlags = FOF_SILENT | FOF_NOCONFIRMATION | FOF_NOERRORUI;
-        SHFileOperationA(&operation);
+        deleteTree(base_);
     }
     std::string installed(const std::string& relative) const { return base_ + "\\game\\" + relative; }
     int heldItem(bool (&checked)[kMaxInstallItems]) {

@@ -1,5 +1,6 @@
 // Reads the dialog template and the manifest back from the built SETUP.EXE.
 #include "resource_ids.h"
+#include "windows_paths.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -14,13 +15,6 @@
 #include <vector>
 
 namespace {
-
-std::string windowsPathOf(const char* unixPath) {
-    std::string path = std::string("Z:") + unixPath;
-    for (char& c : path)
-        if (c == '/') c = '\\';
-    return path;
-}
 
 class SetupResources : public ::testing::Test {
   protected:

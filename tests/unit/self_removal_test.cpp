@@ -5,6 +5,7 @@
 #include "config/setup_state.h"
 #include "file_information_seam.h"
 #include "file_text.h"
+#include "windows_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -13,12 +14,6 @@
 #include <vector>
 
 namespace {
-
-std::string windowsFolder() {
-    char folder[MAX_PATH] = {};
-    GetWindowsDirectoryA(folder, sizeof folder);
-    return folder;
-}
 
 // Every name in the Windows folder that begins with DELSUP, sorted.
 std::vector<std::string> delsupNames() {

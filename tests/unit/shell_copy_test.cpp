@@ -7,6 +7,7 @@
 #include "shell_operation_recorder.h"
 #include "wizard_standin.h"
 #include "file_text.h"
+#include "folder_deletion.h"
 
 #include <gtest/gtest.h>
 #include <shellapi.h>
@@ -49,12 +50,7 @@ class CopyWithShell : public ::testing::Test {
     }
     void TearDown() override {
         SetFileAttributesA((disc_ + "\\DATA\\A.BIN").c_str(), FILE_ATTRIBUTE_NORMAL);
-        std::string list = pathList(base_);
-        SHFILEOPSTRUCTA operation = {};
-        operation.wFunc = FO_DELETE;
-        operation.pFrom = list.c_str();
-        operation.fFlags = FOF_SILENT | FOF_NOCONFIRMATION | FOF_NOERRORUI;
-        SHFileOperationA(&operation);
+        deleteTree(base_);
     }
     int copy(const std::string& item, const std::string& destination, bool folder) {
         std::string from = pathList(disc_ + "\\" + item), to = pathList(destination);

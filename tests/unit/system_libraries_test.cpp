@@ -1,6 +1,7 @@
 #include "app/app.h"
 #include "common/seams.h"
 #include "config/setup_state.h"
+#include "windows_paths.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -10,24 +11,11 @@
 
 namespace {
 
-std::string windowsPathOf(const char* unixPath) {
-    std::string path = std::string("Z:") + unixPath;
-    for (char& c : path)
-        if (c == '/') c = '\\';
-    return path;
-}
-
 std::string moduleFolder(HMODULE module) {
     char path[MAX_PATH] = {};
     GetModuleFileNameA(module, path, sizeof path);
     std::string text = path;
     return text.substr(0, text.rfind('\\'));
-}
-
-std::string systemFolder() {
-    char path[MAX_PATH] = {};
-    GetSystemDirectoryA(path, sizeof path);
-    return path;
 }
 
 TEST(SystemLibraries, TheTimerComesFromTheSystemFolder) {

@@ -12,6 +12,8 @@
 // GoogleTest build turns it into a test failure, the sample watcher prints it).
 #pragma once
 
+#include "windows_paths.h"
+
 #include <windows.h>
 
 #include <stdint.h>
@@ -28,8 +30,6 @@ enum : DWORD { kEventTimeoutMs = 60000 };
 void reportDriverFailure(const std::string& what);
 
 // ---------------------------------------------------------------- paths
-// The Windows form of a unix path: "Z:" and the path with / turned into \.
-std::string windowsPathOf(const std::string& unixPath);
 // The built SETUP.EXE, Z:\ form.
 std::string setupExePath();
 // The Windows path of the folder behind CD drive letter 'D', 'E' or 'F'.

@@ -12,13 +12,6 @@ bool startDebugged(SetupProcess& setup, const SetupStart& start, const std::stri
                    const char* folder, PROCESS_INFORMATION* info);
 void endDebugSession(SetupProcess& setup);
 
-std::string windowsPathOf(const std::string& unixPath) {
-    std::string path = "Z:" + unixPath;
-    for (char& c : path)
-        if (c == '/') c = '\\';
-    return path;
-}
-
 std::string setupExePath() {
     return windowsPathOf(SETUP_EXE_PATH);
 }
