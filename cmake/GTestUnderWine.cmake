@@ -53,7 +53,7 @@ endfunction()
 
 # Registers chosen cases of a test program once more, each to run in a
 # fresh copy of the template prefix of another kind of machine (the kinds
-# of tests/harness/make-template-prefix.sh), chosen through SETUP_TEST_PREFIX:
+# of scripts/lib/make-template-prefix.sh), chosen through SETUP_TEST_PREFIX:
 #   add_wine_gtests_in_prefix(TARGET target PREFIX kind [TIMEOUT seconds] FILTERS ...)
 # Each filter names one case (a parameterized one as *Suite.Case/*); the
 # test is named kind.target.Suite.Case.

@@ -8,22 +8,14 @@
 # same tree on the same file system is timed beside them. Prints medians,
 # ranges and ratios. Not a test: nothing here passes or fails on speed.
 #   scripts/bench-install-copy.sh [BUILD_DIR] [ROUNDS]
-set -euo pipefail
-# A CDPATH of the caller's would send cd to some other folder of the name.
-unset CDPATH
-root=$(cd -- "$(dirname "$0")/.." && pwd)
-tool=bench-install-copy
-# shellcheck source=scripts/lib/common.sh
-. "$root/scripts/lib/common.sh"
-build=$(cd "${1:-$root/build}" && pwd)
+# shellcheck source=scripts/lib/prologue.sh
+. "$(dirname "$0")/lib/prologue.sh"
+use_build "${1:-$root/build}"
 rounds=${2:-10}
-setup_exe=$build/src/SETUP.EXE
 bench_exe=$build/tests/bench_install_copy.exe
 bare_exe=$build/tests/bench_bare_install.exe
-game_definition=$build/setup.dll
-template=$build/wine/template
 require_built "$build" "$setup_exe" "$bench_exe" "$bare_exe" "$game_definition" "$template/system.reg"
-title=$(sed -n 's/^SETUP_EXPECTED_GAME_TITLE:STRING=//p' "$build/CMakeCache.txt")
+title=$(cached_value "$build" SETUP_EXPECTED_GAME_TITLE)
 
 # The discs, the cp -r copy and the test prefix all live under TMPDIR, so
 # that every copy writes to the same file system and a disc can be moved
@@ -81,10 +73,9 @@ for _ in $(seq "$rounds"); do
   rm -rf "$bench/cp-copy"
 done
 
-windows() { echo "Z:$(echo "$1" | tr / '\\\\')"; }
 # On a desktop with a window manager, as a player has one.
-output=$(TMPDIR=$bench SETUP_TEST_TIMEOUT=$((rounds * 240)) SETUP_TEST_WINDOW_MANAGER=1 "$root/tests/harness/wine-run.sh" "$template" "$bench_exe" \
-  "$(windows "$setup_exe")" "$(windows "$bare_exe")" "$(windows "$bench/large")" "$(windows "$bench/tiny")" \
+output=$(TMPDIR=$bench SETUP_TEST_TIMEOUT=$((rounds * 240)) SETUP_TEST_WINDOW_MANAGER=1 "$root/scripts/lib/wine-run.sh" "$template" "$bench_exe" \
+  "$(windows_path "$setup_exe")" "$(windows_path "$bare_exe")" "$(windows_path "$bench/large")" "$(windows_path "$bench/tiny")" \
   Bench Copy "$rounds" | tr -d '\r') || { echo "$output" >&2; exit 1; }
 echo "$output" | grep -v '^setup_ms\|^floor_ms\|^bare_'
 

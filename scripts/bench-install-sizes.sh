@@ -7,17 +7,11 @@
 # Times are the best and the median of ROUNDS rounds over a tree that is
 # already in the page cache.
 #   scripts/bench-install-sizes.sh [BUILD_DIR] [ROUNDS]
-set -euo pipefail
-# A CDPATH of the caller's would send cd to some other folder of the name.
-unset CDPATH
-root=$(cd -- "$(dirname "$0")/.." && pwd)
-tool=bench-install-sizes
-# shellcheck source=scripts/lib/common.sh
-. "$root/scripts/lib/common.sh"
-build=$(cd "${1:-$root/build}" && pwd)
+# shellcheck source=scripts/lib/prologue.sh
+. "$(dirname "$0")/lib/prologue.sh"
+use_build "${1:-$root/build}"
 rounds=${2:-9}
 bench_exe=$build/tests/bench_install_sizes_bench.exe
-template=$build/wine/template
 require_built "$build" "$bench_exe" "$template/system.reg"
 
 bench=$(mktemp -d "${TMPDIR:-/tmp}/bench-sizes.XXXXXX")
@@ -47,7 +41,7 @@ done
 best_du=$(printf '%s\n' "${du_times[@]}" | sort -g | head -n1)
 median_du=$(printf '%s\n' "${du_times[@]}" | sort -g | sed -n "$(( rounds / 2 + 1 ))p")
 
-output=$("$root/tests/harness/wine-run.sh" "$template" "$bench_exe" "$(windows_path "$tree")" "$rounds" | tr -d '\r')
+output=$("$root/scripts/lib/wine-run.sh" "$template" "$bench_exe" "$(windows_path "$tree")" "$rounds" | tr -d '\r')
 field() { echo "$output" | grep "^$1 " | sed -n "s/.* $2=\([0-9.]*\).*/\1/p"; }
 ours_best=$(field measureInstallSizes best_seconds)
 ours_median=$(field measureInstallSizes median_seconds)

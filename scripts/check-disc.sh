@@ -27,13 +27,8 @@
 #   N=DISC   disc N of a set, for items listed as N:ITEM
 # Exit code 0 when the setup would install from the discs, 1 when it would
 # not, 2 for a wrong command line or a missing part.
-set -euo pipefail
-# A CDPATH of the caller's would send cd to some other folder of the name.
-unset CDPATH
-root=$(cd -- "$(dirname "$0")/.." && pwd)
-tool=check-disc
-# shellcheck source=scripts/lib/common.sh
-. "$root/scripts/lib/common.sh"
+# shellcheck source=scripts/lib/prologue.sh
+. "$(dirname "$0")/lib/prologue.sh"
 # shellcheck source=scripts/lib/discs.sh
 . "$root/scripts/lib/discs.sh"
 
@@ -51,12 +46,9 @@ while [ $# -gt 0 ]; do
   esac
 done
 [ $# -ge 1 ] || usage
-build=$(build_folder "$build")
-checker=$build/src/CHECKDISC.EXE
-template=$build/wine/template
-require_built "$build" "$checker" "$build/src/SETUP.EXE" "$template/system.reg"
-[ $static_only = yes ] || require_built "$build" "$build/src/CHECKARRIVAL.EXE" "$build/src/standin/dsetup.dll" \
-  "$build/tests/sample_watch.exe" "$build/tests/page_pacer.dll" "$build/host/zr4tool"
+use_build "$build"
+require_built "$build" "$checker" "$setup_exe" "$template/system.reg"
+[ $static_only = yes ] || require_built "$build" "$arrival" "$standin" "$watcher" "$page_pacer" "$zr4tool"
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -83,7 +75,7 @@ done
 echo "check-disc: $disc is drive D:"
 export SETUP_TEST_DISC_D=$disc
 set +e
-"$root/tests/harness/wine-run.sh" "$template" "$checker" "${args[@]}" 'D:\'
+"$root/scripts/lib/wine-run.sh" "$template" "$checker" "${args[@]}" 'D:\'
 result=$?
 set -e
 [ $result -eq 0 ] && [ $static_only = no ] || exit $result

@@ -16,13 +16,8 @@
 #   --out      where the images go (default: the current folder)
 # Exit code 0 when every image holds its folder exactly, 1 when one does
 # not (the image is kept for a look), 2 for a wrong command line.
-set -euo pipefail
-# A CDPATH of the caller's would send cd to some other folder of the name.
-unset CDPATH
-root=$(cd -- "$(dirname "$0")/.." && pwd)
-tool=make-disc-images
-# shellcheck source=scripts/lib/common.sh
-. "$root/scripts/lib/common.sh"
+# shellcheck source=scripts/lib/prologue.sh
+. "$(dirname "$0")/lib/prologue.sh"
 # shellcheck source=scripts/lib/discs.sh
 . "$root/scripts/lib/discs.sh"
 

@@ -11,21 +11,13 @@
 # BUILD_DIR is a configured and built tree (SETUP.EXE, the sample disc and
 # the template prefix). The helper program, tests/e2e/render/render_pages.cpp
 # with the end-to-end driver, is a target of the build (render_pages).
-set -euo pipefail
-# A CDPATH of the caller's would send cd to some other folder of the name.
-unset CDPATH
-root=$(cd -- "$(dirname "$0")/.." && pwd)
-tool=render-wizard-pages
-# shellcheck source=scripts/lib/common.sh
-. "$root/scripts/lib/common.sh"
-build=$(cd "${1:?usage: $0 BUILD_DIR [DSETUP_DLL]}" && pwd)
+# shellcheck source=scripts/lib/prologue.sh
+. "$(dirname "$0")/lib/prologue.sh"
+use_build "${1:?usage: $0 BUILD_DIR [DSETUP_DLL]}"
 # The tests' stand-in for the DirectX setup library, when the build has one.
 dsetup=${2:-}
 [ -n "$dsetup" ] || [ ! -e "$build/tests/dsetup_fixture.dll" ] || dsetup=$build/tests/dsetup_fixture.dll
-setup_exe=$build/src/SETUP.EXE
-sample=$build/sample-disc
-template=$build/wine/template
-require_built "$build" "$setup_exe" "$sample/SETUP.INI" "$template/system.reg"
+require_built "$build" "$setup_exe" "$sample_disc/SETUP.INI" "$template/system.reg"
 helper=$build/tests/render_pages.exe
 cmake --build "$build" --target render_pages >/dev/null
 
@@ -34,7 +26,7 @@ trap 'rm -rf "$out"' EXIT
 extra=()
 [ -n "$dsetup" ] && extra+=("$(windows_path "$(cd "$(dirname "$dsetup")" && pwd)/$(basename "$dsetup")")")
 status=0
-"$root/tests/harness/wine-run.sh" "$template" "$helper" "$(windows_path "$sample")" "$(windows_path "$out")" \
+"$root/scripts/lib/wine-run.sh" "$template" "$helper" "$(windows_path "$sample_disc")" "$(windows_path "$out")" \
   "${extra[@]}" || status=$?
 
 # The pictures that were made are kept even when another one failed.

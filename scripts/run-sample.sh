@@ -8,10 +8,9 @@
 #   BUILD_DIR defaults to build/ in the repository; the arguments are given
 #   to SETUP.EXE (default: none with a display, /a without one). The exit
 #   code is try-disc.sh's: 0 when the setup installed completely.
-set -euo pipefail
-# A CDPATH of the caller's would send cd to some other folder of the name.
-unset CDPATH
-root=$(cd -- "$(dirname "$0")/.." && pwd)
-build=$(cd -- "${1:-$root/build}" && pwd)
+# shellcheck source=scripts/lib/prologue.sh
+. "$(dirname "$0")/lib/prologue.sh"
+use_build "${1:-$root/build}"
+require_built "$build" "$sample_disc/SETUP.INI"
 [ $# -gt 0 ] && shift
-exec "$root/scripts/try-disc.sh" --build "$build" --name sample "$build/sample-disc" -- "$@"
+exec "$root/scripts/try-disc.sh" --build "$build" --name sample "$sample_disc" -- "$@"

@@ -23,11 +23,15 @@
 # round starts after it). Every round prints its seed; run one again with
 # --seed SEED and a count of 1 of its kind.
 set -u
-root=$(cd "$(dirname "$0")/.." && pwd)
-build=${BUILD_DIR:-$root/build}
+# A CDPATH of the caller's would send cd to some other folder of the name.
+unset CDPATH
+root=$(cd -- "$(dirname "$0")/.." && pwd)
+tool=soak-random-kills
+# shellcheck source=scripts/lib/common.sh
+. "$root/scripts/lib/common.sh"
+use_build "${BUILD_DIR:-$root/build}"
 exe=$build/tests/e2e_tests.exe
-template=$build/wine/template
-run=$root/tests/harness/wine-run.sh
+run=$root/scripts/lib/wine-run.sh
 seed=$(date +%s)
 workers=4
 minutes=30
@@ -44,7 +48,7 @@ while [ $# -gt 0 ]; do
   esac
   shift 2
 done
-[ -f "$exe" ] && [ -d "$template" ] || { echo "build first: no $exe or $template" >&2; exit 2; }
+require_built "$build" "$exe" "$template/system.reg"
 results=$(mktemp -d "${TMPDIR:-/tmp}/soak-random-kills.XXXXXX")
 deadline=$(($(date +%s) + minutes * 60))
 echo "seed $seed, $workers machines, results in $results"
@@ -84,7 +88,8 @@ worker() {
     round_seed=$((seed + index))
     log=$results/round-$index
     export SOAK_KIND=$kind SOAK_SEED=$round_seed SOAK_MAX_DELAY_MS=$max_delay_ms
-    export SOAK_STARTED_MARKER="Z:${work//\//\\}\\started"
+    SOAK_STARTED_MARKER="$(windows_path "$work")\\started"
+    export SOAK_STARTED_MARKER
     rm -f "$work/started"
     phase "$work" "$log.reset.log" MachineWithoutTheGame || echo "round $index: the machine was not reset" >>"$results/summary"
     if [ "$kind" = powercut ]; then

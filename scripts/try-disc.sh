@@ -51,13 +51,8 @@
 #   display or with --type, /a otherwise).
 # Exit code 0 when the setup installed completely, 1 when it did not (the
 # output says why), 2 for a wrong command line or a missing part.
-set -euo pipefail
-# A CDPATH of the caller's would send cd to some other folder of the name.
-unset CDPATH
-root=$(cd -- "$(dirname "$0")/.." && pwd)
-tool=try-disc
-# shellcheck source=scripts/lib/common.sh
-. "$root/scripts/lib/common.sh"
+# shellcheck source=scripts/lib/prologue.sh
+. "$(dirname "$0")/lib/prologue.sh"
 # shellcheck source=scripts/lib/discs.sh
 . "$root/scripts/lib/discs.sh"
 for part in trial-setup trial-prefix trial-watch; do
@@ -110,13 +105,8 @@ while [ $# -gt 0 ] && [ "$1" != -- ]; do
   shift
 done
 if [ $# -gt 0 ]; then shift; fi
-build=$(build_folder "$build")
-
-template=$build/wine/template
-setup=$build/src/SETUP.EXE
-watcher=$build/tests/sample_watch.exe
-require_built "$build" "$template/system.reg" "$setup" "$watcher" "$build/tests/page_pacer.dll"
-standin=$build/src/standin/dsetup.dll
+use_build "$build"
+require_built "$build" "$template/system.reg" "$setup_exe" "$watcher" "$page_pacer"
 [ $directx = no ] || require_built "$build" "$standin"
 
 prefix=$build/wine/$name
@@ -141,20 +131,15 @@ fi
 choose_trial_setup "$build" "$disc" "$disc_argument"
 # With the stand-in, a disc's own dsetup.dll gives way to it in the drive.
 if [ $directx = yes ]; then
-  for number in "${!disc_folders[@]}"; do
-    if ls -- "${disc_folders[$number]}" | grep -qix dsetup.dll; then
-      stand_in_view "${disc_folders[$number]}" "$run/discs/drive-$number" "$standin"
-      disc_folders[$number]=$run/discs/drive-$number
-    fi
-  done
+  stand_in_views "$run/discs" "$standin"
   disc=${disc_folders[main]}
 fi
 
-wine_environment "$prefix"
+wine_environment "$prefix" "$(template_locale "$template")"
 renew_trial_prefix "$prefix" "$template" "$disc"
 
 finish() {
-  wineserver -k >/dev/null 2>&1 || true
+  end_wine_programs "$prefix"
   stop_xvfb
   rm -rf "$run/discs"
   [ $keep = yes ] || rm -rf "$prefix"
@@ -162,29 +147,24 @@ finish() {
 trap finish EXIT
 trap 'exit 130' INT TERM
 
-# Where the setup looks for the library by its bare name, after its own
-# folder; the stand-in records beside itself.
-directx_record=$prefix/drive_c/windows/system32/dsetup.dll.log
-[ $directx = no ] || cp "$standin" "$prefix/drive_c/windows/system32/dsetup.dll"
+[ $directx = no ] || install_system_stand_in "$prefix" "$standin"
 
 listing=$run/listing.txt
+further_disc_options disc_options
 watch_options=(--setup "$setup_path" --main-disc "$(windows_path "$disc")" --listing "$(windows_path "$listing")")
 [ -z "$type" ] || watch_options+=(--type "$type")
-for number in "${!disc_arguments[@]}"; do
-  watch_options+=(--disc "$number=$(windows_path "${disc_folders[$number]}")")
-done
+watch_options+=("${disc_options[@]}")
+# On the user's display, as on the trial's own, a window manager takes the
+# setup's windows.
+let_window_manager_manage "$prefix"
 if display_reachable; then
   echo "Running $setup_shown on $DISPLAY with the disc $disc_argument in drive D: ..."
-  # The template keeps windows away from a window manager, which the test
-  # displays lack; on the user's display the window manager takes them.
-  wine reg delete 'HKCU\Software\Wine\X11 Driver' /v Managed /f >/dev/null 2>&1 || true
   watch_options+=(--interactive)
   watch_bound=()
 else
   echo "No X display is reachable (DISPLAY=${DISPLAY:-unset}): running $setup_shown"
   echo "${type:+with the type $type }on an Xvfb display of its own and taking pictures of what it shows."
-  start_xvfb "$run"
-  let_window_manager_manage "$prefix"
+  start_desktop "$run"
   # The watcher walks the wizard itself to choose a type or tick DirectX.
   [ $directx = no ] || watch_options+=(--directx)
   [ $# -gt 0 ] || [ -n "$type" ] || [ $directx = yes ] || set -- /a
@@ -199,8 +179,8 @@ run_watcher "$run/watch.log" "$prefix" "${watch_bound[@]}" wine "$watcher" "${wa
 [ -z "$xvfb_pid" ] || show_pictures "$run"
 show_summary "$listing"
 if [ $directx = yes ]; then
-  if [ -s "$directx_record" ]; then
-    echo "the DirectX setup was called: $(tr -d '\r' <"$directx_record" | paste -sd' ')"
+  if [ -s "$prefix/$stand_in_record" ]; then
+    echo "the DirectX setup was called: $(tr -d '\r' <"$prefix/$stand_in_record" | paste -sd' ')"
   else
     echo "the DirectX setup was not called"
   fi

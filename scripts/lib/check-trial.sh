@@ -3,8 +3,9 @@
 # trial (try-disc.sh) installs one, with the DirectX box ticked and a
 # stand-in for the DirectX setup library; then CHECKARRIVAL.EXE compares
 # what arrived with the setup's copy plan. Expects the trial's parts
-# (trial-prefix.sh, trial-watch.sh), $build, $scratch, the array
-# disc_folders (main and the further discs by number) and $trial_timeout.
+# (trial-prefix.sh, trial-watch.sh), the build's parts (use_build),
+# $scratch, the array disc_folders (main and the further discs by number)
+# and $trial_timeout.
 
 # A box that the setup shows on a sound disc: a prompt for the next disc
 # of the set, the stand-in's "DirectX Setup Succeeded". Any other is the
@@ -30,28 +31,20 @@ size_given() {
 trial_faults=0
 trial_warnings=0
 try_every_type() {
-  local main=${disc_folders[main]} arrival=$build/src/CHECKARRIVAL.EXE
-  local watcher=$build/tests/sample_watch.exe standin=$build/src/standin/dsetup.dll
-  local disc_setup types number
+  local main=${disc_folders[main]}
+  local disc_setup types
   disc_setup=$(ls -- "$main" | grep -ix setup.exe | head -n1)
   local disc_options=() arrival_discs=()
-  for number in "${!disc_folders[@]}"; do
-    [ "$number" = main ] || arrival_discs+=(--disc "$number=$(windows_path "${disc_folders[$number]}")")
-  done
+  further_disc_options arrival_discs
   # The comparison reads the discs themselves; the drive holds, for a disc
   # that carries a dsetup.dll, a view of it with the stand-in in its place.
   local arrival_main=$main
-  for number in "${!disc_folders[@]}"; do
-    if ls -- "${disc_folders[$number]}" | grep -qix dsetup.dll; then
-      stand_in_view "${disc_folders[$number]}" "$scratch/drive-$number" "$standin"
-      disc_folders[$number]=$scratch/drive-$number
-    fi
-    [ "$number" = main ] || disc_options+=(--disc "$number=$(windows_path "${disc_folders[$number]}")")
-  done
+  stand_in_views "$scratch" "$standin"
+  further_disc_options disc_options
   main=${disc_folders[main]}
   # The corrected files as the disc's SETUP.EXE carries them.
   local update_options=()
-  if "$build/host/zr4tool" extract "$arrival_main/$disc_setup" "$scratch/update" >"$scratch/update.log" 2>&1; then
+  if "$zr4tool" extract "$arrival_main/$disc_setup" "$scratch/update" >"$scratch/update.log" 2>&1; then
     update_options=(--update "$(windows_path "$scratch/update")")
   fi
 
@@ -59,11 +52,11 @@ try_every_type() {
   # its end: each is about as large as the build's template.
   trial_prefix=$build/wine/check-disc-$$
   local prefix=$trial_prefix
-  wine_environment "$prefix"
-  trap 'wineserver -k >/dev/null 2>&1 || true; stop_xvfb; rm -rf "$trial_prefix" "$scratch"' EXIT
+  wine_environment "$prefix" "$(template_locale "$template")"
+  trap 'end_wine_programs "$trial_prefix"; stop_xvfb; rm -rf "$trial_prefix" "$scratch"' EXIT
   # An interrupted check still ends its programs and removes its prefix.
   trap 'exit 130' INT TERM
-  start_xvfb "$scratch"
+  start_desktop "$scratch"
   renew_trial_prefix "$prefix" "$template" "$main"
   types=$(wine "$arrival" --count-types --main "$(windows_path "$arrival_main")" | tr -d '\r')
   if ! [[ $types =~ ^[0-9]+$ ]] || [ "$types" -eq 0 ]; then
@@ -75,9 +68,7 @@ try_every_type() {
     began=$SECONDS
     log=$scratch/type$type.log
     [ "$type" -eq 0 ] || renew_trial_prefix "$prefix" "$template" "$main"
-    # Where the setup looks for it by its bare name, after its own folder
-    # (the disc, which must not carry one).
-    cp "$standin" "$prefix/drive_c/windows/system32/dsetup.dll"
+    install_system_stand_in "$prefix" "$standin"
     trial_summary=()
     run_watcher "$scratch/watch$type.log" "$prefix" timeout -k 10 $((trial_timeout + 120)) \
       wine "$watcher" --setup "D:\\$disc_setup" --main-disc "$(windows_path "$main")" "${disc_options[@]}" \
@@ -111,7 +102,7 @@ try_every_type() {
     if [ "$result" -eq 0 ]; then
       set +e
       wine "$arrival" --type "$type" --main "$(windows_path "$arrival_main")" "${arrival_discs[@]}" "${update_options[@]}" \
-        --directx-log 'C:\windows\system32\dsetup.dll.log' --directx-root 'D:\directx' --started "$(windows_path "$log")" |
+        --directx-log "$stand_in_record_windows" --directx-root 'D:\directx' --started "$(windows_path "$log")" |
         tr -d '\r' >"$log.compared"
       local compared=${PIPESTATUS[0]}
       set -e
@@ -123,6 +114,6 @@ try_every_type() {
         trial_faults=$((trial_faults + (differences > 0 ? differences : 1)))
       fi
     fi
-    wineserver -k >/dev/null 2>&1 || true
+    end_wine_programs "$prefix"
   done
 }

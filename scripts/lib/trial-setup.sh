@@ -25,10 +25,10 @@ build_trial_edition() {
   trial_setup=$edition/src/SETUP.EXE
 }
 
-# Sets setup (the file), setup_shown (for the messages) and setup_path
-# (for the watcher) for the build BUILD and the main disc's folder DISC,
-# given as DISC_ARGUMENT; reads title, update and build_setup, and fills
-# in title and update from the build where they are empty.
+# Sets setup_shown (for the messages) and setup_path (for the watcher) for
+# the build BUILD, whose SETUP.EXE is setup_exe, and the main disc's folder
+# DISC, given as DISC_ARGUMENT; reads title, update and build_setup, and
+# fills in title and update from the build where they are empty.
 choose_trial_setup() {
   local build=$1 disc=$2 disc_argument=$3
   local build_title build_update disc_title disc_setup
@@ -45,19 +45,18 @@ choose_trial_setup() {
   disc_setup=$(ls -- "$disc" | grep -ix setup.exe | head -n1 || true)
   if [ "$title" != "$build_title" ] || [ "$update" != "$build_update" ]; then
     build_trial_edition "$build" "$title" "$update"
-    setup=$trial_setup
-    setup_shown=$setup
-    setup_path=$(windows_path "$setup")
+    setup_shown=$trial_setup
+    setup_path=$(windows_path "$trial_setup")
   elif [ $build_setup = yes ]; then
-    setup_shown=$setup
-    setup_path=$(windows_path "$setup")
+    setup_shown=$setup_exe
+    setup_path=$(windows_path "$setup_exe")
   elif [ -z "$disc_setup" ]; then
     echo "$tool: $disc_argument has no SETUP.EXE in its root: copy the edition's build onto it" >&2
-    echo "          (cp $setup $disc/), or try the build's own with --build-setup" >&2
+    echo "          (cp $setup_exe $disc/), or try the build's own with --build-setup" >&2
     exit 2
   else
-    if ! cmp -s "$disc/$disc_setup" "$setup"; then
-      echo "$tool: the disc's SETUP.EXE is not this build's $setup;" >&2
+    if ! cmp -s "$disc/$disc_setup" "$setup_exe"; then
+      echo "$tool: the disc's SETUP.EXE is not this build's $setup_exe;" >&2
       echo "          scripts/check-disc.sh says what differs. Trying the disc's." >&2
     fi
     setup_shown="$disc_argument: $disc_setup"

@@ -1,4 +1,4 @@
-# Sourced by tests/harness/wine-run.sh and scripts/lib/common.sh: the window
+# Sourced by scripts/lib/wine.sh: the window
 # manager of an Xvfb display, as a player's desktop has one. Wine hands its
 # windows to it (the prefix's X11 driver setting Managed must then not be N).
 

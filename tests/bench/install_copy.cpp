@@ -4,7 +4,7 @@
 // same destination from the same CD drive. Both run on a large disc and on
 // a tiny one, interleaved round by round in one Wine prefix, so that the
 // difference between the two discs leaves out what a run costs whatever
-// the disc holds. Run under tests/harness/wine-run.sh by
+// the disc holds. Run under scripts/lib/wine-run.sh by
 // scripts/bench-install-copy.sh.
 //   bench_install_copy.exe SETUP_EXE BARE_EXE LARGE_DISC TINY_DISC COMPANY GAME_DIR ROUNDS
 // Each disc folder (a Windows path on the same file system as the prefix)

@@ -4,7 +4,7 @@
 // process, the libraries and a first window, so the difference is what the
 // run does before the wizard (the disc search, SETUP.INI, the checks, the
 // size measurement, the dialog and its banner). The two alternate round by
-// round in one Wine prefix. Run under tests/harness/wine-run.sh by
+// round in one Wine prefix. Run under scripts/lib/wine-run.sh by
 // scripts/bench-install-startup.sh.
 //   bench_install_startup.exe SETUP_EXE DISC_FOLDER ROUNDS
 // DISC_FOLDER (a Windows path on the same file system as the prefix) is

@@ -10,7 +10,7 @@ std::string testWorkFolder() {
     char work[MAX_PATH] = {};
     DWORD length = GetEnvironmentVariableA("SETUP_TEST_WORK", work, sizeof work);
     if (length == 0 || length >= sizeof work) {
-        reportDriverFailure("SETUP_TEST_WORK is not set: run through tests/harness/wine-run.sh");
+        reportDriverFailure("SETUP_TEST_WORK is not set: run through scripts/lib/wine-run.sh");
         return "";
     }
     return windowsPathOf(work);

@@ -6,22 +6,26 @@
 #   win64   64-bit, Japanese locale: the 32-bit setup runs under WOW64
 #   cp1252  32-bit, English locale (system code page 1252)
 # The locale its programs are run in is kept in the prefix's file
-# test-locale, which tests/harness/wine-run.sh reads.
+# test-locale, which wine-run.sh and the trials read.
 # Usage: make-template-prefix.sh PREFIX [ja32|win64|cp1252]
 set -eu
+tool=make-template-prefix.sh
+# shellcheck source=scripts/lib/wine.sh
+. "$(dirname "$0")/wine.sh"
 prefix=$1
 kind=${2:-ja32}
 case $kind in
-  ja32) arch=win32 locale=ja_JP.UTF-8 ;;
-  win64) arch=win64 locale=ja_JP.UTF-8 ;;
+  ja32) arch=win32 locale=$wine_default_locale ;;
+  win64) arch=win64 locale=$wine_default_locale ;;
   cp1252) arch=win32 locale=en_US.UTF-8 ;;
-  *) echo "make-template-prefix.sh: unknown kind $kind" >&2; exit 2 ;;
+  *) echo "$tool: unknown kind $kind" >&2; exit 2 ;;
 esac
 rm -rf "$prefix" "$prefix.tmp"
 mkdir -p "$(dirname "$prefix")"
-export WINEPREFIX=$prefix.tmp WINEARCH=$arch WINEDEBUG=-all LANG=$locale LC_ALL=$locale
-# No network here: keep wineboot from offering to download Mono and Gecko.
-export WINEDLLOVERRIDES="mscoree,mshtml="
+wine_environment "$prefix.tmp" "$locale"
+# The prefix is made for the kind's architecture; no network here: keep
+# wineboot from offering to download Gecko either.
+export WINEARCH=$arch WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY
 wineboot -i >/dev/null 2>&1
 # Machine keys below Software: in a 64-bit prefix they are added to both

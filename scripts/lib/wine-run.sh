@@ -1,11 +1,11 @@
 #!/bin/bash
-# Runs one Windows program under Wine in a fresh copy of the template
-# prefix, on an Xvfb display of its own (with a window manager, openbox, as
-# a player's desktop has one, when SETUP_TEST_WINDOW_MANAGER=1), with the
-# empty CD drive folders
-# $SETUP_TEST_WORK/discs/{d,e,f} (D: is the folder SETUP_TEST_DISC_D when
-# that is set), its desktop held from before the program starts. Everything
-# it started is ended afterwards.
+# Runs one Windows program under Wine (a test program of CTest, or a
+# script's helper) in a fresh copy of the template prefix, on an Xvfb
+# display of its own (with a window manager, openbox, as a player's desktop
+# has one, when SETUP_TEST_WINDOW_MANAGER=1), with the empty CD drive
+# folders $SETUP_TEST_WORK/discs/{d,e,f} (D: is the folder
+# SETUP_TEST_DISC_D when that is set), its desktop held from before the
+# program starts. Everything it started is ended afterwards.
 #
 # SETUP_TEST_TMPFS lists small tmpfs file systems for the program, each
 # WHERE:OPTIONS (mount options such as size=320k or size=64k,ro), separated
@@ -24,8 +24,9 @@
 # for the next (scripts/soak-random-kills.sh runs one machine's rounds so).
 # Usage: wine-run.sh TEMPLATE_PREFIX PROGRAM [ARGS...]
 set -u
-# shellcheck source=scripts/lib/window-manager.sh
-. "$(dirname "$0")/../../scripts/lib/window-manager.sh"
+tool=wine-run.sh
+# shellcheck source=scripts/lib/wine.sh
+. "$(dirname "$0")/wine.sh"
 if [ -n "${SETUP_TEST_TMPFS:-}" ] && [ -z "${SETUP_TEST_OWN_MOUNTS:-}" ]; then
   SETUP_TEST_OWN_MOUNTS=1 exec unshare --mount --propagation private "$0" "$@"
 fi
@@ -38,20 +39,16 @@ if [ -n "${SETUP_TEST_PREFIX:-}" ]; then
     exit 1
   fi
 fi
-locale=ja_JP.UTF-8
-[ -f "$template/test-locale" ] && locale=$(cat "$template/test-locale")
 if [ -n "${SETUP_TEST_KEEP_WORK:-}" ]; then
   work=$SETUP_TEST_KEEP_WORK
   mkdir -p "$work"
 else
   work=$(mktemp -d "${TMPDIR:-/tmp}/setup-test.XXXXXX")
 fi
-xvfb_pid=
 mounted=()
 cleanup() {
-  WINEPREFIX=$work/prefix wineserver -k >/dev/null 2>&1
-  stop_window_manager
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" >/dev/null 2>&1
+  end_wine_programs "$work/prefix"
+  stop_xvfb
   # The innermost first; a mount still busy is detached lazily, so that
   # nothing of it outlives the run.
   for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do
@@ -91,19 +88,13 @@ if [ -n "${SETUP_TEST_DISC_D:-}" ]; then
   ln -s "$SETUP_TEST_DISC_D" "$work/discs/d"
 fi
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-export DISPLAY=:$(head -n1 "$work/display")
+start_xvfb "$work"
 if [ "${SETUP_TEST_WINDOW_MANAGER:-}" = 1 ]; then
   start_window_manager "$work" || exit 1
   let_window_manager_manage "$work/prefix"
 fi
 
-export WINEPREFIX=$work/prefix WINEDEBUG=${WINEDEBUG:--all} LANG=$locale LC_ALL=$locale
-# mshtml stays loadable: Game Explorer reads a game's definition through
-# its res: protocol. Only the prefix's making (wineboot) would ask for Gecko.
-export WINEDLLOVERRIDES="mscoree="
+wine_environment "$work/prefix" "$(template_locale "$template")"
 export SETUP_TEST_WORK=$work
 # The desktop holder takes the session's desktop before the program does and
 # keeps it for the whole run (see tests/harness/desktop_holder.cpp).
