@@ -91,21 +91,18 @@ struct DirectXOutcome {
     UINT boxType;
 };
 
-static const char kSucceeded[] = "DirectX Setup Succeeded : ";
-static const char kFailed[] = "DirectX Setup Failed : ";
-
 // The results not listed here show no box.
 static const DirectXOutcome kOutcomes[] = {
-    {DSETUPERR_SUCCESS_RESTART, "DirectX のセットアップが成功しました。再起動して下さい。", MB_OK},
-    {DSETUPERR_SUCCESS, "DirectX のセットアップが成功しました。", MB_OK},
-    {-1, "DirectX はこのバージョンの Windows をサポートしていません。", MB_ICONERROR},
-    {-2, "必要なソースファイルのうちのいずれかが見つかりませんでした。", MB_ICONERROR},
-    {-5, "ファイルのバージョンを検証できなかったか、誤りでした。", MB_ICONERROR},
-    {-6, "セットアッププログラムによるインストール中にディスク領域が足りなくなりました。", MB_ICONERROR},
-    {-7, "必要な .inf ファイルが見つかりませんでした。", MB_ICONERROR},
-    {-8, "セットアッププログラムが作業ディレクトリが見つかりませんでした。", MB_ICONERROR},
-    {-9, "内部エラーが発生しました。", MB_ICONERROR},
-    {DSETUPERR_UNKNOWNOS, "サポートされていないバージョンの OS です。", MB_ICONERROR},
+    {DSETUPERR_SUCCESS_RESTART, kDirectXRestartText, MB_OK},
+    {DSETUPERR_SUCCESS, kDirectXDoneText, MB_OK},
+    {-1, kDirectXWindowsUnsupportedText, MB_ICONERROR},
+    {-2, kDirectXSourceMissingText, MB_ICONERROR},
+    {-5, kDirectXBadVersionText, MB_ICONERROR},
+    {-6, kDirectXDiskFullText, MB_ICONERROR},
+    {-7, kDirectXInfMissingText, MB_ICONERROR},
+    {-8, kDirectXNoWorkFolderText, MB_ICONERROR},
+    {-9, kDirectXInternalErrorText, MB_ICONERROR},
+    {DSETUPERR_UNKNOWNOS, kDirectXUnknownSystemText, MB_ICONERROR},
 };
 
 int runDirectXStep() {
@@ -125,7 +122,8 @@ int runDirectXStep() {
     for (const DirectXOutcome& outcome : kOutcomes) {
         if (outcome.result != result) continue;
         char text[kMessageSize];
-        if (formatText(text, "%s%s", result >= DSETUPERR_SUCCESS ? kSucceeded : kFailed, outcome.message))
+        if (formatText(text, "%s%s", result >= DSETUPERR_SUCCESS ? kDirectXSucceededPrefix : kDirectXFailedPrefix,
+                       outcome.message))
             MessageBoxA(NULL, text, g_state.setupCaption, outcome.boxType);
         break;
     }

@@ -2,6 +2,7 @@
 
 #include "archive/archive_format.h"
 #include "common/common.h"
+#include "common/texts.h"
 #include "config/setup_state.h"
 #include "install/install.h"
 
@@ -111,8 +112,7 @@ static bool enoughFreeSpace(const char* destination, uint32_t needed) {
     char message[kMessageSize];
     // The shortfall of a member can reach 4 GiB - 1: printed unsigned, a
     // figure of 2 GiB or more does not come out negative.
-    if (formatText(message, "ディスク容量が足りません。%s ドライブに %u バイトの空き容量が必要です", drive,
-                   (unsigned)(needed - (uint32_t)freeAvailable)))
+    if (formatText(message, kMemberDiskFullFormat, drive, (unsigned)(needed - (uint32_t)freeAvailable)))
         showSetupError(message);
     return false;
 }
@@ -133,7 +133,7 @@ bool extractArchiveMember(const char* name, const char* destination) {
     MemberLookup lookup = findArchiveMember(g_state.updateArchive, blockSize, g_state.updateResourceSize, name,
                                             namesEqualIgnoringCase, &member);
     if (blockSize < kArchiveHeaderSize || lookup == MemberLookup::notFound) {
-        showSetupError("Can't Find File in Resource !!");
+        showSetupError(kMemberNotFoundText);
         return false;
     }
     if (lookup != MemberLookup::found) return false;
@@ -146,7 +146,7 @@ bool extractArchiveMember(const char* name, const char* destination) {
     if (archiveMemberIsCompressed(entry)) {
         decoded = allocateFixed(entry.unpackedSize);
         if (decoded == NULL) {
-            showSetupError("Can't Allocate Memory !!");
+            showSetupError(kMemberMemoryText);
             return false;
         }
         if (!readArchiveMember(g_state.updateResource, g_state.updateResourceSize, member, decoded,

@@ -78,7 +78,8 @@ void checkDestination(CheckRun& run) {
                        "Programs\\" +
                        config.GameDir +
                        ", so no shortcut can be written there, and the setup fails "
-                       "its shortcut step (\"ショートカットの登録に失敗しました\") and rolls the installation back");
+                       "its shortcut step (\"" +
+                       kShortcutsFailedText + "\") and rolls the installation back");
     char installDir[kPathSize];
     copyText(g_state.installRoot, "C:\\");
     if (!composeInstallDir(installDir)) {

@@ -1,6 +1,7 @@
 #include "check/check.h"
 
 #include "common/common.h"
+#include "common/texts.h"
 #include "config/config.h"
 
 namespace {
@@ -39,12 +40,11 @@ void checkDirectX(CheckRun& run) {
         return;
     }
     if (!library) {
-        warning(run,
-                std::string("InstallDirectX offers the DirectX step, but the disc has ") +
-                    (folder ? "" : "no directx folder and ") +
-                    "no dsetup.dll beside SETUP.EXE, and Windows has none of its own: a player who ticks the "
-                    "box gets \"DirectX Setup Failed : サポートされていないバージョンの OS です。\" and DirectX is "
-                    "not installed");
+        warning(run, std::string("InstallDirectX offers the DirectX step, but the disc has ") +
+                         (folder ? "" : "no directx folder and ") +
+                         "no dsetup.dll beside SETUP.EXE, and Windows has none of its own: a player who ticks the "
+                         "box gets \"" +
+                         kDirectXFailedPrefix + kDirectXUnknownSystemText + "\" and DirectX is not installed");
         return;
     }
     warning(run, "InstallDirectX offers the DirectX step, but the disc has no directx folder beside SETUP.EXE: the "

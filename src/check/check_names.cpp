@@ -1,6 +1,7 @@
 #include "check/check.h"
 
 #include "common/common.h"
+#include "common/texts.h"
 #include "config/config.h"
 #include "install/embedded_update.h"
 
@@ -27,8 +28,8 @@ void checkName(CheckRun& run, const char* key, const char* name, const char* eff
 // below the Start-menu folder, which the setup does not make, cannot be.
 void checkShortcutName(CheckRun& run, const char* key, const char* name) {
     if (keyWasReplaced(run, key)) return;
-    const char* consequence = ": the setup fails its shortcut step (\"ショートカットの登録に失敗しました\") and rolls "
-                              "the installation back";
+    const std::string consequence = std::string(": the setup fails its shortcut step (\"") + kShortcutsFailedText +
+                                    "\") and rolls the installation back";
     const char* character = characterNoNameHolds(name);
     if (character != NULL) {
         fault(run, std::string(key) + " \"" + name + "\" holds " + characterText(character) +

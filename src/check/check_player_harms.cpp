@@ -1,6 +1,7 @@
 #include "check/check.h"
 
 #include "common/common.h"
+#include "common/texts.h"
 #include "config/config.h"
 #include "config/setup_keys.h"
 #include "install/embedded_update.h"
@@ -56,8 +57,8 @@ void checkShortcutNames(CheckRun& run) {
               std::string("below this machine's Start-menu folder ") + g_state.programsFolder + ", " +
                   (made == 0 ? "no shortcut fits" : std::to_string(counted - made) + " of the shortcuts do not fit") +
                   " a path of the setup's 260-byte buffers with GameDir (" + std::to_string(lstrlenA(config.GameDir)) +
-                  " bytes): the setup fails its shortcut step "
-                  "(\"ショートカットの登録に失敗しました\") and rolls the installation back (a player's folder "
+                  " bytes): the setup fails its shortcut step (\"" + kShortcutsFailedText +
+                  "\") and rolls the installation back (a player's folder "
                   "with a longer user name fits fewer)");
 }
 

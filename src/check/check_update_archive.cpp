@@ -46,7 +46,8 @@ void checkUpdateArchive(CheckRun& run) {
                            peResourceNumbered(IDR_UPDATE_ARCHIVE), &span, &reason)) {
     case PeResourceLookup::found: break;
     case PeResourceLookup::missing:
-        fault(run, "the edition carries no update archive: the setup would show \"UPDATE.ZR4 not found\"");
+        fault(run, std::string("the edition carries no update archive: the setup would show \"") +
+                       kUpdateArchiveMissingText + "\"");
         return;
     case PeResourceLookup::notPe:
         fault(run, "the edition " + run.setupExe + " is no program file: build it again");
@@ -59,7 +60,8 @@ void checkUpdateArchive(CheckRun& run) {
     g_state.updateResourceSize = (uint32_t)span.size;
     g_state.updateArchive = openArchive(g_state.updateResource, g_state.updateResourceSize);
     if (g_state.updateArchive == NULL) {
-        fault(run, "the update archive cannot be opened: the setup would show \"RESOURCE READ ERROR\"");
+        fault(run, std::string("the update archive cannot be opened: the setup would show \"") +
+                       kUpdateArchiveUnreadableText + "\"");
         return;
     }
     g_state.updateEntries = g_state.updateArchive + kArchiveHeaderSize;
@@ -68,8 +70,8 @@ void checkUpdateArchive(CheckRun& run) {
     if (!scratchFolder(folder) || !copyText(g_state.updateIniPath, folder) ||
         !joinPath(g_state.updateIniPath, "UPDATE.INI") || !extractArchiveMember("UPDATE.INI", g_state.updateIniPath)) {
         for (const std::string& box : takeErrorBoxes()) say("  the setup shows " + box);
-        fault(run, "the update archive holds no UPDATE.INI: the setup would show \"UPDATE.INI not found at "
-                   "UPDATE.ZR4\" and roll back every installation");
+        fault(run, std::string("the update archive holds no UPDATE.INI: the setup would show \"") +
+                       kUpdateListMissingText + "\" and roll back every installation");
         return;
     }
     checkIniBytes(run, g_state.updateIniPath, "UPDATE.INI", false);

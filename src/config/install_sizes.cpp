@@ -1,6 +1,7 @@
 #include "config/config.h"
 
 #include "common/common.h"
+#include "common/texts.h"
 #include "install/copy_plan.h"
 #include "install/install.h"
 
@@ -62,8 +63,7 @@ static uint64_t listedFileSize(const char* path) {
 
 static void showMissingItem(int typeIndex, const char* itemPath) {
     char message[kMessageSize];
-    if (formatText(message, "SETUP.INI : InstallFiles%i : \"%s\" ファイルが見つかりません", typeIndex, itemPath))
-        showSetupError(message);
+    if (formatText(message, kItemNotFoundFormat, typeIndex, itemPath)) showSetupError(message);
 }
 
 bool measureInstallSizes() {

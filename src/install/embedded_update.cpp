@@ -40,12 +40,12 @@ int applyEmbeddedUpdate() {
     g_state.updateResource = loadResourceBytes(g_state.hInstance, MAKEINTRESOURCEA(IDR_UPDATE_ARCHIVE),
                                                RT_UPDATE_ARCHIVE, &g_state.updateResourceSize);
     if (g_state.updateResource == NULL) {
-        showSetupError("UPDATE.ZR4 not found");
+        showSetupError(kUpdateArchiveMissingText);
         return 0;
     }
     g_state.updateArchive = openArchive(g_state.updateResource, g_state.updateResourceSize);
     if (g_state.updateArchive == NULL) {
-        showSetupError("RESOURCE READ ERROR");
+        showSetupError(kUpdateArchiveUnreadableText);
         return 0;
     }
     g_state.updateEntries = g_state.updateArchive + kArchiveHeaderSize;
@@ -56,7 +56,7 @@ int applyEmbeddedUpdate() {
     DWORD length = GetTempPathA(sizeof tempFolder, tempFolder);
     if (length == 0 || length >= sizeof tempFolder || !copyText(g_state.updateIniPath, tempFolder) ||
         !joinPath(g_state.updateIniPath, "UPDATE.INI") || !extractArchiveMember("UPDATE.INI", g_state.updateIniPath)) {
-        showSetupError("UPDATE.INI not found at UPDATE.ZR4");
+        showSetupError(kUpdateListMissingText);
         return 0;
     }
 

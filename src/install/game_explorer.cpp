@@ -119,7 +119,7 @@ void createPlayTask(HWND dialog) {
     char target[kPathSize];
     if (!joinPath(linkPath, "Play.lnk") || !composeInstallDir(target) || !joinPath(target, g_state.config.GameExe))
         return;
-    if (SUCCEEDED(createLinkShortcut(linkPath, "プレイ", target, NULL))) recordMadeItem(linkPath);
+    if (SUCCEEDED(createLinkShortcut(linkPath, kPlayTaskName, target, NULL))) recordMadeItem(linkPath);
 }
 
 void registerWithGameExplorer(HWND dialog) {

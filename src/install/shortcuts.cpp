@@ -2,6 +2,7 @@
 #include "install/shell_link_bytes.h"
 
 #include "common/common.h"
+#include "common/texts.h"
 #include "common/player_start.h"
 #include "config/config.h"
 #include "wizard/wizard.h"
@@ -221,7 +222,7 @@ bool composeStartMenuFolder(char (&folder)[kPathSize]) {
 }
 
 bool createStartMenuShortcuts(HWND) {
-    setInfoText("スタートメニューにショートカットを登録中");
+    setInfoText(kRegisteringShortcutsText);
     if (!readProgramsFolder()) return false;
     const SetupConfig& config = g_state.config;
     // A Start-menu folder whose path would not fit takes no shortcut: the

@@ -1,6 +1,7 @@
 #include "wizard/wizard.h"
 
 #include "common/common.h"
+#include "common/texts.h"
 
 #include <string.h>
 
@@ -67,7 +68,7 @@ bool loadBannerBitmap(HWND dialog, int controlId, const char* path) {
     if (image == NULL || !bannerImageFits(image, size)) {
         if (image != NULL) GlobalFree(image);
         char message[kMessageSize];
-        if (formatText(message, "Can't load \"%s\"", path)) showSetupError(message);
+        if (formatText(message, kBannerLoadFailedFormat, path)) showSetupError(message);
         return false;
     }
 
