@@ -3,13 +3,15 @@
 #include "common/common.h"
 #include "common/drive_probe.h"
 #include "config/config.h"
+#include "config/setup_keys.h"
 #include "edition.h"
 
 #include <string.h>
 
 bool discNamesTitle(const char* setupIniPath, const char* title) {
     char discTitle[kMessageSize];
-    if (!readIniString("SETUP", "GameTitle", discTitle, sizeof discTitle, setupIniPath)) return false;
+    if (!readIniString(kSetupSection, kSetupKeys[kKeyGameTitle].name, discTitle, sizeof discTitle, setupIniPath))
+        return false;
     return strcmp(discTitle, title) == 0;
 }
 

@@ -23,7 +23,7 @@ bool fileThere(const std::string& path) {
 // or else from the system folder; Windows ships none there.
 void checkDirectX(CheckRun& run) {
     section("DirectX (InstallDirectX, the disc's directx folder and dsetup.dll)");
-    if (keyWasReplaced(run, "InstallDirectX")) return;
+    if (keyWasReplaced(run, kKeyInstallDirectX)) return;
     bool offered = g_state.config.directXFlags != 0;
     bool folder = folderThere(run.discRoot + "directx");
     bool library = fileThere(run.discRoot + "dsetup.dll");

@@ -21,9 +21,10 @@ bool exists(const std::string& root, const char* relative, std::string* full) {
 }
 
 std::string listHeading(int types) {
-    if (types <= 1) return "InstallFiles0";
-    if (types == 2) return "InstallFiles0 and 1";
-    return "InstallFiles0 to " + std::to_string(types - 1);
+    std::string first = keyName(kKeyInstallFiles, 0);
+    if (types <= 1) return first;
+    if (types == 2) return first + " and 1";
+    return first + " to " + std::to_string(types - 1);
 }
 
 bool firstTime(std::vector<int>& reported, int disc) {
@@ -40,9 +41,8 @@ void reportDisc(CheckRun& run, const ItemSource& source, std::vector<int>& repor
     std::string full;
     exists(source.root, checkFile, &full);
     if (source.state == kCheckFileMissing)
-        fault(run, "disc " + std::to_string(number) + ": its check file DiskCheckFile" + std::to_string(number) +
-                       " \"" + checkFile + "\" is missing (" + full +
-                       "): the setup would ask for this disc again and again");
+        fault(run, "disc " + std::to_string(number) + ": its check file " + keyName(kKeyDiskCheckFile, number) + " \"" +
+                       checkFile + "\" is missing (" + full + "): the setup would ask for this disc again and again");
     else
         say("  disc " + std::to_string(number) + " is another disc (its check file \"" + checkFile +
             "\" is not on this one): its items are not checked; give its folder as " + std::to_string(number) +
@@ -56,7 +56,7 @@ void checkSizeFits(CheckRun& run, int t) {
     if (type.size <= kLargestVolume) return;
     char bytes[32];
     snprintf(bytes, sizeof bytes, "%llu", (unsigned long long)type.size);
-    fault(run, "InstallSize" + std::to_string(t) + "=" + bytes +
+    fault(run, keyName(kKeyInstallSize, t) + "=" + bytes +
                    " is more than any drive holds (8 PiB, the largest volume Windows makes): the setup would refuse "
                    "every destination with \"" +
                    kDiskFullText + "\"");
@@ -72,10 +72,9 @@ void checkInstallFiles(CheckRun& run) {
     bool singleDiscItemMissing = false;
     bool listReplaced = false;
     for (int t = 0; t < types; ++t) {
-        char key[32];
-        snprintf(key, sizeof key, "InstallFiles%i", t);
+        std::string key = keyName(kKeyInstallFiles, t);
         const InstallType& type = config.installTypes[t];
-        if (keyWasReplaced(run, key)) {
+        if (keyWasReplaced(run, kKeyInstallFiles, t)) {
             listReplaced = true;
             say(std::string("  ") + key + ": not checked (its value did not load)");
             continue;
@@ -92,7 +91,7 @@ void checkInstallFiles(CheckRun& run) {
             bool found = exists(source.root, item.path, &full);
             std::string disc = std::to_string(item.disc);
             std::string unasked = source.state == kReadWithoutAsking
-                                      ? ": disc " + disc + " has no DiskCheckFile" + disc +
+                                      ? ": disc " + disc + " has no " + keyName(kKeyDiskCheckFile, item.disc) +
                                             ", so the setup never asks for it and reads the item from the disc in "
                                             "the drive"
                                       : "";
@@ -119,7 +118,7 @@ void checkInstallFiles(CheckRun& run) {
             for (int i = 0; i < kMaxInstallItems && config.installTypes[t].items[i].path[0] != '\0'; ++i)
                 used = used || config.installTypes[t].items[i].disc == disc;
         if (!used)
-            warning(run, "DiskCheckFile" + std::to_string(disc) + " \"" + config.diskCheckFiles[disc] +
+            warning(run, keyName(kKeyDiskCheckFile, disc) + " \"" + config.diskCheckFiles[disc] +
                              "\" names a check file of disc " + std::to_string(disc) +
                              ", but no item lies on that disc: the setup never looks for it");
     }
@@ -153,8 +152,8 @@ void checkInstallFiles(CheckRun& run) {
         if (formatTypeLabel(type, label)) say("  " + std::to_string(t) + ": " + label);
         checkSizeFits(run, t);
         if (type.multiDisc && type.size == 0)
-            warning(run, "type " + std::to_string(t) + " lies on several discs and has no InstallSize" +
-                             std::to_string(t) +
+            warning(run, "type " + std::to_string(t) + " lies on several discs and has no " +
+                             keyName(kKeyInstallSize, t) +
                              ": the wizard shows its size as 0 and the free space is never short for it");
     }
 }

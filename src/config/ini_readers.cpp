@@ -2,6 +2,7 @@
 
 #include "common/common.h"
 #include "common/texts.h"
+#include "config/setup_keys.h"
 
 #include <string.h>
 
@@ -41,7 +42,7 @@ bool readIniString(const char* section, const char* key, char* buffer, size_t si
 }
 
 bool readSetupString(const char* key, char* buffer, size_t size) {
-    if (readIniString("SETUP", key, buffer, size, g_state.setupIniPath)) return true;
+    if (readIniString(kSetupSection, key, buffer, size, g_state.setupIniPath)) return true;
     if (g_state.reportMissingKeys) {
         char message[kMessageSize];
         if (formatText(message, kConfigKeyMissingFormat, key)) showConfigError(message);

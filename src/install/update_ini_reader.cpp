@@ -20,16 +20,20 @@ int32_t memberNameOffset(const char* path) {
     return lastBackslash + 1;
 }
 
+bool updateFileKeyName(int number, char (&name)[kUpdateKeyNameSize]) {
+    return formatText(name, "%s%02i", kUpdateFileKey, number);
+}
+
 void collectUpdateItems() {
     g_state.updateItemCount = 0;
     for (int i = 0; i < kMaxUpdateItems; ++i) {
-        char key[16];
-        if (!formatText(key, "UpdateFile%02i", i)) break;
+        char key[kUpdateKeyNameSize];
+        if (!updateFileKeyName(i, key)) break;
         // Read into a buffer larger than a path, so that a value that would
         // not fit one is seen whole and refused rather than cut short into
         // the name of some other file.
         char value[kMessageSize];
-        if (!readIniString("UPDATE", key, value, sizeof value, g_state.updateIniPath)) break;
+        if (!readIniString(kUpdateSection, key, value, sizeof value, g_state.updateIniPath)) break;
         const char* path = value;
         if (value[1] == ',') {
             // A prefix byte that is not one of the digits 0 to 2 never
@@ -50,7 +54,7 @@ void collectUpdateItems() {
 
 bool overwriteOnlyIsOn() {
     char value[kPathSize];
-    if (!readIniString("UPDATE", "OverwriteOnly", value, sizeof value, g_state.updateIniPath)) return false;
+    if (!readIniString(kUpdateSection, kOverwriteOnlyKey, value, sizeof value, g_state.updateIniPath)) return false;
     // The decimal reading is not 0 exactly when one of its digits is not:
     // looking at the digits rather than converting them keeps a long number
     // from wrapping round to 0.
