@@ -103,7 +103,7 @@ void compareShortcuts(ArrivalRun& run) {
         std::string key = "Shortcut" + std::to_string(j) + " \"" + shortcut.name + "\"";
         std::string link = folder + "\\" + shortcut.name;
         ++run.compared;
-        if (bytesEqual(shortcut.target, "http://", 7)) {
+        if (isWebShortcut(shortcut)) {
             if (!fileStands(link + ".url")) difference(run, key + ": the web shortcut " + link + ".url did not arrive");
             continue;
         }

@@ -258,7 +258,7 @@ void checkInstalledNames(CheckRun& run) {
         int shortcuts = config.Shortcuts < kMaxShortcuts ? config.Shortcuts : kMaxShortcuts;
         for (int j = 0; j < shortcuts; ++j) {
             const ShortcutSpec& shortcut = config.shortcutSpecs[j];
-            if (strncmp(shortcut.target, "http://", 7) == 0) continue;
+            if (isWebShortcut(shortcut)) continue;
             checkInstalledFile(run, t, kKeyShortcut, j, shortcut.target, "the Start-menu shortcut leads nowhere");
             checkInstalledFile(run, t, kKeyShortcut, j, shortcut.icon, "the shortcut shows no icon of the game");
         }

@@ -4,6 +4,7 @@
 #include "common/texts.h"
 #include "config/config.h"
 #include "install/embedded_update.h"
+#include "install/install.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -18,7 +19,7 @@ void checkName(CheckRun& run, SetupKeyId id, int number, const char* name, const
     if (reason != NULL) warning(run, key + " \"" + name + "\" " + reason + ": " + effect);
     // An address is no file name; the destination's own names are faults
     // of their own (checkDestination).
-    const char* character = characters && strncmp(name, "http://", 7) != 0 ? characterNoNameHolds(name) : NULL;
+    const char* character = characters && !isWebAddress(name) ? characterNoNameHolds(name) : NULL;
     if (character != NULL)
         warning(run, key + " \"" + name + "\" holds " + characterText(character) +
                          ", which no file name may hold on Windows: no such file can exist there");

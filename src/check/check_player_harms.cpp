@@ -8,8 +8,6 @@
 #include "install/install.h"
 #include "wizard/wizard.h"
 
-#include <string.h>
-
 namespace {
 
 int shortcutCount() {
@@ -36,15 +34,13 @@ void checkShortcutNames(CheckRun& run) {
     }
     if (keyWasReplaced(run, kKeyGameDir) || !readProgramsFolder()) return;
     char folder[kPathSize];
-    bool folderFits = copyText(folder, g_state.programsFolder) && joinPath(folder, config.GameDir);
+    bool folderFits = composeStartMenuFolder(folder);
     int made = 0, counted = 0;
     for (int j = 0; j < shortcutCount(); ++j) {
         if (keyWasReplaced(run, kKeyShortcut, j)) continue;
         ++counted;
         char link[kPathSize];
-        if (folderFits && copyText(link, folder) && joinPath(link, config.shortcutSpecs[j].name) &&
-            appendText(link, strncmp(config.shortcutSpecs[j].target, "http://", 7) == 0 ? ".url" : ".lnk"))
-            ++made;
+        if (folderFits && composeShortcutPath(folder, config.shortcutSpecs[j], link)) ++made;
     }
     // A shortcut that cannot be written fails the installation.
     if (counted > 0 && made < counted)

@@ -98,7 +98,10 @@ bool createStartMenuShortcuts(HWND dialog);
 bool readProgramsFolder();
 // programsFolder joined with GameDir; false when it would not fit.
 bool composeStartMenuFolder(char (&folder)[kPathSize]);
-// A target that is a web address (lower-case http://) gives a .url.
+// Only the lower-case scheme counts as a web address; HTTP:// and https://
+// name files of the installation.
+bool isWebAddress(const char* target);
+// A target that is a web address gives a .url.
 bool isWebShortcut(const ShortcutSpec& shortcut);
 // The shortcut's file below startMenuFolder, with .url or .lnk; false
 // when it would not fit.
