@@ -11,23 +11,6 @@ typedef BOOL(WINAPI* RemoveDllDirectoryProc)(void* cookie);
 
 static const char kDirectXLibrary[] = "dsetup.dll";
 
-// The folder of the running executable with its trailing backslash.
-static bool executableFolder(char (&folder)[kPathSize]) {
-    char moduleName[kPathSize];
-    DWORD length = GetModuleFileNameA(NULL, moduleName, sizeof moduleName);
-    if (length == 0 || length >= sizeof moduleName) return false;
-    char* filePart = NULL;
-    length = GetFullPathNameA(moduleName, sizeof folder, folder, &filePart);
-    if (length == 0 || length >= sizeof folder) return false;
-    // A trail byte can be 0x5C: find the last backslash by characters.
-    char* cut = NULL;
-    for (char* p = folder; *p != '\0'; p = CharNextA(p))
-        if (*p == '\\') cut = p + 1;
-    if (cut == NULL) return false;
-    *cut = '\0';
-    return true;
-}
-
 // The library beside the executable first, then the one of the system
 // folder. A dsetup.dll planted in the current folder or on the PATH would
 // run with the setup's administrator rights, so neither is ever searched,

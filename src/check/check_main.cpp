@@ -54,10 +54,9 @@ std::string fullPath(const std::string& path) {
 }
 
 std::string besideThisProgram(const char* name) {
-    char path[kPathSize] = {};
-    GetModuleFileNameA(NULL, path, sizeof path);
-    std::string folder = path;
-    return folder.substr(0, folder.find_last_of('\\') + 1) + name;
+    char folder[kPathSize];
+    if (!executableFolder(folder)) folder[0] = '\0';
+    return folder + std::string(name);
 }
 
 int usage() {

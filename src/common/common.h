@@ -23,6 +23,13 @@ template <size_t N> bool copyPath(char (&dest)[N], const char* path) {
     return copyPathInBuffer(dest, N, path);
 }
 
+// The folder of the running program, with its trailing backslash. False
+// when its path cannot be had or does not fit the buffer.
+bool executableFolderInBuffer(char* folder, size_t size);
+template <size_t N> bool executableFolder(char (&folder)[N]) {
+    return executableFolderInBuffer(folder, N);
+}
+
 // Creates path and every missing folder above it. Returns ERROR_BAD_PATHNAME
 // for an empty (or over-long) path, ERROR_ALREADY_EXISTS for an existing
 // folder, ERROR_FILE_EXISTS for an existing file, else 0.

@@ -43,6 +43,10 @@ bool composeCopyPathsFrom(const char* sourceRoot, const char* itemPath, const ch
 // gives a file. replacesFiles, when given: whether the copy replaces any
 // file of an earlier installation (looked at up to the first held one).
 bool itemFilesReplaceable(const InstallFileItem& item, const char* installDir, bool first, bool* replacesFiles = NULL);
+// Where the check file of a disc is looked for: sourceRoot joined with its
+// DiskCheckFile. A disc without one (or out of range) is never asked for.
+enum DiscCheckPath { kDiscHasNoCheckFile, kDiscCheckPathTooLong, kDiscCheckPathComposed };
+DiscCheckPath composeDiscCheckPath(int32_t disc, char (&checkPath)[kPathSize]);
 // True when the check file of the disc is found (or the disc has none).
 bool discInDrive(int32_t disc);
 // The disc prompt for that disc, owned by the wizard while it is open.

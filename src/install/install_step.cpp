@@ -90,13 +90,10 @@ bool askForDisc(int32_t disc) {
 // Waits until the disc that holds the item is in the drive. False when
 // the user gave up.
 static bool waitForDisc(int32_t disc, bool* pathFits) {
-    *pathFits = true;
-    if (disc < 0 || disc >= kDiscCount || g_state.config.diskCheckFiles[disc][0] == '\0') return true;
     char checkPath[kPathSize];
-    if (!copyText(checkPath, g_state.sourceRoot) || !joinPath(checkPath, g_state.config.diskCheckFiles[disc])) {
-        *pathFits = false;
-        return true;
-    }
+    DiscCheckPath composed = composeDiscCheckPath(disc, checkPath);
+    *pathFits = composed != kDiscCheckPathTooLong;
+    if (composed != kDiscCheckPathComposed) return true;
     // The drive is empty while the player changes discs.
     while (probeDriveFileQuietly(checkPath) == INVALID_FILE_ATTRIBUTES)
         if (!askForDisc(disc)) return false;
