@@ -17,10 +17,6 @@ bool updateFileKeyName(int number, char (&name)[kUpdateKeyNameSize]);
 // path is left empty, and the item is refused where it would be written.
 enum : int32_t { kUpdateItemTooLong = -1 };
 
-// Where the member name begins in an item's path: after the last real
-// backslash, 0 when there is none.
-int32_t memberNameOffset(const char* path);
-
 // Fills updateItems and updateItemCount from UpdateFile00 on in the file at
 // updateIniPath, for selectedType.
 void collectUpdateItems();

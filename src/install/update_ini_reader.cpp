@@ -3,23 +3,6 @@
 #include "common/common.h"
 #include "config/config.h"
 
-int32_t memberNameOffset(const char* path) {
-    // Trail bytes of double-byte characters can equal the backslash (ソ is
-    // 83 5C), so each lead byte is stepped over with its trail byte.
-    int32_t lastBackslash = -1;
-    int32_t p = 0;
-    while (path[p] != '\0') {
-        if (IsDBCSLeadByte((BYTE)path[p])) {
-            if (path[p + 1] == '\0') break; // a cut character: nothing follows
-            p += 2;
-        } else {
-            if (path[p] == '\\') lastBackslash = p;
-            ++p;
-        }
-    }
-    return lastBackslash + 1;
-}
-
 bool updateFileKeyName(int number, char (&name)[kUpdateKeyNameSize]) {
     return formatText(name, "%s%02i", kUpdateFileKey, number);
 }
