@@ -28,10 +28,8 @@ int runShellFileOperation(SHFILEOPSTRUCTA* operation);
 // item on the disc, and installDir for a folder (which the shell copies as
 // installDir, or into it once it exists) or installDir joined with the
 // item for a file. isFolder tells which the source is; a source that cannot
-// be found counts as a folder. False when a path would not fit.
-bool composeCopyPaths(const char* itemPath, const char* installDir, char (&source)[kPathSize],
-                      char (&destination)[kPathSize], bool* isFolder);
-// The same from the disc whose root is sourceRoot.
+// be found counts as a folder. False when a path would not fit. The item
+// lies on the disc whose root is sourceRoot.
 bool composeCopyPathsFrom(const char* sourceRoot, const char* itemPath, const char* installDir,
                           char (&source)[kPathSize], char (&destination)[kPathSize], bool* isFolder);
 
