@@ -144,7 +144,7 @@ function(add_setup_edition)
   # compiles nothing again.
   configure_file(${folder}/title-check/title.cp932 ${folder}/edition-title.cp932 COPYONLY)
   set(script ${folder}/edition.rc)
-  file(CONFIGURE OUTPUT ${script} CONTENT "#include \"setup.rc\"\n1 EDITIONTITLE \"${folder}/edition-title.cp932\"\n")
+  file(CONFIGURE OUTPUT ${script} CONTENT "#include \"setup.rc\"\nIDR_EDITION_TITLE EDITIONTITLE \"${folder}/edition-title.cp932\"\n")
   set(manifest ${PROJECT_SOURCE_DIR}/res/setup.manifest)
   if(EDITION_MANIFEST)
     configure_file(${EDITION_MANIFEST} ${folder}/setup.manifest COPYONLY)

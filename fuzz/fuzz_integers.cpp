@@ -1,6 +1,8 @@
 // The decimal readers of SETUP.INI values against saturating references,
-// directly and through readSetupInt with the profile reader in between.
+// directly and through the loader's reading of a key with the profile
+// reader in between.
 #include "config/config.h"
+#include "config/setup_keys.h"
 
 #include "fuzz_support.h"
 
@@ -53,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Through the loader's reading of an integer key: the value is trimmed
     // and cut to the 19 bytes of its buffer less one by the profile reader.
     if (hasLineEndOrQuote(value)) return 0;
-    std::string profile = "[SETUP]\nNumber=" + value + "\n";
+    std::string profile = std::string("[SETUP]\n") + kSetupKeys[kKeyInstallSelects].name + "=" + value + "\n";
     standinSetProfile(profile.data(), profile.size());
     resetSetupState();
     standinResetBoxes();
@@ -63,7 +65,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     trimmed = end == std::string::npos ? "" : trimmed.substr(0, end + 1);
     std::string stored = trimmed.substr(0, kNumberSize - 2);
     int32_t number = 12345;
-    bool read = readSetupInt("NUMBER", &number);
+    char digits[kNumberSize];
+    bool read = readSetupKey(kKeyInstallSelects, 0, digits);
+    if (read) number = parseInt32(digits);
     FUZZ_CHECK(read == !stored.empty());
     if (read) {
         FUZZ_CHECK(number == saturatingInt32(stored.c_str()));

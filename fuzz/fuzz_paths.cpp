@@ -124,7 +124,8 @@ void checkComposeCopyPaths(const std::vector<std::string>& names, uint8_t attrib
     standinSetFileAttributes(attributes);
     GuardedPath source, destination;
     bool isFolder = false;
-    bool done = composeCopyPaths(item.get(), installDir.get(), source.get(), destination.get(), &isFolder);
+    bool done = composeCopyPathsFrom(g_state.sourceRoot, item.get(), installDir.get(), source.get(), destination.get(),
+                                     &isFolder);
     FUZZ_CHECK(source.buffer.guardsIntact() && destination.buffer.guardsIntact());
     std::string expectedSource = referenceJoin(g_state.sourceRoot, names[1]);
     bool sourceFits = strlen(g_state.sourceRoot) + 2 <= (size_t)kPathSize &&

@@ -4,6 +4,10 @@
 #define IDD_WIZARD 101
 #define IDR_UPDATE_ARCHIVE 102
 #define RT_UPDATE_ARCHIVE "UPDATE"
+// The edition's title as its code page 932 bytes, which the disc checker
+// reads from a setup program; each edition's script adds it.
+#define IDR_EDITION_TITLE 1
+#define RT_EDITION_TITLE "EDITIONTITLE"
 
 // IDOK (1) is Next/Finish and IDCANCEL (2) Cancel.
 #define IDC_BACK 4

@@ -1,5 +1,7 @@
 #include "app/app.h"
 
+#include "common/texts.h"
+
 CommandLineResult parseCommandLine(const char* text, CommandLineOptions* options) {
     const char* p = text;
     while (*p != '\0') {
@@ -29,9 +31,9 @@ CommandLineResult parseCommandLine(const char* text, CommandLineOptions* options
 
 const char* commandLineErrorText(CommandLineResult result) {
     switch (result) {
-    case kCommandLineUnexpectedCharacter: return "コマンドラインオプションエラー(1)";
-    case kCommandLineUnknownOption: return "コマンドラインオプションエラー(2)";
-    case kCommandLineBadSelfDelete: return "コマンドラインオプションエラー(/d)";
+    case kCommandLineUnexpectedCharacter: return kCommandLineCharacterError;
+    case kCommandLineUnknownOption: return kCommandLineOptionError;
+    case kCommandLineBadSelfDelete: return kCommandLineSelfDeleteError;
     case kCommandLineOk: break;
     }
     return "";

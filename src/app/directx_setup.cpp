@@ -11,23 +11,6 @@ typedef BOOL(WINAPI* RemoveDllDirectoryProc)(void* cookie);
 
 static const char kDirectXLibrary[] = "dsetup.dll";
 
-// The folder of the running executable with its trailing backslash.
-static bool executableFolder(char (&folder)[kPathSize]) {
-    char moduleName[kPathSize];
-    DWORD length = GetModuleFileNameA(NULL, moduleName, sizeof moduleName);
-    if (length == 0 || length >= sizeof moduleName) return false;
-    char* filePart = NULL;
-    length = GetFullPathNameA(moduleName, sizeof folder, folder, &filePart);
-    if (length == 0 || length >= sizeof folder) return false;
-    // A trail byte can be 0x5C: find the last backslash by characters.
-    char* cut = NULL;
-    for (char* p = folder; *p != '\0'; p = CharNextA(p))
-        if (*p == '\\') cut = p + 1;
-    if (cut == NULL) return false;
-    *cut = '\0';
-    return true;
-}
-
 // The library beside the executable first, then the one of the system
 // folder. A dsetup.dll planted in the current folder or on the PATH would
 // run with the setup's administrator rights, so neither is ever searched,
@@ -91,21 +74,18 @@ struct DirectXOutcome {
     UINT boxType;
 };
 
-static const char kSucceeded[] = "DirectX Setup Succeeded : ";
-static const char kFailed[] = "DirectX Setup Failed : ";
-
 // The results not listed here show no box.
 static const DirectXOutcome kOutcomes[] = {
-    {DSETUPERR_SUCCESS_RESTART, "DirectX のセットアップが成功しました。再起動して下さい。", MB_OK},
-    {DSETUPERR_SUCCESS, "DirectX のセットアップが成功しました。", MB_OK},
-    {-1, "DirectX はこのバージョンの Windows をサポートしていません。", MB_ICONERROR},
-    {-2, "必要なソースファイルのうちのいずれかが見つかりませんでした。", MB_ICONERROR},
-    {-5, "ファイルのバージョンを検証できなかったか、誤りでした。", MB_ICONERROR},
-    {-6, "セットアッププログラムによるインストール中にディスク領域が足りなくなりました。", MB_ICONERROR},
-    {-7, "必要な .inf ファイルが見つかりませんでした。", MB_ICONERROR},
-    {-8, "セットアッププログラムが作業ディレクトリが見つかりませんでした。", MB_ICONERROR},
-    {-9, "内部エラーが発生しました。", MB_ICONERROR},
-    {DSETUPERR_UNKNOWNOS, "サポートされていないバージョンの OS です。", MB_ICONERROR},
+    {DSETUPERR_SUCCESS_RESTART, kDirectXRestartText, MB_OK},
+    {DSETUPERR_SUCCESS, kDirectXDoneText, MB_OK},
+    {-1, kDirectXWindowsUnsupportedText, MB_ICONERROR},
+    {-2, kDirectXSourceMissingText, MB_ICONERROR},
+    {-5, kDirectXBadVersionText, MB_ICONERROR},
+    {-6, kDirectXDiskFullText, MB_ICONERROR},
+    {-7, kDirectXInfMissingText, MB_ICONERROR},
+    {-8, kDirectXNoWorkFolderText, MB_ICONERROR},
+    {-9, kDirectXInternalErrorText, MB_ICONERROR},
+    {DSETUPERR_UNKNOWNOS, kDirectXUnknownSystemText, MB_ICONERROR},
 };
 
 int runDirectXStep() {
@@ -125,7 +105,8 @@ int runDirectXStep() {
     for (const DirectXOutcome& outcome : kOutcomes) {
         if (outcome.result != result) continue;
         char text[kMessageSize];
-        if (formatText(text, "%s%s", result >= DSETUPERR_SUCCESS ? kSucceeded : kFailed, outcome.message))
+        if (formatText(text, "%s%s", result >= DSETUPERR_SUCCESS ? kDirectXSucceededPrefix : kDirectXFailedPrefix,
+                       outcome.message))
             MessageBoxA(NULL, text, g_state.setupCaption, outcome.boxType);
         break;
     }

@@ -3,13 +3,15 @@
 #include "common/common.h"
 #include "common/drive_probe.h"
 #include "config/config.h"
+#include "config/setup_keys.h"
 #include "edition.h"
 
 #include <string.h>
 
 bool discNamesTitle(const char* setupIniPath, const char* title) {
     char discTitle[kMessageSize];
-    if (!readIniString("SETUP", "GameTitle", discTitle, sizeof discTitle, setupIniPath)) return false;
+    if (!readIniString(kSetupSection, kSetupKeys[kKeyGameTitle].name, discTitle, sizeof discTitle, setupIniPath))
+        return false;
     return strcmp(discTitle, title) == 0;
 }
 
@@ -35,13 +37,4 @@ bool findSourceDisc() {
     bool found = searchDrives();
     restoreErrorMode(previous);
     return found;
-}
-
-bool activateRunningInstance() {
-    HWND window = FindWindowA("#32770", g_state.setupCaption);
-    if (window == NULL) window = FindWindowA(g_state.config.GameClass, g_state.config.GameTitle);
-    if (window == NULL) return false;
-    ShowWindow(window, SW_SHOW);
-    SetForegroundWindow(window);
-    return true;
 }

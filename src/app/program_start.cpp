@@ -4,17 +4,18 @@
 #include "common/player_start.h"
 #include "common/texts.h"
 #include "config/config.h"
+#include "install/registry_layout.h"
 
 #include <stdio.h>
 
 bool launchInstalledGame() {
     char subkey[kMessageSize];
-    if (!formatText(subkey, "Software\\%s\\%s", g_state.config.CompanyName, g_state.config.GameDir)) return false;
+    if (!formatText(subkey, kGameKeyFormat, g_state.config.CompanyName, g_state.config.GameDir)) return false;
     HKEY key;
     if (RegOpenKeyExA(HKEY_CURRENT_USER, subkey, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
     char gamePath[kPathSize] = {};
     DWORD size = sizeof gamePath - 1;
-    LONG status = RegQueryValueExA(key, "InstPath", NULL, NULL, (BYTE*)gamePath, &size);
+    LONG status = RegQueryValueExA(key, kInstallPathValue, NULL, NULL, (BYTE*)gamePath, &size);
     RegCloseKey(key);
     if (status != ERROR_SUCCESS) return false;
 

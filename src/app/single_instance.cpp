@@ -124,3 +124,12 @@ void activateFirstSetup() {
     }
     if (process != NULL) CloseHandle(process);
 }
+
+bool activateRunningInstance() {
+    HWND window = FindWindowA("#32770", g_state.setupCaption);
+    if (window == NULL) window = FindWindowA(g_state.config.GameClass, g_state.config.GameTitle);
+    if (window == NULL) return false;
+    ShowWindow(window, SW_SHOW);
+    SetForegroundWindow(window);
+    return true;
+}

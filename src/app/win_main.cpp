@@ -26,7 +26,7 @@ static int endRun(int exitCode, int directXResult) {
     }
     if (selfDelete) writeSelfRemovalScript(g_state.hInstance);
     if (exitCode == kExitDone && directXResult == DSETUPERR_SUCCESS_RESTART) {
-        if (MessageBoxA(NULL, "Windows を再起動しますか？", g_state.setupCaption, MB_YESNO) == IDYES) restartWindows();
+        if (MessageBoxA(NULL, kRestartWindowsPrompt, g_state.setupCaption, MB_YESNO) == IDYES) restartWindows();
     }
     return exitCode;
 }
@@ -62,7 +62,7 @@ int runSetup(HINSTANCE instance, const char* arguments) {
         // The build refuses a title too long for the prompt; were one to get
         // through, the run ends as after Cancel rather than show a text that
         // was never written.
-        if (!formatText(prompt, "DVD-ROMドライブに「%s」ゲームディスクを入れて下さい", kExpectedGameTitle) ||
+        if (!formatText(prompt, kInsertGameDiscFormat, kExpectedGameTitle) ||
             MessageBoxA(NULL, prompt, g_state.setupCaption, MB_OKCANCEL) != IDOK)
             return endRun(kExitStopped, directXResult);
     }
@@ -86,7 +86,7 @@ int runSetup(HINSTANCE instance, const char* arguments) {
     g_state.mainWindow = NULL;
 
     if (result != 0) {
-        MessageBoxA(NULL, "インストールが中断されました", g_state.setupCaption, MB_ICONERROR);
+        MessageBoxA(NULL, kInstallationStoppedText, g_state.setupCaption, MB_ICONERROR);
         removeInstallDirectory();
         return endRun(kExitStopped, directXResult);
     }

@@ -3,6 +3,7 @@
 #include "archive/archive_format.h"
 #include "common/common.h"
 #include "common/sizes.h"
+#include "common/texts.h"
 #include "install/install.h"
 
 #include <string.h>
@@ -111,8 +112,7 @@ static bool enoughFreeSpace(const char* destination, uint32_t needed) {
     char message[kMessageSize];
     // The shortfall of a member can reach 4 GiB - 1: printed unsigned, a
     // figure of 2 GiB or more does not come out negative.
-    if (formatText(message, "ディスク容量が足りません。%s ドライブに %u バイトの空き容量が必要です", drive,
-                   (unsigned)(needed - (uint32_t)freeAvailable)))
+    if (formatText(message, kMemberDiskFullFormat, drive, (unsigned)(needed - (uint32_t)freeAvailable)))
         showSetupError(message);
     return false;
 }
@@ -132,7 +132,7 @@ bool extractArchiveMember(const OpenedArchive& archive, const char* name, const 
     MemberLookup lookup =
         findArchiveMember(archive.directory, blockSize, archive.size, name, namesEqualIgnoringCase, &member);
     if (blockSize < kArchiveHeaderSize || lookup == MemberLookup::notFound) {
-        showSetupError("Can't Find File in Resource !!");
+        showSetupError(kMemberNotFoundText);
         return false;
     }
     if (lookup != MemberLookup::found) return false;
@@ -145,7 +145,7 @@ bool extractArchiveMember(const OpenedArchive& archive, const char* name, const 
     if (archiveMemberIsCompressed(entry)) {
         decoded = allocateFixed(entry.unpackedSize);
         if (decoded == NULL) {
-            showSetupError("Can't Allocate Memory !!");
+            showSetupError(kMemberMemoryText);
             return false;
         }
         if (!readArchiveMember(archive.bytes, archive.size, member, decoded, entry.unpackedSize)) {

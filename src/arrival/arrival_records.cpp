@@ -3,6 +3,7 @@
 #include "common/common.h"
 #include "config/config.h"
 #include "install/install.h"
+#include "install/registry_layout.h"
 
 #include <objbase.h>
 #include <shlobj.h>
@@ -64,25 +65,26 @@ std::string linkTarget(const std::string& link) {
 // type; the Game Explorer id is there wherever Game Explorer took the game.
 void compareRecords(ArrivalRun& run) {
     const SetupConfig& config = g_state.config;
-    std::string subkey = std::string("Software\\") + config.CompanyName + "\\" + config.GameDir;
+    char subkey[kMessageSize] = "";
     HKEY key;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, subkey.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) {
-        difference(run, "the records: HKCU\\" + subkey + " was not written");
+    if (!formatText(subkey, kGameKeyFormat, config.CompanyName, config.GameDir) ||
+        RegOpenKeyExA(HKEY_CURRENT_USER, subkey, 0, KEY_READ, &key) != ERROR_SUCCESS) {
+        difference(run, std::string("the records: HKCU\\") + subkey + " was not written");
         return;
     }
     char path[MAX_PATH + 1] = {};
     DWORD size = MAX_PATH;
-    if (RegQueryValueExA(key, "InstPath", NULL, NULL, (BYTE*)path, &size) != ERROR_SUCCESS)
+    if (RegQueryValueExA(key, kInstallPathValue, NULL, NULL, (BYTE*)path, &size) != ERROR_SUCCESS)
         difference(run, "the records: InstPath was not written");
     else if (lstrcmpiA(path, run.installDir) != 0)
         difference(run,
                    std::string("the records: InstPath is \"") + path + "\", the installation folder " + run.installDir);
     BYTE mode[4] = {};
     size = sizeof mode;
-    if (RegQueryValueExA(key, "InstMode", NULL, NULL, mode, &size) != ERROR_SUCCESS || size != sizeof mode ||
+    if (RegQueryValueExA(key, kInstallModeValue, NULL, NULL, mode, &size) != ERROR_SUCCESS || size != sizeof mode ||
         (mode[0] | mode[1] << 8 | mode[2] << 16 | (DWORD)mode[3] << 24) != (DWORD)run.type)
         difference(run, "the records: InstMode does not name the type " + std::to_string(run.type));
-    if (RegQueryValueExA(key, "GUIDGameExplorerInstall", NULL, NULL, NULL, NULL) != ERROR_SUCCESS)
+    if (RegQueryValueExA(key, kGameInstanceIdValue, NULL, NULL, NULL, NULL) != ERROR_SUCCESS)
         difference(run, "the records: GUIDGameExplorerInstall was not written (Game Explorer did not take the game)");
     RegCloseKey(key);
     ++run.compared;
@@ -103,7 +105,7 @@ void compareShortcuts(ArrivalRun& run) {
         std::string key = "Shortcut" + std::to_string(j) + " \"" + shortcut.name + "\"";
         std::string link = folder + "\\" + shortcut.name;
         ++run.compared;
-        if (bytesEqual(shortcut.target, "http://", 7)) {
+        if (isWebShortcut(shortcut)) {
             if (!fileStands(link + ".url")) difference(run, key + ": the web shortcut " + link + ".url did not arrive");
             continue;
         }

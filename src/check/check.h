@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include "archive/archive_reader.h"
+#include "config/setup_keys.h"
 #include "config/setup_state.h"
 #include "install/copy_plan.h"
 
@@ -58,7 +59,13 @@ void section(const std::string& title);
 // "[caption] text". The checker's handler of the error boxes collects them.
 std::vector<std::string> takeErrorBoxes();
 
-bool keyWasReplaced(const CheckRun& run, const std::string& key);
+// Keys are named only through the setup's key table, so that a key the
+// table does not know cannot be asked for. A key's full name, with its
+// number for a numbered key (InstallFiles2); the number of a key without
+// one is not used.
+std::string keyName(SetupKeyId id, int number = 0);
+// Whether the configuration check replaced the key's value.
+bool keyWasReplaced(const CheckRun& run, SetupKeyId id, int number = 0);
 
 // SETUP.INI through the setup's loader, into g_state.config.
 void checkConfiguration(CheckRun& run);

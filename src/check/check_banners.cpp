@@ -112,7 +112,7 @@ bool bitmapSize(const char* path, int* width, int* height) {
 void checkBanners(CheckRun& run) {
     section("Banners (SetupBmp; the wizard picks one at random)");
     const SetupConfig& config = g_state.config;
-    if (keyWasReplaced(run, "SetupBmp")) {
+    if (keyWasReplaced(run, kKeySetupBmp)) {
         say("  not checked (SetupBmp did not load)");
         return;
     }

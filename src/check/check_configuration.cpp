@@ -18,10 +18,10 @@ int presentInOrder(SetupKeyId id, SetupKeyId alsoId, const char* file) {
     for (; count < kSetupKeys[id].numbered; ++count) {
         char key[kKeyNameSize], value[8];
         setupKeyName(id, count, key);
-        if (!readIniString("SETUP", key, value, sizeof value, file)) break;
+        if (!readIniString(kSetupSection, key, value, sizeof value, file)) break;
         if (alsoId == kNoSetupKey) continue;
         setupKeyName(alsoId, count, key);
-        if (!readIniString("SETUP", key, value, sizeof value, file)) break;
+        if (!readIniString(kSetupSection, key, value, sizeof value, file)) break;
     }
     return count;
 }
@@ -64,7 +64,7 @@ void checkSilentValues(CheckRun& run) {
     for (int t = 0; t < offeredTypeCount(g_state.config); ++t) {
         char key[kKeyNameSize];
         setupKeyName(kKeyInstallSize, t, key);
-        if (!readIniString("SETUP", key, number, kSetupKeys[kKeyInstallSize].size, g_state.setupIniPath) ||
+        if (!readIniString(kSetupSection, key, number, kSetupKeys[kKeyInstallSize].size, g_state.setupIniPath) ||
             isPlainNumber(number))
             continue;
         char bytes[32];
@@ -74,10 +74,10 @@ void checkSilentValues(CheckRun& run) {
                          " bytes, shows that size in the wizard and asks the destination for only that much "
                          "free space");
     }
-    if (readIniString("SETUP", kSetupKeys[kKeyInstallDirectX].name, number, kSetupKeys[kKeyInstallDirectX].size,
+    if (readIniString(kSetupSection, kSetupKeys[kKeyInstallDirectX].name, number, kSetupKeys[kKeyInstallDirectX].size,
                       g_state.setupIniPath) &&
         (parseInt32(number) & 3) == 0)
-        warning(run, std::string("InstallDirectX=") + number +
+        warning(run, keyName(kKeyInstallDirectX) + "=" + number +
                          " still offers the DirectX step, with the core runtime alone: any value does; only a "
                          "missing key leaves the step out");
 }
@@ -131,14 +131,14 @@ void checkConfiguration(CheckRun& run) {
         for (const std::string& box : boxes)
             fault(run, (round == 0 ? "the setup shows " : "once that is mended, the setup shows ") + box + " and ends" +
                            swallowedBy(run, key));
-        if (key.empty() || keyWasReplaced(run, key)) {
+        if (key.empty() || keyWasReplaced(run, (SetupKeyId)error.key, error.number)) {
             say("  (the loader cannot be taken past this message; later keys are not checked)");
             break;
         }
         std::string replacement = replacementFor(error, scratch);
         if (error.key == kKeyInstallSelects || error.key == kKeyShortcuts)
             say("  (the checker goes on with " + key + "=" + replacement + ", the keys the file holds for it)");
-        if (!WritePrivateProfileStringA("SETUP", key.c_str(), replacement.c_str(), scratch)) {
+        if (!WritePrivateProfileStringA(kSetupSection, key.c_str(), replacement.c_str(), scratch)) {
             say("  (the scratch copy cannot be written; later keys are not checked)");
             break;
         }
@@ -154,12 +154,12 @@ void checkConfiguration(CheckRun& run) {
     checkSilentValues(run);
     int types = offeredTypeCount(g_state.config);
     if (g_state.config.InstallSelects <= 0)
-        warning(run, "InstallSelects=" + std::to_string(g_state.config.InstallSelects) +
+        warning(run, keyName(kKeyInstallSelects) + "=" + std::to_string(g_state.config.InstallSelects) +
                          " gives no installation type: the wizard offers nothing to choose, and the setup copies "
                          "nothing, yet makes the shortcuts and records the game as installed");
-    else if (!keyWasReplaced(run, "InstallSelects") &&
+    else if (!keyWasReplaced(run, kKeyInstallSelects) &&
              (g_state.config.DefaultSelect < 0 || g_state.config.DefaultSelect >= types))
-        warning(run, "DefaultSelect=" + std::to_string(g_state.config.DefaultSelect) +
+        warning(run, keyName(kKeyDefaultSelect) + "=" + std::to_string(g_state.config.DefaultSelect) +
                          " names no installation type (0 to " + std::to_string(types - 1) +
                          "): the wizard preselects type 0");
 }

@@ -164,7 +164,7 @@ void checkPlanOfType(CheckRun& run, int t, const char* key) {
 // item or two commas, and those past the 40th.
 void checkDroppedItems(CheckRun& run, const char* key) {
     std::vector<char> value(kSetupKeys[kKeyInstallFiles].size);
-    if (!readIniString("SETUP", key, value.data(), value.size(), g_state.setupIniPath)) return;
+    if (!readIniString(kSetupSection, key, value.data(), value.size(), g_state.setupIniPath)) return;
     ListCursor cursor = {value.data(), false, 0};
     char item[kPathSize];
     int taken = 0;
@@ -216,9 +216,10 @@ void checkListedTwice(CheckRun& run, int t, const char* key) {
 // Where a name relative to installDir must stand for the setup's use of it.
 // startsProgram: the name is started as a command, which finds NAME.EXE
 // for a name without an extension.
-void checkInstalledFile(CheckRun& run, int t, const std::string& key, const char* relative, const char* effect,
+void checkInstalledFile(CheckRun& run, int t, SetupKeyId id, int number, const char* relative, const char* effect,
                         bool startsProgram = false) {
-    if (relative[0] == '\0' || keyWasReplaced(run, key)) return;
+    if (relative[0] == '\0' || keyWasReplaced(run, id, number)) return;
+    std::string key = keyName(id, number);
     if (installationHolds(run, t, relative, false) != kAbsent) return;
     const char* lastName = relative + memberNameOffset(relative);
     if (startsProgram && strchr(lastName, '.') == NULL &&
@@ -253,27 +254,23 @@ void checkInstalledNames(CheckRun& run) {
     const SetupConfig& config = g_state.config;
     int types = offeredTypeCount(g_state.config);
     for (int t = 0; t < types; ++t) {
-        char key[kKeyNameSize];
-        setupKeyName(kKeyInstallFiles, t, key);
-        if (keyWasReplaced(run, key)) continue;
-        checkInstalledFile(run, t, "GameExe", config.GameExe,
+        if (keyWasReplaced(run, kKeyInstallFiles, t)) continue;
+        checkInstalledFile(run, t, kKeyGameExe, 0, config.GameExe,
                            "the game's Play task, and the setup when the disc is put in again, start a program "
                            "that is not there",
                            true);
-        checkInstalledFile(run, t, "UninstExe", config.UninstExe,
+        checkInstalledFile(run, t, kKeyUninstExe, 0, config.UninstExe,
                            "the list of installed programs offers an uninstaller that is not there, and the player "
                            "cannot remove the game from it");
         int shortcuts = config.Shortcuts < kMaxShortcuts ? config.Shortcuts : kMaxShortcuts;
         for (int j = 0; j < shortcuts; ++j) {
             const ShortcutSpec& shortcut = config.shortcutSpecs[j];
-            char name[kKeyNameSize];
-            setupKeyName(kKeyShortcut, j, name);
-            if (strncmp(shortcut.target, "http://", 7) == 0) continue;
-            checkInstalledFile(run, t, name, shortcut.target, "the Start-menu shortcut leads nowhere");
-            checkInstalledFile(run, t, name, shortcut.icon, "the shortcut shows no icon of the game");
+            if (isWebShortcut(shortcut)) continue;
+            checkInstalledFile(run, t, kKeyShortcut, j, shortcut.target, "the Start-menu shortcut leads nowhere");
+            checkInstalledFile(run, t, kKeyShortcut, j, shortcut.icon, "the shortcut shows no icon of the game");
         }
         if (config.execAppCommand[0] != '\0')
-            checkInstalledFile(run, t, "ExecApp", config.execAppArgument,
+            checkInstalledFile(run, t, kKeyExecApp, 0, config.execAppArgument,
                                "the follow-up program is handed a file that is not there");
     }
     if (run.warnings == before) say("  every type holds them");

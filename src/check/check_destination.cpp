@@ -50,35 +50,36 @@ std::string folderNameFault(const char* key, const char* name) {
 void checkDestination(CheckRun& run) {
     section("Destination (CompanyName\\GameDir below the folder the player chooses)");
     const SetupConfig& config = g_state.config;
-    const char* keys[] = {"CompanyName", "GameDir"};
+    const SetupKeyId keys[] = {kKeyCompanyName, kKeyGameDir};
     const char* names[] = {config.CompanyName, config.GameDir};
     bool namesFit = true;
     for (int i = 0; i < 2; ++i) {
         // A replaced value stands in for one that did not load.
-        std::string problem = keyWasReplaced(run, keys[i]) ? "" : folderNameFault(keys[i], names[i]);
+        std::string problem = keyWasReplaced(run, keys[i]) ? "" : folderNameFault(keyName(keys[i]).c_str(), names[i]);
         if (problem.empty()) continue;
         fault(run, problem);
         namesFit = false;
     }
     // A replaced value stands in for a key that did not load: the folder
     // it names is not known, nor whether the path fits.
-    if (!namesFit || keyWasReplaced(run, "CompanyName") || keyWasReplaced(run, "GameDir")) return;
+    if (!namesFit || keyWasReplaced(run, kKeyCompanyName) || keyWasReplaced(run, kKeyGameDir)) return;
     // A GameDir of two names nests the records; one that climbs out is refused above.
     if (memberNameOffset(config.GameDir) > 0 && nameLeavesFolder(config.GameDir) == NULL)
-        warning(run, std::string("GameDir \"") + config.GameDir +
+        warning(run, keyName(kKeyGameDir) + " \"" + config.GameDir +
                          "\" holds a backslash: the uninstall key becomes Uninstall\\" + config.GameDir +
                          ", one level deeper than the list of installed programs looks, so the game is missing from "
                          "it and cannot be removed there; the Start-menu folder nests the same way");
     // The setup makes only the last level of the Start-menu folder, and a
     // shortcut that cannot be written fails the installation.
-    if (!keyWasReplaced(run, "GameDir") && memberNameOffset(config.GameDir) > 0 &&
+    if (!keyWasReplaced(run, kKeyGameDir) && memberNameOffset(config.GameDir) > 0 &&
         nameLeavesFolder(config.GameDir) == NULL && config.Shortcuts > 0)
-        fault(run, std::string("GameDir \"") + config.GameDir +
+        fault(run, keyName(kKeyGameDir) + " \"" + config.GameDir +
                        "\" holds a backslash: the setup makes only the last folder of the Start-menu folder "
                        "Programs\\" +
                        config.GameDir +
                        ", so no shortcut can be written there, and the setup fails "
-                       "its shortcut step (\"ショートカットの登録に失敗しました\") and rolls the installation back");
+                       "its shortcut step (\"" +
+                       kShortcutsFailedText + "\") and rolls the installation back");
     char installDir[kPathSize];
     run.installRoot = "C:\\";
     if (!composeInstallDir(installDir, run.installRoot.c_str(), config)) {

@@ -1,6 +1,7 @@
 #include "check/check.h"
 
 #include "common/common.h"
+#include "common/texts.h"
 #include "config/config.h"
 
 namespace {
@@ -22,7 +23,7 @@ bool fileThere(const std::string& path) {
 // or else from the system folder; Windows ships none there.
 void checkDirectX(CheckRun& run) {
     section("DirectX (InstallDirectX, the disc's directx folder and dsetup.dll)");
-    if (keyWasReplaced(run, "InstallDirectX")) return;
+    if (keyWasReplaced(run, kKeyInstallDirectX)) return;
     bool offered = g_state.config.directXFlags != 0;
     bool folder = folderThere(run.discRoot + "directx");
     bool library = fileThere(run.discRoot + "dsetup.dll");
@@ -39,12 +40,11 @@ void checkDirectX(CheckRun& run) {
         return;
     }
     if (!library) {
-        warning(run,
-                std::string("InstallDirectX offers the DirectX step, but the disc has ") +
-                    (folder ? "" : "no directx folder and ") +
-                    "no dsetup.dll beside SETUP.EXE, and Windows has none of its own: a player who ticks the "
-                    "box gets \"DirectX Setup Failed : サポートされていないバージョンの OS です。\" and DirectX is "
-                    "not installed");
+        warning(run, std::string("InstallDirectX offers the DirectX step, but the disc has ") +
+                         (folder ? "" : "no directx folder and ") +
+                         "no dsetup.dll beside SETUP.EXE, and Windows has none of its own: a player who ticks the "
+                         "box gets \"" +
+                         kDirectXFailedPrefix + kDirectXUnknownSystemText + "\" and DirectX is not installed");
         return;
     }
     warning(run, "InstallDirectX offers the DirectX step, but the disc has no directx folder beside SETUP.EXE: the "

@@ -142,10 +142,8 @@ void checkGameDefinition(CheckRun& run) {
     section(std::string("Game Explorer (") + kGameDefinitionFile + " in the installation folder)");
     int types = offeredTypeCount(g_state.config);
     for (int t = 0; t < types; ++t) {
-        char key[32];
-        snprintf(key, sizeof key, "InstallFiles%i", t);
         std::string type = "type " + std::to_string(t);
-        if (keyWasReplaced(run, key)) {
+        if (keyWasReplaced(run, kKeyInstallFiles, t)) {
             say("  " + type + ": not checked (its list of files did not load)");
             continue;
         }

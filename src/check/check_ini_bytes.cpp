@@ -17,9 +17,9 @@ std::string hexByte(unsigned char byte) {
 
 void checkCut(CheckRun& run, const char* key, size_t size, const char* file) {
     std::vector<char> whole(1 << 16);
-    DWORD length = GetPrivateProfileStringA("SETUP", key, "", whole.data(), (DWORD)whole.size(), file);
+    DWORD length = GetPrivateProfileStringA(kSetupSection, key, "", whole.data(), (DWORD)whole.size(), file);
     std::vector<char> kept(size);
-    readIniString("SETUP", key, kept.data(), size, file);
+    readIniString(kSetupSection, key, kept.data(), size, file);
     size_t keptLength = lstrlenA(kept.data());
     if (length <= keptLength) return;
     warning(run, std::string(key) + " is " + std::to_string(length) +

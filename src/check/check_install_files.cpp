@@ -21,9 +21,10 @@ bool exists(const std::string& root, const char* relative, std::string* full) {
 }
 
 std::string listHeading(int types) {
-    if (types <= 1) return "InstallFiles0";
-    if (types == 2) return "InstallFiles0 and 1";
-    return "InstallFiles0 to " + std::to_string(types - 1);
+    std::string first = keyName(kKeyInstallFiles, 0);
+    if (types <= 1) return first;
+    if (types == 2) return first + " and 1";
+    return first + " to " + std::to_string(types - 1);
 }
 
 // Adds disc to reported; true when it was not there before.
@@ -41,9 +42,8 @@ void reportDisc(CheckRun& run, const ItemSource& source, std::vector<int>& repor
     std::string full;
     exists(source.root, checkFile, &full);
     if (source.state == kCheckFileMissing)
-        fault(run, "disc " + std::to_string(number) + ": its check file DiskCheckFile" + std::to_string(number) +
-                       " \"" + checkFile + "\" is missing (" + full +
-                       "): the setup would ask for this disc again and again");
+        fault(run, "disc " + std::to_string(number) + ": its check file " + keyName(kKeyDiskCheckFile, number) + " \"" +
+                       checkFile + "\" is missing (" + full + "): the setup would ask for this disc again and again");
     else
         say("  disc " + std::to_string(number) + " is another disc (its check file \"" + checkFile +
             "\" is not on this one): its items are not checked; give its folder as " + std::to_string(number) +
@@ -57,83 +57,87 @@ void checkSizeFits(CheckRun& run, int t) {
     if (type.size <= kLargestVolume) return;
     char bytes[32];
     snprintf(bytes, sizeof bytes, "%llu", (unsigned long long)type.size);
-    fault(run, "InstallSize" + std::to_string(t) + "=" + bytes +
+    fault(run, keyName(kKeyInstallSize, t) + "=" + bytes +
                    " is more than any drive holds (8 PiB, the largest volume Windows makes): the setup would refuse "
                    "every destination with \"" +
                    kDiskFullText + "\"");
 }
 
-} // namespace
+// What the check of the listed items found, for the measurement after it.
+struct ListedItems {
+    bool listReplaced = false;          // a list did not load, and was not checked
+    bool singleDiscItemMissing = false; // the measurement stops at it
+};
 
-void checkInstallFiles(CheckRun& run) {
-    SetupConfig& config = g_state.config;
-    int types = offeredTypeCount(g_state.config);
-    section("Listed files and folders (" + listHeading(types) + "), per disc");
-    std::vector<int> reportedDiscs;
-    bool singleDiscItemMissing = false;
-    bool listReplaced = false;
-    for (int t = 0; t < types; ++t) {
-        char key[32];
-        snprintf(key, sizeof key, "InstallFiles%i", t);
-        const InstallType& type = config.installTypes[t];
-        if (keyWasReplaced(run, key)) {
-            listReplaced = true;
-            say(std::string("  ") + key + ": not checked (its value did not load)");
+// One item of the type's list on the disc it is read from. False when it
+// is missing.
+bool checkListedItem(CheckRun& run, const std::string& key, const ItemSource& source) {
+    const InstallFileItem& item = *source.item;
+    std::string full;
+    bool found = exists(source.root, item.path, &full);
+    std::string disc = std::to_string(item.disc);
+    std::string unasked = source.state == kReadWithoutAsking
+                              ? ": disc " + disc + " has no " + keyName(kKeyDiskCheckFile, item.disc) +
+                                    ", so the setup never asks for it and reads the item from the disc in "
+                                    "the drive"
+                              : "";
+    if (found) {
+        if (!unasked.empty())
+            warning(run, key + ": \"" + item.path + "\" (disc " + disc + ") is read from " + full +
+                             ", not from the folder given for disc " + disc + unasked);
+        return true;
+    }
+    fault(run, key + ": \"" + item.path + "\" (disc " + disc + ") is missing: " + full + unasked);
+    return false;
+}
+
+// The items of type `t` on their discs, then the setup's plan of its copy.
+void checkTypeItems(CheckRun& run, int t, std::vector<int>& reportedDiscs, ListedItems* listed) {
+    std::string key = keyName(kKeyInstallFiles, t);
+    const InstallType& type = g_state.config.installTypes[t];
+    if (keyWasReplaced(run, kKeyInstallFiles, t)) {
+        listed->listReplaced = true;
+        say("  " + key + ": not checked (its value did not load)");
+        return;
+    }
+    int missing = 0, checked = 0;
+    for (const ItemSource& source : itemSources(run, t)) {
+        if (source.state == kCheckFileMissing || source.state == kDiscNotGiven) {
+            reportDisc(run, source, reportedDiscs);
             continue;
         }
-        int missing = 0, checked = 0;
-        for (const ItemSource& source : itemSources(run, t)) {
-            const InstallFileItem& item = *source.item;
-            if (source.state == kCheckFileMissing || source.state == kDiscNotGiven) {
-                reportDisc(run, source, reportedDiscs);
-                continue;
-            }
-            ++checked;
-            std::string full;
-            bool found = exists(source.root, item.path, &full);
-            std::string disc = std::to_string(item.disc);
-            std::string unasked = source.state == kReadWithoutAsking
-                                      ? ": disc " + disc + " has no DiskCheckFile" + disc +
-                                            ", so the setup never asks for it and reads the item from the disc in "
-                                            "the drive"
-                                      : "";
-            if (found) {
-                if (!unasked.empty())
-                    warning(run, std::string(key) + ": \"" + item.path + "\" (disc " + disc + ") is read from " + full +
-                                     ", not from the folder given for disc " + disc + unasked);
-                continue;
-            }
-            ++missing;
-            if (!type.multiDisc) singleDiscItemMissing = true;
-            fault(run, std::string(key) + ": \"" + item.path + "\" (disc " + disc + ") is missing: " + full + unasked);
-        }
-        say(std::string("  ") + key + ": " + std::to_string(checked) + " item(s) checked, " + std::to_string(missing) +
-            " missing" + (type.multiDisc ? " (a type of several discs)" : ""));
-        checkCopyPlan(run, t);
+        ++checked;
+        if (checkListedItem(run, key, source)) continue;
+        ++missing;
+        if (!type.multiDisc) listed->singleDiscItemMissing = true;
     }
-    // A disc whose check file is given but that no item lies on is never
-    // asked for: most likely an item lacks its prefix.
+    say("  " + key + ": " + std::to_string(checked) + " item(s) checked, " + std::to_string(missing) + " missing" +
+        (type.multiDisc ? " (a type of several discs)" : ""));
+    checkCopyPlan(run, t);
+}
+
+// A disc whose check file is given but that no item lies on is never
+// asked for: most likely an item lacks its prefix.
+void checkUnusedCheckFiles(CheckRun& run, int types) {
+    const SetupConfig& config = g_state.config;
     for (int disc = 0; disc < kDiscCount; ++disc) {
-        if (config.diskCheckFiles[disc][0] == '\0' || listReplaced) continue;
+        if (config.diskCheckFiles[disc][0] == '\0') continue;
         bool used = false;
         for (int t = 0; t < types; ++t)
             for (int i = 0; i < kMaxInstallItems && config.installTypes[t].items[i].path[0] != '\0'; ++i)
                 used = used || config.installTypes[t].items[i].disc == disc;
         if (!used)
-            warning(run, "DiskCheckFile" + std::to_string(disc) + " \"" + config.diskCheckFiles[disc] +
+            warning(run, keyName(kKeyDiskCheckFile, disc) + " \"" + config.diskCheckFiles[disc] +
                              "\" names a check file of disc " + std::to_string(disc) +
                              ", but no item lies on that disc: the setup never looks for it");
     }
+}
 
-    section("Sizes per installation type, as the wizard shows them");
-    if (listReplaced) {
-        say("  not measured: a list of files did not load");
-        return;
-    }
-    // The measurement is the setup's own; it stops at the first missing
-    // item with the box the setup would show before the wizard. It looks
-    // in the disc with SETUP.INI whatever folder was given for disc 0, so
-    // it can stop where the check above found every item.
+// The sizes as the setup's own measurement gives them. It stops at the
+// first missing item with the box the setup would show before the wizard.
+// It looks in the disc with SETUP.INI whatever folder was given for disc
+// 0, so it can stop where the check of the items found every item.
+void checkMeasuredSizes(CheckRun& run, int types, bool singleDiscItemMissing) {
     bool measured = measureInstallSizes();
     std::vector<std::string> boxes = takeErrorBoxes();
     if (boxes.empty() && !measured) boxes.push_back("no box");
@@ -149,13 +153,31 @@ void checkInstallFiles(CheckRun& run) {
         return;
     }
     for (int t = 0; t < types; ++t) {
-        const InstallType& type = config.installTypes[t];
+        const InstallType& type = g_state.config.installTypes[t];
         char label[kMessageSize];
         if (formatTypeLabel(type, label)) say("  " + std::to_string(t) + ": " + label);
         checkSizeFits(run, t);
         if (type.multiDisc && type.size == 0)
-            warning(run, "type " + std::to_string(t) + " lies on several discs and has no InstallSize" +
-                             std::to_string(t) +
+            warning(run, "type " + std::to_string(t) + " lies on several discs and has no " +
+                             keyName(kKeyInstallSize, t) +
                              ": the wizard shows its size as 0 and the free space is never short for it");
     }
+}
+
+} // namespace
+
+void checkInstallFiles(CheckRun& run) {
+    int types = offeredTypeCount(g_state.config);
+    section("Listed files and folders (" + listHeading(types) + "), per disc");
+    std::vector<int> reportedDiscs;
+    ListedItems listed;
+    for (int t = 0; t < types; ++t) checkTypeItems(run, t, reportedDiscs, &listed);
+    if (!listed.listReplaced) checkUnusedCheckFiles(run, types);
+
+    section("Sizes per installation type, as the wizard shows them");
+    if (listed.listReplaced) {
+        say("  not measured: a list of files did not load");
+        return;
+    }
+    checkMeasuredSizes(run, types, listed.singleDiscItemMissing);
 }

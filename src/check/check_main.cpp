@@ -54,10 +54,9 @@ std::string fullPath(const std::string& path) {
 }
 
 std::string besideThisProgram(const char* name) {
-    char path[kPathSize] = {};
-    GetModuleFileNameA(NULL, path, sizeof path);
-    std::string folder = path;
-    return folder.substr(0, folder.find_last_of('\\') + 1) + name;
+    char folder[kPathSize];
+    if (!executableFolder(folder)) folder[0] = '\0';
+    return folder + std::string(name);
 }
 
 int usage() {
@@ -117,7 +116,14 @@ void section(const std::string& title) {
     say(title);
 }
 
-bool keyWasReplaced(const CheckRun& run, const std::string& key) {
+std::string keyName(SetupKeyId id, int number) {
+    char name[kKeyNameSize];
+    setupKeyName(id, number, name);
+    return name;
+}
+
+bool keyWasReplaced(const CheckRun& run, SetupKeyId id, int number) {
+    std::string key = keyName(id, number);
     for (const std::string& replaced : run.replacedKeys)
         if (lstrcmpiA(replaced.c_str(), key.c_str()) == 0) return true;
     return false;
@@ -159,8 +165,8 @@ int main() {
             say("  GameTitle names this edition's title: the setup finds the disc");
         } else {
             char named[kMessageSize];
-            readIniString("SETUP", "GameTitle", named, sizeof named, discIni.c_str());
-            fault(run, std::string("GameTitle is \"") + named + "\", but this edition looks for \"" + run.title +
+            readIniString(kSetupSection, kSetupKeys[kKeyGameTitle].name, named, sizeof named, discIni.c_str());
+            fault(run, keyName(kKeyGameTitle) + " is \"" + named + "\", but this edition looks for \"" + run.title +
                            "\" (byte for byte): the setup would not find the disc and would ask for it");
         }
         section("Text of SETUP.INI (its bytes)");

@@ -1,21 +1,14 @@
 #include "check/check.h"
 
 #include "common/common.h"
+#include "common/texts.h"
 #include "config/config.h"
 #include "config/setup_keys.h"
 #include "install/embedded_update.h"
 #include "install/install.h"
 #include "wizard/wizard.h"
 
-#include <string.h>
-
 namespace {
-
-std::string shortcutKey(int j) {
-    char key[kKeyNameSize];
-    setupKeyName(kKeyShortcut, j, key);
-    return key;
-}
 
 int shortcutCount() {
     int count = g_state.config.Shortcuts;
@@ -27,28 +20,27 @@ int shortcutCount() {
 void checkShortcutNames(CheckRun& run) {
     const SetupConfig& config = g_state.config;
     for (int j = 0; j < shortcutCount(); ++j) {
-        if (keyWasReplaced(run, shortcutKey(j))) continue;
+        if (keyWasReplaced(run, kKeyShortcut, j)) continue;
         const char* name = config.shortcutSpecs[j].name;
         for (int k = 0; k < j; ++k)
-            if (lstrcmpiA(config.shortcutSpecs[k].name, name) == 0 && !keyWasReplaced(run, shortcutKey(k))) {
-                warning(run, shortcutKey(j) + " has the name \"" + name + "\" of " + shortcutKey(k) +
+            if (lstrcmpiA(config.shortcutSpecs[k].name, name) == 0 && !keyWasReplaced(run, kKeyShortcut, k)) {
+                warning(run, keyName(kKeyShortcut, j) + " has the name \"" + name + "\" of " +
+                                 keyName(kKeyShortcut, k) +
                                  ": the setup writes it over that shortcut, so the Start-menu folder holds only the "
                                  "later one, leading to \"" +
                                  config.shortcutSpecs[j].target + "\"");
                 break;
             }
     }
-    if (keyWasReplaced(run, "GameDir") || !readProgramsFolder()) return;
+    if (keyWasReplaced(run, kKeyGameDir) || !readProgramsFolder()) return;
     char folder[kPathSize];
-    bool folderFits = copyText(folder, g_state.programsFolder) && joinPath(folder, config.GameDir);
+    bool folderFits = composeStartMenuFolder(folder);
     int made = 0, counted = 0;
     for (int j = 0; j < shortcutCount(); ++j) {
-        if (keyWasReplaced(run, shortcutKey(j))) continue;
+        if (keyWasReplaced(run, kKeyShortcut, j)) continue;
         ++counted;
         char link[kPathSize];
-        if (folderFits && copyText(link, folder) && joinPath(link, config.shortcutSpecs[j].name) &&
-            appendText(link, strncmp(config.shortcutSpecs[j].target, "http://", 7) == 0 ? ".url" : ".lnk"))
-            ++made;
+        if (folderFits && composeShortcutPath(folder, config.shortcutSpecs[j], link)) ++made;
     }
     // A shortcut that cannot be written fails the installation.
     if (counted > 0 && made < counted)
@@ -56,21 +48,21 @@ void checkShortcutNames(CheckRun& run) {
               std::string("below this machine's Start-menu folder ") + g_state.programsFolder + ", " +
                   (made == 0 ? "no shortcut fits" : std::to_string(counted - made) + " of the shortcuts do not fit") +
                   " a path of the setup's 260-byte buffers with GameDir (" + std::to_string(lstrlenA(config.GameDir)) +
-                  " bytes): the setup fails its shortcut step "
-                  "(\"ショートカットの登録に失敗しました\") and rolls the installation back (a player's folder "
+                  " bytes): the setup fails its shortcut step (\"" + kShortcutsFailedText +
+                  "\") and rolls the installation back (a player's folder "
                   "with a longer user name fits fewer)");
 }
 
 // The loader takes "C:" at the start of a list item for a disc prefix.
 void checkExecAppDrive(CheckRun& run) {
-    if (keyWasReplaced(run, "ExecApp") || g_state.config.execAppCommand[0] == '\0') return;
+    if (keyWasReplaced(run, kKeyExecApp) || g_state.config.execAppCommand[0] == '\0') return;
     char value[kPathSize];
-    if (!readIniString("SETUP", "ExecApp", value, sizeof value, g_state.setupIniPath)) return;
+    if (!readIniString(kSetupSection, kSetupKeys[kKeyExecApp].name, value, sizeof value, g_state.setupIniPath)) return;
     const char* p = value;
     while (*p == ' ') ++p;
     bool letter = (*p >= 'A' && *p <= 'Z') || (*p >= 'a' && *p <= 'z');
     if (letter && p[1] == ':')
-        warning(run, std::string("ExecApp \"") + value + "\" begins with a drive letter: the setup takes \"" +
+        warning(run, keyName(kKeyExecApp) + " \"" + value + "\" begins with a drive letter: the setup takes \"" +
                          std::string(p, 2) + "\" for a disc prefix, as in an item list, and starts \"" +
                          g_state.config.execAppCommand + "\" instead");
 }
@@ -83,11 +75,9 @@ void checkGivenSizes(CheckRun& run) {
     uint64_t given[kMaxInstallTypes] = {};
     bool anyGiven = false;
     for (int t = 0; t < types; ++t) {
-        char key[kKeyNameSize];
-        setupKeyName(kKeyInstallSize, t, key);
         InstallType& type = config.installTypes[t];
-        if (type.multiDisc || type.size == 0 || keyWasReplaced(run, key) ||
-            keyWasReplaced(run, "InstallFiles" + std::to_string(t)))
+        if (type.multiDisc || type.size == 0 || keyWasReplaced(run, kKeyInstallSize, t) ||
+            keyWasReplaced(run, kKeyInstallFiles, t))
             continue;
         given[t] = type.size;
         type.size = 0;
@@ -107,7 +97,7 @@ void checkGivenSizes(CheckRun& run) {
         // Far: ten times less or more. Some room beyond the files (for
         // saved games, say) is the engineer's to give.
         if (!measured || items == 0 || (given[t] >= items / 10 && given[t] / 10 <= items)) continue;
-        warning(run, "InstallSize" + std::to_string(t) + "=" + std::to_string(given[t]) + " is far from what type " +
+        warning(run, keyName(kKeyInstallSize, t) + "=" + std::to_string(given[t]) + " is far from what type " +
                          std::to_string(t) + "'s items measure, " + std::to_string(items) +
                          " bytes: the wizard shows \"" + givenLabel + "\" in place of \"" + measuredLabel +
                          "\", and the free-space check asks the destination for " + std::to_string(given[t]) +
@@ -134,8 +124,8 @@ void checkForeignCheckFiles(CheckRun& run) {
             char own[kPathSize];
             if (ownFile[0] != '\0' && copyText(own, disc.second.c_str()) && joinPath(own, ownFile))
                 ownToo = GetFileAttributesA(own) != INVALID_FILE_ATTRIBUTES;
-            warning(run, "disc " + std::to_string(disc.first) + " carries the check file DiskCheckFile" +
-                             std::to_string(n) + " \"" + checkFile + "\" of disc " + std::to_string(n) +
+            warning(run, "disc " + std::to_string(disc.first) + " carries the check file " +
+                             keyName(kKeyDiskCheckFile, n) + " \"" + checkFile + "\" of disc " + std::to_string(n) +
                              (ownToo ? std::string(" beside its own") : std::string()) + ": with disc " +
                              std::to_string(disc.first) + " in the drive, the setup takes it for disc " +
                              std::to_string(n) + " without asking and looks for disc " + std::to_string(n) +

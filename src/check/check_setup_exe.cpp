@@ -21,7 +21,7 @@ const char kNoArchive[] = "\x01no archive";
 struct SetupFile {
     std::string bytes;
     PeLayout layout;
-    std::string title = kNoTitle;     // resource EDITIONTITLE 1
+    std::string title = kNoTitle;     // resource RT_EDITION_TITLE
     std::string archive = kNoArchive; // resource UPDATE 102
     std::string signature;            // the certificate table; empty when unsigned
     bool certificateBroken = false;   // data directory 4 names no table inside the file
@@ -56,7 +56,7 @@ std::string takeSetup(SetupFile* file) {
     case PeFileRead::read: break;
     }
     if (!resourceIn(file->bytes, RT_UPDATE_ARCHIVE, IDR_UPDATE_ARCHIVE, kNoArchive, &file->archive, &why) ||
-        !resourceIn(file->bytes, "EDITIONTITLE", 1, kNoTitle, &file->title, &why))
+        !resourceIn(file->bytes, RT_EDITION_TITLE, IDR_EDITION_TITLE, kNoTitle, &file->title, &why))
         return "it is damaged: " + why;
     const PeLayout& layout = file->layout;
     file->end = layout.imageEnd;

@@ -70,11 +70,11 @@ bool keyIsRead(const std::string& key) {
 // item (two commas, or a comma and blanks), where its list ends, or past
 // the most it takes.
 void checkListTail(CheckRun& run, SetupKeyId id, int number, int most, const char* lost) {
+    if (keyWasReplaced(run, id, number)) return;
     char key[kKeyNameSize];
     setupKeyName(id, number, key);
-    if (keyWasReplaced(run, key)) return;
     std::vector<char> value(kSetupKeys[id].size);
-    if (!readIniString("SETUP", key, value.data(), value.size(), g_state.setupIniPath)) return;
+    if (!readIniString(kSetupSection, key, value.data(), value.size(), g_state.setupIniPath)) return;
     ListCursor cursor = {value.data(), false, 0};
     char item[kPathSize];
     int taken = 0;
@@ -121,13 +121,13 @@ void checkUnreadKeys(CheckRun& run) {
             warning(run, where + " stands above [SETUP]: the setup never reads it");
             continue;
         }
-        if (lstrcmpiA(line.section.c_str(), "SETUP") != 0) {
+        if (lstrcmpiA(line.section.c_str(), kSetupSection) != 0) {
             warning(run, where + " stands in the section [" + line.section + "]: the setup reads [SETUP] only");
             continue;
         }
         const IniLine* first = NULL;
         for (size_t k = 0; k < i && first == NULL; ++k)
-            if (lstrcmpiA(lines[k].section.c_str(), "SETUP") == 0 &&
+            if (lstrcmpiA(lines[k].section.c_str(), kSetupSection) == 0 &&
                 lstrcmpiA(lines[k].key.c_str(), line.key.c_str()) == 0)
                 first = &lines[k];
         if (first != NULL) {
@@ -190,10 +190,10 @@ void checkUnreadUpdateLines(CheckRun& run) {
     // The numbers collectUpdateItems reads: up to the first missing one.
     std::vector<bool> present(kMaxUpdateItems, false);
     for (const IniLine& line : lines) {
-        if (lstrcmpiA(line.section.c_str(), "UPDATE") != 0 || line.value.empty()) continue;
+        if (lstrcmpiA(line.section.c_str(), kUpdateSection) != 0 || line.value.empty()) continue;
         for (int i = 0; i < kMaxUpdateItems; ++i) {
-            char key[16];
-            wsprintfA(key, "UpdateFile%02i", i);
+            char key[kUpdateKeyNameSize];
+            updateFileKeyName(i, key);
             if (lstrcmpiA(key, line.key.c_str()) == 0) present[i] = true;
         }
     }
@@ -207,10 +207,10 @@ void checkUnreadUpdateLines(CheckRun& run) {
             warning(run, where + " stands above [UPDATE]: the setup never reads it");
             continue;
         }
-        if (lstrcmpiA(line.section.c_str(), "UPDATE") != 0) continue;
+        if (lstrcmpiA(line.section.c_str(), kUpdateSection) != 0) continue;
         bool twice = false;
         for (size_t k = 0; k < i && !twice; ++k)
-            twice = lstrcmpiA(lines[k].section.c_str(), "UPDATE") == 0 &&
+            twice = lstrcmpiA(lines[k].section.c_str(), kUpdateSection) == 0 &&
                     lstrcmpiA(lines[k].key.c_str(), line.key.c_str()) == 0;
         if (twice) {
             warning(run, where + " gives " + line.key +
@@ -218,11 +218,11 @@ void checkUnreadUpdateLines(CheckRun& run) {
                              "never this one");
             continue;
         }
-        if (lstrcmpiA(line.key.c_str(), "OverwriteOnly") == 0) continue;
+        if (lstrcmpiA(line.key.c_str(), kOverwriteOnlyKey) == 0) continue;
         int number = -1;
         for (int n = 0; n < 100 && number < 0; ++n) {
-            char key[16];
-            wsprintfA(key, "UpdateFile%02i", n);
+            char key[kUpdateKeyNameSize];
+            updateFileKeyName(n, key);
             if (lstrcmpiA(key, line.key.c_str()) == 0) number = n;
         }
         if (number < 0) {
@@ -230,12 +230,16 @@ void checkUnreadUpdateLines(CheckRun& run) {
             continue;
         }
         if (number >= kMaxUpdateItems) {
-            warning(run, where + " is past UpdateFile" + std::to_string(kMaxUpdateItems - 1) + ": the setup reads " +
-                             std::to_string(kMaxUpdateItems) + " corrected files at most, and never writes this one");
+            char last[kUpdateKeyNameSize];
+            updateFileKeyName(kMaxUpdateItems - 1, last);
+            warning(run, where + " is past " + last + ": the setup reads " + std::to_string(kMaxUpdateItems) +
+                             " corrected files at most, and never writes this one");
             continue;
         }
         if (number >= read) {
-            warning(run, where + " comes after a gap (no UpdateFile" + (read < 10 ? "0" : "") + std::to_string(read) +
+            char gap[kUpdateKeyNameSize];
+            updateFileKeyName(read, gap);
+            warning(run, where + " comes after a gap (no " + gap +
                              "): the setup stops at the first missing number and never writes this one");
             continue;
         }
@@ -260,8 +264,8 @@ void checkUnreadUpdateLines(CheckRun& run) {
         bool listed = lstrcmpiA(member.c_str(), "UPDATE.INI") == 0;
         for (const std::string& name : named) listed = listed || lstrcmpiA(name.c_str(), member.c_str()) == 0;
         if (!listed)
-            warning(run, "the update archive holds \"" + member +
-                             "\", which no UpdateFile the setup reads names: "
+            warning(run, "the update archive holds \"" + member + "\", which no " + kUpdateFileKey +
+                             " the setup reads names: "
                              "it is never written");
     }
     if (run.warnings == before) say("  none");

@@ -51,7 +51,8 @@ bool openEditionArchive(CheckRun& run) {
                            &reason)) {
     case PeResourceLookup::found: break;
     case PeResourceLookup::missing:
-        fault(run, "the edition carries no update archive: the setup would show \"UPDATE.ZR4 not found\"");
+        fault(run, std::string("the edition carries no update archive: the setup would show \"") +
+                       kUpdateArchiveMissingText + "\"");
         return false;
     case PeResourceLookup::notPe:
         fault(run, "the edition " + run.setupExe + " is no program file: build it again");
@@ -62,7 +63,8 @@ bool openEditionArchive(CheckRun& run) {
     }
     if (!openUpdateArchive((const uint8_t*)run.editionBytes.data() + span.offset, (uint32_t)span.size,
                            &run.updateArchive)) {
-        fault(run, "the update archive cannot be opened: the setup would show \"RESOURCE READ ERROR\"");
+        fault(run, std::string("the update archive cannot be opened: the setup would show \"") +
+                       kUpdateArchiveUnreadableText + "\"");
         return false;
     }
     return true;
@@ -177,8 +179,8 @@ void checkUpdateArchive(CheckRun& run) {
     char iniPath[kPathSize];
     if (!scratchFolder(folder) || !extractUpdateIni(run.updateArchive, folder, iniPath)) {
         for (const std::string& box : takeErrorBoxes()) say("  the setup shows " + box);
-        fault(run, "the update archive holds no UPDATE.INI: the setup would show \"UPDATE.INI not found at "
-                   "UPDATE.ZR4\" and roll back every installation");
+        fault(run, std::string("the update archive holds no UPDATE.INI: the setup would show \"") +
+                       kUpdateListMissingText + "\" and roll back every installation");
         return;
     }
     checkIniBytes(run, iniPath, "UPDATE.INI", false);

@@ -23,6 +23,22 @@ template <size_t N> bool copyPath(char (&dest)[N], const char* path) {
     return copyPathInBuffer(dest, N, path);
 }
 
+// The folder of the running program, with its trailing backslash. False
+// when its path cannot be had or does not fit the buffer.
+bool executableFolderInBuffer(char* folder, size_t size);
+template <size_t N> bool executableFolder(char (&folder)[N]) {
+    return executableFolderInBuffer(folder, N);
+}
+
+// Where the member name begins in an item's path: after the last real
+// backslash, 0 when there is none.
+int32_t memberNameOffset(const char* path);
+
+// The whole file in one GMEM_FIXED block that the caller frees with
+// GlobalFree; NULL when it cannot be read. size receives the number of
+// bytes read into the block (may be NULL).
+void* readWholeFile(const char* path, DWORD* size);
+
 // Creates path and every missing folder above it. Returns ERROR_BAD_PATHNAME
 // for an empty (or over-long) path, ERROR_ALREADY_EXISTS for an existing
 // folder, ERROR_FILE_EXISTS for an existing file, else 0.

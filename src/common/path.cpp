@@ -55,6 +55,41 @@ int makeDirectoryTree(const char* path) {
     }
 }
 
+int32_t memberNameOffset(const char* path) {
+    // Trail bytes of double-byte characters can equal the backslash (ソ is
+    // 83 5C), so each lead byte is stepped over with its trail byte.
+    int32_t lastBackslash = -1;
+    int32_t p = 0;
+    while (path[p] != '\0') {
+        if (IsDBCSLeadByte((BYTE)path[p])) {
+            if (path[p + 1] == '\0') break; // a cut character: nothing follows
+            p += 2;
+        } else {
+            if (path[p] == '\\') lastBackslash = p;
+            ++p;
+        }
+    }
+    return lastBackslash + 1;
+}
+
+void* readWholeFile(const char* path, DWORD* size) {
+    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+    if (file == INVALID_HANDLE_VALUE) return NULL;
+    void* block = NULL;
+    DWORD fileSize = GetFileSize(file, NULL);
+    if (fileSize != INVALID_FILE_SIZE) block = GlobalAlloc(GMEM_FIXED, fileSize);
+    DWORD read = 0;
+    if (block != NULL && !ReadFile(file, block, fileSize, &read, NULL)) {
+        GlobalFree(block);
+        block = NULL;
+    }
+    CloseHandle(file);
+    // A file that shrank meanwhile gives fewer bytes than allocated; only
+    // those are reported, so nobody looks at the rest of the block.
+    if (block != NULL && size != NULL) *size = read;
+    return block;
+}
+
 bool bytesEqual(const void* a, const void* b, size_t count) {
     return count == 0 || memcmp(a, b, count) == 0;
 }

@@ -48,14 +48,8 @@ static bool searchFile(const char* folder, const char* name, char (&found)[kPath
 
 // The folder of the setup's own executable, without its last backslash.
 static bool ownFolder(char (&folder)[kPathSize]) {
-    DWORD length = GetModuleFileNameA(NULL, folder, sizeof folder);
-    if (length == 0 || length >= sizeof folder) return false;
-    char* lastSeparator = NULL;
-    // A trail byte may be 0x5C: the path is stepped by characters.
-    for (char* p = folder; *p != '\0'; p = CharNextA(p))
-        if (*p == '\\') lastSeparator = p;
-    if (lastSeparator == NULL) return false;
-    *lastSeparator = '\0';
+    if (!executableFolder(folder)) return false;
+    folder[strlen(folder) - 1] = '\0';
     return true;
 }
 

@@ -21,8 +21,6 @@ bool isListSeparator(unsigned char byte);
 // An item's disc prefix sets the cursor's discNumber.
 bool readListItem(char* dest, ListCursor* cursor);
 
-bool readSetupString(const char* key, char* buffer, size_t size);
-bool readSetupInt(const char* key, int32_t* out);
 bool readIniString(const char* section, const char* key, char* buffer, size_t size, const char* file);
 
 // Decimal conversions as the INI values are read: leading blanks, an

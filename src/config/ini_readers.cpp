@@ -1,7 +1,6 @@
 #include "config/config.h"
 
 #include "common/common.h"
-#include "common/texts.h"
 
 #include <string.h>
 
@@ -38,22 +37,6 @@ bool readIniString(const char* section, const char* key, char* buffer, size_t si
     memset(buffer, 0, size);
     GetPrivateProfileStringA(section, key, "", buffer, (DWORD)(size - 1), file);
     return buffer[0] != '\0';
-}
-
-bool readSetupString(const char* key, char* buffer, size_t size) {
-    if (readIniString("SETUP", key, buffer, size, g_state.setupIniPath)) return true;
-    if (g_state.reportMissingKeys) {
-        char message[kMessageSize];
-        if (formatText(message, kConfigKeyMissingFormat, key)) showConfigError(message);
-    }
-    return false;
-}
-
-bool readSetupInt(const char* key, int32_t* out) {
-    char text[kNumberSize];
-    if (!readSetupString(key, text, sizeof text)) return false;
-    *out = parseInt32(text);
-    return true;
 }
 
 static const char* skipBlanksAndSign(const char* text, bool* negative) {

@@ -2,6 +2,7 @@
 
 #include "common/common.h"
 #include "common/folder_walk.h"
+#include "common/texts.h"
 #include "install/copy_plan.h"
 #include "install/install.h"
 
@@ -71,8 +72,7 @@ static uint64_t listedFileSize(const char* path) {
 
 static void showMissingItem(int typeIndex, const char* itemPath) {
     char message[kMessageSize];
-    if (formatText(message, "SETUP.INI : InstallFiles%i : \"%s\" ファイルが見つかりません", typeIndex, itemPath))
-        showSetupError(message);
+    if (formatText(message, kItemNotFoundFormat, typeIndex, itemPath)) showSetupError(message);
 }
 
 bool measureInstallSizes() {

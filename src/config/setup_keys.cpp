@@ -17,7 +17,7 @@ bool readSetupKey(SetupKeyId id, int number, char* buffer, size_t bufferSize) {
     char name[kKeyNameSize];
     setupKeyName(id, number, name);
     size_t size = kSetupKeys[id].size < bufferSize ? kSetupKeys[id].size : bufferSize;
-    if (readIniString("SETUP", name, buffer, size, g_state.setupIniPath)) return true;
+    if (readIniString(kSetupSection, name, buffer, size, g_state.setupIniPath)) return true;
     // An optional key is never reported; a required one while the loader
     // reports missing keys.
     if (!kSetupKeys[id].required || !g_state.reportMissingKeys) return false;

@@ -7,6 +7,9 @@
 
 #include <stddef.h>
 
+// The one section of SETUP.INI the setup reads.
+inline constexpr char kSetupSection[] = "SETUP";
+
 enum SetupKeyId : int32_t {
     kKeyCompanyName,
     kKeyGameTitle,

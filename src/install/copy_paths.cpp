@@ -16,8 +16,3 @@ bool composeCopyPathsFrom(const char* sourceRoot, const char* itemPath, const ch
     *isFolder = attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY);
     return *isFolder || joinPath(destination, itemPath);
 }
-
-bool composeCopyPaths(const char* itemPath, const char* installDir, char (&source)[kPathSize],
-                      char (&destination)[kPathSize], bool* isFolder) {
-    return composeCopyPathsFrom(g_state.sourceRoot, itemPath, installDir, source, destination, isFolder);
-}

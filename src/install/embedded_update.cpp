@@ -60,19 +60,19 @@ int applyEmbeddedUpdate() {
     uint32_t size = 0;
     const uint8_t* bytes = loadUpdateResource(&size);
     if (bytes == NULL) {
-        showSetupError("UPDATE.ZR4 not found");
+        showSetupError(kUpdateArchiveMissingText);
         return 0;
     }
     OpenedArchive archive;
     if (!openUpdateArchive(bytes, size, &archive)) {
-        showSetupError("RESOURCE READ ERROR");
+        showSetupError(kUpdateArchiveUnreadableText);
         return 0;
     }
 
     char tempFolder[kPathSize];
     char iniPath[kPathSize];
     if (!temporaryFolder(tempFolder) || !extractUpdateIni(archive, tempFolder, iniPath)) {
-        showSetupError("UPDATE.INI not found at UPDATE.ZR4");
+        showSetupError(kUpdateListMissingText);
         return 0;
     }
 

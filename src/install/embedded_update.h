@@ -8,13 +8,18 @@
 #include "archive/archive_reader.h"
 #include "config/setup_state.h"
 
+// The keys of UPDATE.INI: the items UpdateFile00, UpdateFile01, ... (two
+// digits) and the OverwriteOnly switch, in the section [UPDATE].
+inline constexpr char kUpdateSection[] = "UPDATE";
+inline constexpr char kUpdateFileKey[] = "UpdateFile"; // without its number
+inline constexpr char kOverwriteOnlyKey[] = "OverwriteOnly";
+enum : int { kUpdateKeyNameSize = 16 };
+// The full name of item key `number` (0 to 99).
+bool updateFileKeyName(int number, char (&name)[kUpdateKeyNameSize]);
+
 // nameOffset of an item whose value is too long for a path of 260 bytes: its
 // path is left empty, and the item is refused where it would be written.
 enum : int32_t { kUpdateItemTooLong = -1 };
-
-// Where the member name begins in an item's path: after the last real
-// backslash, 0 when there is none.
-int32_t memberNameOffset(const char* path);
 
 // Fills items from UpdateFile00 on in the UPDATE.INI at iniPath, for the
 // installation type type (0 to 2), and returns how many it filled.

@@ -101,10 +101,13 @@ bool composePlayTaskFolder(HWND owner, const GUID& instanceId, char (&folder)[kP
 
     // StringFromGUID2 writes only braces, hyphens and upper-case hexadecimal
     // digits, so the low byte of each unit is the character itself.
-    WCHAR wideId[39];
-    if (StringFromGUID2(instanceId, wideId, 39) != 39) return false;
-    char idText[39];
-    for (int i = 0; i < 39; ++i) idText[i] = (char)(wideId[i] & 0xFF);
+    // {XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}: 38 characters and the NUL,
+    // which StringFromGUID2 counts.
+    enum : int { kGuidTextSize = 39 };
+    WCHAR wideId[kGuidTextSize];
+    if (StringFromGUID2(instanceId, wideId, kGuidTextSize) != kGuidTextSize) return false;
+    char idText[kGuidTextSize];
+    for (int i = 0; i < kGuidTextSize; ++i) idText[i] = (char)(wideId[i] & 0xFF);
 
     return copyText(folder, localAppData) && joinPath(folder, "Microsoft\\Windows\\GameExplorer") &&
            joinPath(folder, idText) && joinPath(folder, "PlayTasks\\0\\");
@@ -120,7 +123,7 @@ void createPlayTask(HWND dialog) {
     if (!joinPath(linkPath, "Play.lnk") || !composeInstallDir(target, g_state.installRoot, g_state.config) ||
         !joinPath(target, g_state.config.GameExe))
         return;
-    if (SUCCEEDED(createLinkShortcut(linkPath, "プレイ", target, NULL))) recordMadeItem(linkPath);
+    if (SUCCEEDED(createLinkShortcut(linkPath, kPlayTaskName, target, NULL))) recordMadeItem(linkPath);
 }
 
 void registerWithGameExplorer(HWND dialog) {

@@ -28,10 +28,8 @@ int runShellFileOperation(SHFILEOPSTRUCTA* operation);
 // item on the disc, and installDir for a folder (which the shell copies as
 // installDir, or into it once it exists) or installDir joined with the
 // item for a file. isFolder tells which the source is; a source that cannot
-// be found counts as a folder. False when a path would not fit.
-bool composeCopyPaths(const char* itemPath, const char* installDir, char (&source)[kPathSize],
-                      char (&destination)[kPathSize], bool* isFolder);
-// The same from the disc whose root is sourceRoot.
+// be found counts as a folder. False when a path would not fit. The item
+// lies on the disc whose root is sourceRoot.
 bool composeCopyPathsFrom(const char* sourceRoot, const char* itemPath, const char* installDir,
                           char (&source)[kPathSize], char (&destination)[kPathSize], bool* isFolder);
 
@@ -43,6 +41,10 @@ bool composeCopyPathsFrom(const char* sourceRoot, const char* itemPath, const ch
 // gives a file. replacesFiles, when given: whether the copy replaces any
 // file of an earlier installation (looked at up to the first held one).
 bool itemFilesReplaceable(const InstallFileItem& item, const char* installDir, bool first, bool* replacesFiles = NULL);
+// Where the check file of a disc is looked for: sourceRoot joined with its
+// DiskCheckFile. A disc without one (or out of range) is never asked for.
+enum DiscCheckPath { kDiscHasNoCheckFile, kDiscCheckPathTooLong, kDiscCheckPathComposed };
+DiscCheckPath composeDiscCheckPath(int32_t disc, char (&checkPath)[kPathSize]);
 // True when the check file of the disc is found (or the disc has none).
 bool discInDrive(int32_t disc);
 // The disc prompt for that disc, owned by the wizard while it is open.
@@ -98,7 +100,10 @@ bool createStartMenuShortcuts(HWND dialog);
 bool readProgramsFolder();
 // programsFolder joined with GameDir; false when it would not fit.
 bool composeStartMenuFolder(char (&folder)[kPathSize]);
-// A target that is a web address (lower-case http://) gives a .url.
+// Only the lower-case scheme counts as a web address; HTTP:// and https://
+// name files of the installation.
+bool isWebAddress(const char* target);
+// A target that is a web address gives a .url.
 bool isWebShortcut(const ShortcutSpec& shortcut);
 // The shortcut's file below startMenuFolder, with .url or .lnk; false
 // when it would not fit.

@@ -83,7 +83,7 @@ static bool checkDestination(HWND dialog, uint64_t typeSize, uint32_t longestLan
 
 bool askForDisc(int32_t disc) {
     char prompt[kMessageSize];
-    if (!formatText(prompt, "「%s」ディスク %i を入れて下さい", g_state.config.GameTitle, disc)) return false;
+    if (!formatText(prompt, kInsertDiscFormat, g_state.config.GameTitle, disc)) return false;
     bringWizardToFront();
     return MessageBoxA(g_state.mainWindow, prompt, g_state.setupCaption, MB_OKCANCEL | MB_SETFOREGROUND) == IDOK;
 }
@@ -91,13 +91,10 @@ bool askForDisc(int32_t disc) {
 // Waits until the disc that holds the item is in the drive. False when
 // the user gave up.
 static bool waitForDisc(int32_t disc, bool* pathFits) {
-    *pathFits = true;
-    if (disc < 0 || disc >= kDiscCount || g_state.config.diskCheckFiles[disc][0] == '\0') return true;
     char checkPath[kPathSize];
-    if (!copyText(checkPath, g_state.sourceRoot) || !joinPath(checkPath, g_state.config.diskCheckFiles[disc])) {
-        *pathFits = false;
-        return true;
-    }
+    DiscCheckPath composed = composeDiscCheckPath(disc, checkPath);
+    *pathFits = composed != kDiscCheckPathTooLong;
+    if (composed != kDiscCheckPathComposed) return true;
     // The drive is empty while the player changes discs.
     while (probeDriveFileQuietly(checkPath) == INVALID_FILE_ATTRIBUTES)
         if (!askForDisc(disc)) return false;
@@ -116,7 +113,7 @@ enum CopyOutcome { kCopyDone, kCopyFailed, kCopyStopped };
 // its copy is done.
 static CopyOutcome copyItem(HWND dialog, const InstallFileItem& item, const char* installDir, bool first,
                             bool checkHeld, bool replacesFiles, CopyProgress* progress) {
-    setInfoText("%s をコピーしています", item.path);
+    setInfoText(kCopyingFormat, item.path);
     // The page shows the item before anything of it is counted or copied.
     RedrawWindow(dialog, NULL, NULL, RDW_UPDATENOW | RDW_ALLCHILDREN);
     bool pathFits;
@@ -198,9 +195,9 @@ static bool copyTypeItems(HWND dialog, const InstallType& type, const char* inst
 }
 
 static void showFinishPage(HWND dialog) {
-    setInfoText("「%s」のインストールが完了しました", g_state.config.GameTitle);
+    setInfoText(kInstallDoneFormat, g_state.config.GameTitle);
     HWND next = GetDlgItem(dialog, IDOK);
-    SetWindowTextA(next, "完了");
+    SetWindowTextA(next, kFinishButtonText);
     // Finish takes the focus before Back and Cancel are disabled, so that
     // the keyboard focus never rests on a disabled button. WM_NEXTDLGCTL
     // also makes it the default button again, which Back was meanwhile.
@@ -215,7 +212,7 @@ static void showFinishPage(HWND dialog) {
 
 void runInstallStep(HWND dialog) {
     const SetupConfig& config = g_state.config;
-    setInfoText("インストール先のディスク容量をチェックしています");
+    setInfoText(kCheckingFreeSpaceText);
     showInstallingPage(dialog);
 
     // selectedType comes from DefaultSelect, which SETUP.INI does not
@@ -284,11 +281,11 @@ void runInstallStep(HWND dialog) {
     // that the next run installs again. The uninstall entry goes first and
     // InstPath is the last value of the game's key.
     if (!writeUninstallKey()) {
-        rollBackInstallation(dialog, "レジストリに対するアンインストール情報の書き込みに失敗しました");
+        rollBackInstallation(dialog, kUninstallRecordFailedText);
         return;
     }
     if (!writeProductKey()) {
-        rollBackInstallation(dialog, "レジストリに対するインストール情報の書き込みに失敗しました");
+        rollBackInstallation(dialog, kInstallRecordFailedText);
         return;
     }
     showFinishPage(dialog);

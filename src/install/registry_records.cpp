@@ -2,10 +2,10 @@
 
 #include "common/common.h"
 #include "config/config.h"
+#include "install/registry_layout.h"
 
 #include <string.h>
 
-static const char kUninstallKeyFormat[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\%s";
 static const char kCurrentVersionKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
 
 static bool createKey(HKEY root, const char* subkey, HKEY* key) {
@@ -29,7 +29,7 @@ bool writeProductKey() {
     char dataPath[kPathSize];
     // Every path is composed before the key is touched, so that one that
     // would not fit refuses the whole record instead of leaving half of it.
-    if (!formatText(subkey, "Software\\%s\\%s", config.CompanyName, config.GameDir)) return false;
+    if (!formatText(subkey, kGameKeyFormat, config.CompanyName, config.GameDir)) return false;
     if (!composeInstallDir(installDir, g_state.installRoot, g_state.config)) return false;
     if (!copyText(dataPath, g_state.localAppDataPath[0] != '\0' ? g_state.localAppDataPath : installDir)) return false;
     // Joining the empty component adds the one trailing backslash.
@@ -41,29 +41,29 @@ bool writeProductKey() {
 
     HKEY key;
     if (!createKey(HKEY_CURRENT_USER, subkey, &key)) return false;
-    bool written = setBinary(key, "InstMode", mode, sizeof mode) && setString(key, "DataPath", dataPath);
+    bool written = setBinary(key, kInstallModeValue, mode, sizeof mode) && setString(key, kDataPathValue, dataPath);
     // An id from an earlier installation stays when this one has none.
     if (written && !guidIsNull(g_state.gameInstanceId))
-        written = setBinary(key, "GUIDGameExplorerInstall", &g_state.gameInstanceId, sizeof g_state.gameInstanceId);
+        written = setBinary(key, kGameInstanceIdValue, &g_state.gameInstanceId, sizeof g_state.gameInstanceId);
     // InstPath makes every later run count the game as installed and start
     // it: it is the last value the setup writes, so that a run ended from
     // outside at any moment before leaves a game that the next run
     // installs again, and one ended after leaves a whole installation.
-    written = written && setString(key, "InstPath", installDir);
+    written = written && setString(key, kInstallPathValue, installDir);
     bool result = written && RegFlushKey(key) == ERROR_SUCCESS;
     RegCloseKey(key);
     return result;
 }
 
 static bool formatGameKey(char (&subkey)[kMessageSize]) {
-    return formatText(subkey, "Software\\%s\\%s", g_state.config.CompanyName, g_state.config.GameDir);
+    return formatText(subkey, kGameKeyFormat, g_state.config.CompanyName, g_state.config.GameDir);
 }
 
 bool recordGameInstanceId() {
     char subkey[kMessageSize];
     HKEY key;
     if (!formatGameKey(subkey) || !createKey(HKEY_CURRENT_USER, subkey, &key)) return false;
-    bool result = setBinary(key, "GUIDGameExplorerInstall", &g_state.gameInstanceId, sizeof g_state.gameInstanceId) &&
+    bool result = setBinary(key, kGameInstanceIdValue, &g_state.gameInstanceId, sizeof g_state.gameInstanceId) &&
                   RegFlushKey(key) == ERROR_SUCCESS;
     RegCloseKey(key);
     return result;
@@ -75,11 +75,11 @@ static bool readKeptId(GUID* instanceId, bool* installed) {
     HKEY key;
     if (!formatGameKey(subkey) || RegOpenKeyExA(HKEY_CURRENT_USER, subkey, 0, KEY_READ, &key) != ERROR_SUCCESS)
         return false;
-    *installed = RegQueryValueExA(key, "InstPath", NULL, NULL, NULL, NULL) == ERROR_SUCCESS;
+    *installed = RegQueryValueExA(key, kInstallPathValue, NULL, NULL, NULL, NULL) == ERROR_SUCCESS;
     GUID id = {};
     DWORD type = 0;
     DWORD size = sizeof id;
-    bool found = RegQueryValueExA(key, "GUIDGameExplorerInstall", NULL, &type, (BYTE*)&id, &size) == ERROR_SUCCESS &&
+    bool found = RegQueryValueExA(key, kGameInstanceIdValue, NULL, &type, (BYTE*)&id, &size) == ERROR_SUCCESS &&
                  type == REG_BINARY && size == sizeof id && !guidIsNull(id);
     RegCloseKey(key);
     if (found) *instanceId = id;
@@ -106,8 +106,8 @@ bool writeUninstallKey() {
 
     HKEY key;
     if (!createKey(HKEY_LOCAL_MACHINE, subkey, &key)) return false;
-    bool result = setString(key, "DisplayName", config.GameTitle) && setString(key, "UninstallString", command) &&
-                  RegFlushKey(key) == ERROR_SUCCESS;
+    bool result = setString(key, kDisplayNameValue, config.GameTitle) &&
+                  setString(key, kUninstallStringValue, command) && RegFlushKey(key) == ERROR_SUCCESS;
     RegCloseKey(key);
     return result;
 }

@@ -94,11 +94,21 @@ bool itemFilesReplaceable(const InstallFileItem& item, const char* installDir, b
     return !isFolderAt(plan.landed) || folderReplaceable(plan.source, plan.landed, replacesFiles);
 }
 
+DiscCheckPath composeDiscCheckPath(int32_t disc, char (&checkPath)[kPathSize]) {
+    if (disc < 0 || disc >= kDiscCount || g_state.config.diskCheckFiles[disc][0] == '\0') return kDiscHasNoCheckFile;
+    return copyText(checkPath, g_state.sourceRoot) && joinPath(checkPath, g_state.config.diskCheckFiles[disc])
+               ? kDiscCheckPathComposed
+               : kDiscCheckPathTooLong;
+}
+
 bool discInDrive(int32_t disc) {
-    if (disc < 0 || disc >= kDiscCount || g_state.config.diskCheckFiles[disc][0] == '\0') return true;
     char checkPath[kPathSize];
-    return copyText(checkPath, g_state.sourceRoot) && joinPath(checkPath, g_state.config.diskCheckFiles[disc]) &&
-           probeDriveFileQuietly(checkPath) != INVALID_FILE_ATTRIBUTES;
+    switch (composeDiscCheckPath(disc, checkPath)) {
+    case kDiscHasNoCheckFile: return true;
+    case kDiscCheckPathTooLong: return false;
+    case kDiscCheckPathComposed: break;
+    }
+    return probeDriveFileQuietly(checkPath) != INVALID_FILE_ATTRIBUTES;
 }
 
 int findHeldItem(const InstallType& type, const char* installDir, bool (&checked)[kMaxInstallItems],

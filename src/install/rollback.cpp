@@ -2,6 +2,7 @@
 
 #include "common/common.h"
 #include "config/config.h"
+#include "install/registry_layout.h"
 
 #include <shellapi.h>
 
@@ -11,7 +12,8 @@
 static void deleteRecordValues(const char* gameKey) {
     HKEY key;
     if (RegOpenKeyExA(HKEY_CURRENT_USER, gameKey, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return;
-    static const char* const kRecordValues[] = {"InstPath", "InstMode", "DataPath", "GUIDGameExplorerInstall"};
+    static const char* const kRecordValues[] = {kInstallPathValue, kInstallModeValue, kDataPathValue,
+                                                kGameInstanceIdValue};
     for (const char* name : kRecordValues) RegDeleteValueA(key, name);
     RegCloseKey(key);
 }
@@ -29,14 +31,13 @@ void rollBackInstallation(HWND dialog, const char* pendingMessage) {
     // RegDeleteKeyA removes one key without subkeys: System goes first so
     // that the game's key can follow; a subkey of any other name keeps it.
     char subkey[kMessageSize];
-    if (formatText(subkey, "Software\\%s\\%s\\System", config.CompanyName, config.GameDir))
-        RegDeleteKeyA(HKEY_CURRENT_USER, subkey);
-    if (formatText(subkey, "Software\\%s\\%s", config.CompanyName, config.GameDir) &&
-        RegDeleteKeyA(HKEY_CURRENT_USER, subkey) != ERROR_SUCCESS)
-        deleteRecordValues(subkey);
+    char systemKey[kMessageSize];
+    bool gameKeyFits = formatText(subkey, kGameKeyFormat, config.CompanyName, config.GameDir);
+    if (gameKeyFits && copyText(systemKey, subkey) && appendText(systemKey, kGameSystemSubkey))
+        RegDeleteKeyA(HKEY_CURRENT_USER, systemKey);
+    if (gameKeyFits && RegDeleteKeyA(HKEY_CURRENT_USER, subkey) != ERROR_SUCCESS) deleteRecordValues(subkey);
     RegFlushKey(HKEY_CURRENT_USER);
-    if (formatText(subkey, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\%s", config.GameDir))
-        RegDeleteKeyA(HKEY_LOCAL_MACHINE, subkey);
+    if (formatText(subkey, kUninstallKeyFormat, config.GameDir)) RegDeleteKeyA(HKEY_LOCAL_MACHINE, subkey);
     RegFlushKey(HKEY_LOCAL_MACHINE);
 
     g_state.autoAdvance = false;

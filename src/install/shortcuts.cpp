@@ -2,6 +2,7 @@
 #include "install/shell_link_bytes.h"
 
 #include "common/common.h"
+#include "common/texts.h"
 #include "common/player_start.h"
 #include "config/config.h"
 #include "wizard/wizard.h"
@@ -172,11 +173,13 @@ static bool nameTaken(const char* path) {
     return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES;
 }
 
-bool isWebShortcut(const ShortcutSpec& shortcut) {
-    // Only the lower-case scheme counts as a web address; HTTP:// and
-    // https:// targets become links to files of the installation.
+bool isWebAddress(const char* target) {
     static const char kWebScheme[] = "http://";
-    return bytesEqual(shortcut.target, kWebScheme, sizeof kWebScheme - 1);
+    return strncmp(target, kWebScheme, sizeof kWebScheme - 1) == 0;
+}
+
+bool isWebShortcut(const ShortcutSpec& shortcut) {
+    return isWebAddress(shortcut.target);
 }
 
 // A shortcut is noted as this run's only where no file stood at its name:
@@ -222,7 +225,7 @@ bool composeStartMenuFolder(char (&folder)[kPathSize]) {
 }
 
 bool createStartMenuShortcuts(HWND) {
-    setInfoText("スタートメニューにショートカットを登録中");
+    setInfoText(kRegisteringShortcutsText);
     if (!readProgramsFolder()) return false;
     const SetupConfig& config = g_state.config;
     // A Start-menu folder whose path would not fit takes no shortcut: the

@@ -3,33 +3,20 @@
 #include "common/common.h"
 #include "config/config.h"
 
-int32_t memberNameOffset(const char* path) {
-    // Trail bytes of double-byte characters can equal the backslash (ソ is
-    // 83 5C), so each lead byte is stepped over with its trail byte.
-    int32_t lastBackslash = -1;
-    int32_t p = 0;
-    while (path[p] != '\0') {
-        if (IsDBCSLeadByte((BYTE)path[p])) {
-            if (path[p + 1] == '\0') break; // a cut character: nothing follows
-            p += 2;
-        } else {
-            if (path[p] == '\\') lastBackslash = p;
-            ++p;
-        }
-    }
-    return lastBackslash + 1;
+bool updateFileKeyName(int number, char (&name)[kUpdateKeyNameSize]) {
+    return formatText(name, "%s%02i", kUpdateFileKey, number);
 }
 
 int32_t collectUpdateItems(const char* iniPath, int32_t type, UpdateItem (&items)[kMaxUpdateItems]) {
     int32_t count = 0;
     for (int i = 0; i < kMaxUpdateItems; ++i) {
-        char key[16];
-        if (!formatText(key, "UpdateFile%02i", i)) break;
+        char key[kUpdateKeyNameSize];
+        if (!updateFileKeyName(i, key)) break;
         // Read into a buffer larger than a path, so that a value that would
         // not fit one is seen whole and refused rather than cut short into
         // the name of some other file.
         char value[kMessageSize];
-        if (!readIniString("UPDATE", key, value, sizeof value, iniPath)) break;
+        if (!readIniString(kUpdateSection, key, value, sizeof value, iniPath)) break;
         const char* path = value;
         if (value[1] == ',') {
             // A prefix byte that is not one of the digits 0 to 2 never
@@ -51,7 +38,7 @@ int32_t collectUpdateItems(const char* iniPath, int32_t type, UpdateItem (&items
 
 bool overwriteOnlyIsOn(const char* iniPath) {
     char value[kPathSize];
-    if (!readIniString("UPDATE", "OverwriteOnly", value, sizeof value, iniPath)) return false;
+    if (!readIniString(kUpdateSection, kOverwriteOnlyKey, value, sizeof value, iniPath)) return false;
     // The decimal reading is not 0 exactly when one of its digits is not:
     // looking at the digits rather than converting them keeps a long number
     // from wrapping round to 0.

@@ -1,6 +1,7 @@
 #include "wizard/wizard.h"
 
 #include "common/common.h"
+#include "common/texts.h"
 
 #include <string.h>
 
@@ -18,24 +19,6 @@ uint64_t rowStride(const BITMAPINFOHEADER& header) {
 }
 
 } // namespace
-
-void* readWholeFile(const char* path, DWORD* size) {
-    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
-    if (file == INVALID_HANDLE_VALUE) return NULL;
-    void* block = NULL;
-    DWORD fileSize = GetFileSize(file, NULL);
-    if (fileSize != INVALID_FILE_SIZE) block = GlobalAlloc(GMEM_FIXED, fileSize);
-    DWORD read = 0;
-    if (block != NULL && !ReadFile(file, block, fileSize, &read, NULL)) {
-        GlobalFree(block);
-        block = NULL;
-    }
-    CloseHandle(file);
-    // A file that shrank meanwhile gives fewer bytes than allocated; only
-    // those are reported, so nobody looks at the rest of the block.
-    if (block != NULL && size != NULL) *size = read;
-    return block;
-}
 
 const char* bannerImageProblem(const void* image, DWORD size) {
     if (size < kPixelOffset) return "shorter than a file header and a 40-byte info header";
@@ -67,7 +50,7 @@ bool loadBannerBitmap(HWND dialog, int controlId, const char* path) {
     if (image == NULL || !bannerImageFits(image, size)) {
         if (image != NULL) GlobalFree(image);
         char message[kMessageSize];
-        if (formatText(message, "Can't load \"%s\"", path)) showSetupError(message);
+        if (formatText(message, kBannerLoadFailedFormat, path)) showSetupError(message);
         return false;
     }
 

@@ -48,10 +48,6 @@ bool formatTypeLabel(const InstallType& type, char (&label)[kMessageSize]);
 // NULL with buffer untouched when the text and its NUL would not fit.
 char* formatSize(int64_t count, char* buffer, size_t bufferLength);
 
-// The whole file in one GMEM_FIXED block that the caller frees with
-// GlobalFree; NULL when it cannot be read. size receives the number of
-// bytes read into the block (may be NULL).
-void* readWholeFile(const char* path, DWORD* size);
 // True when a file image of size bytes is a bitmap the banner can show
 // as stored: a 40-byte info header at offset 14, 16, 24 or 32 bits per
 // pixel uncompressed, no colour table, bottom-up, and every pixel row

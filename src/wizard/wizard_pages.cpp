@@ -1,6 +1,7 @@
 #include "wizard/wizard.h"
 
 #include "common/common.h"
+#include "common/texts.h"
 #include "config/config.h"
 #include "install/copy_progress.h"
 #include "install/install.h"
@@ -11,7 +12,6 @@
 
 const int32_t typeRadioIds[kMaxInstallTypes] = {IDC_TYPE0, IDC_TYPE1, IDC_TYPE2};
 
-static const char kDestinationPrompt[] = "インストール先を指定して下さい";
 // Past any text, so that the whole destination is selected.
 static const LPARAM kSelectionEnd = 0x01000100;
 static const int kDrawRange = 32768;
@@ -95,7 +95,7 @@ static bool showBanner(HWND dialog) {
 bool formatTypeLabel(const InstallType& type, char (&label)[kMessageSize]) {
     char sizeText[kMessageSize] = "";
     formatSize((int64_t)type.size, sizeText, sizeof sizeText);
-    return formatText(label, "%s  ( 約 %s )", type.title, sizeText);
+    return formatText(label, kTypeLabelFormat, type.title, sizeText);
 }
 
 bool showWelcomePage(HWND dialog) {
@@ -121,7 +121,7 @@ bool showWelcomePage(HWND dialog) {
     }
     for (int32_t id : typeRadioIds) showControl(dialog, id, false);
 
-    setInfoText("「%s」のインストールを開始します", config.GameTitle);
+    setInfoText(kInstallStartsFormat, config.GameTitle);
 
     if (config.directXFlags != 0) {
         showControl(dialog, IDC_DIRECTX, true);

@@ -206,7 +206,8 @@ class ComposeCopyPaths : public CopyWithShell {
     bool compose(const std::string& item, bool* folder) {
         memset(source_, 0xCC, sizeof source_);
         memset(destination_, 0xCC, sizeof destination_);
-        return composeCopyPaths(item.c_str(), installDir_.c_str(), source_, destination_, folder);
+        return composeCopyPathsFrom(g_state.sourceRoot, item.c_str(), installDir_.c_str(), source_, destination_,
+                                    folder);
     }
     std::string list(const char (&buffer)[kPathSize]) {
         return ShellOperationRecorder::listBytes(buffer, sizeof buffer);
