@@ -11,7 +11,7 @@ as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
 packages=(
   wine wine32:i386 wine64 g++-mingw-w64-i686 binutils-mingw-w64-i686
   xvfb xauth openbox locales fonts-ipafont-gothic imagemagick
-  xorriso osslsigncode openssl cmake make python3 clang libclang-rt-14-dev googletest libbenchmark-dev liblz4-dev zlib1g-dev libdeflate-dev
+  xorriso osslsigncode openssl cmake make python3 clang clang-format libclang-rt-14-dev googletest libbenchmark-dev liblz4-dev zlib1g-dev libdeflate-dev
 )
 
 updated=no
