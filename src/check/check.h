@@ -125,7 +125,7 @@ enum Presence { kAbsent, kPresent, kUnknown };
 // kUnknown when an item that could hold it cannot be looked at. `found`,
 // when given, gets the path on the disc it comes from.
 Presence installationHolds(const CheckRun& run, int t, const char* relative, bool wantFolder,
-                           std::string* found = nullptr);
+                           std::string* found = NULL);
 // The copy of type `t` as the setup plans it: items whose copy fails,
 // items the loader never takes, items listed twice.
 void checkCopyPlan(CheckRun& run, int t);

@@ -43,7 +43,7 @@ class StreamBuilder {
             if (c == '0' || c == '1') {
                 bit(unsigned(c - '0'));
             } else if (c == '#') {
-                byte(std::uint8_t(std::strtoul(text.substr(i + 1, 2).c_str(), nullptr, 16)));
+                byte(std::uint8_t(std::strtoul(text.substr(i + 1, 2).c_str(), NULL, 16)));
                 i += 2;
             }
         }
@@ -115,7 +115,7 @@ inline Decoded decodeExact(const std::vector<std::uint8_t>& stream, std::size_t 
 inline std::uint64_t testSeed(const char* test) {
     std::uint64_t seed;
     if (const char* fixed = std::getenv("ARCHIVE_TEST_SEED"))
-        seed = std::strtoull(fixed, nullptr, 0);
+        seed = std::strtoull(fixed, NULL, 0);
     else
         seed = (std::uint64_t(std::random_device()()) << 32) | std::random_device()();
     std::printf("[ seed     ] %s: ARCHIVE_TEST_SEED=%llu\n", test, (unsigned long long)seed);

@@ -137,7 +137,7 @@ void expectQuietEnd(SetupProcess& setup) {
 
 struct ResultRow {
     int result;
-    const char* prefix; // nullptr: no box
+    const char* prefix; // NULL: no box
     const char* message;
     BoxIcon icon;
 };
@@ -152,7 +152,7 @@ TEST_P(DirectXResult, ShowsTheBoxOfItsRow) {
     SCOPED_TRACE("result " + std::to_string(row.result));
     SetupProcess setup;
     ASSERT_TRUE(finishWizard(setup, run));
-    if (row.prefix != nullptr) expectResultBox(setup, std::string(row.prefix) + row.message, row.icon);
+    if (row.prefix != NULL) expectResultBox(setup, std::string(row.prefix) + row.message, row.icon);
     if (row.result == 1) {
         MessageBoxInfo question;
         expectRestartQuestion(setup, question);
@@ -169,16 +169,16 @@ INSTANTIATE_TEST_SUITE_P(
         ResultRow{0, kSucceeded, "DirectX のセットアップが成功しました。", BoxIcon::None},
         ResultRow{-1, kFailed, "DirectX はこのバージョンの Windows をサポートしていません。", BoxIcon::Error},
         ResultRow{-2, kFailed, "必要なソースファイルのうちのいずれかが見つかりませんでした。", BoxIcon::Error},
-        ResultRow{-3, nullptr, "", BoxIcon::None}, ResultRow{-4, nullptr, "", BoxIcon::None},
+        ResultRow{-3, NULL, "", BoxIcon::None}, ResultRow{-4, NULL, "", BoxIcon::None},
         ResultRow{-5, kFailed, "ファイルのバージョンを検証できなかったか、誤りでした。", BoxIcon::Error},
         ResultRow{-6, kFailed, "セットアッププログラムによるインストール中にディスク領域が足りなくなりました。",
                   BoxIcon::Error},
         ResultRow{-7, kFailed, "必要な .inf ファイルが見つかりませんでした。", BoxIcon::Error},
         ResultRow{-8, kFailed, "セットアッププログラムが作業ディレクトリが見つかりませんでした。", BoxIcon::Error},
         ResultRow{-9, kFailed, "内部エラーが発生しました。", BoxIcon::Error},
-        ResultRow{-10, nullptr, "", BoxIcon::None}, ResultRow{-11, kFailed, kUnsupportedOs, BoxIcon::Error},
-        ResultRow{-12, nullptr, "", BoxIcon::None}, ResultRow{2, nullptr, "", BoxIcon::None},
-        ResultRow{-2147483647 - 1, nullptr, "", BoxIcon::None}),
+        ResultRow{-10, NULL, "", BoxIcon::None}, ResultRow{-11, kFailed, kUnsupportedOs, BoxIcon::Error},
+        ResultRow{-12, NULL, "", BoxIcon::None}, ResultRow{2, NULL, "", BoxIcon::None},
+        ResultRow{-2147483647 - 1, NULL, "", BoxIcon::None}),
     [](const ::testing::TestParamInfo<ResultRow>& info) {
         int value = info.param.result;
         return (value < 0 ? "Minus" : "") + std::to_string(value < 0 ? -(int64_t)value : value);

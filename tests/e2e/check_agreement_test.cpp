@@ -46,7 +46,7 @@ struct Row {
     // Set where this test bed's Wine does what Windows does not: the
     // checker follows Windows, and the row states why. The setup under Wine
     // must then install, or the difference is gone and the row is wrong.
-    const char* byRule = nullptr;
+    const char* byRule = NULL;
 };
 
 std::string discPath(const std::string& relative) {
@@ -865,7 +865,7 @@ void runGroup(const char* group) {
                       std::find(boxes.begin(), boxes.end(), "the wizard stopped on its page with a message"))
                 << joined(boxes);
         }
-        if (row.byRule != nullptr) {
+        if (row.byRule != NULL) {
             EXPECT_TRUE(installed) << "by rule (" << row.byRule << "), yet Wine does not install either: " << why
                                    << "; its boxes:\n"
                                    << joined(boxes);

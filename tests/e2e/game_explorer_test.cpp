@@ -51,9 +51,9 @@ void expectPlayTask(const std::string& id) {
     EXPECT_EQ("", play.arguments);
 }
 
-bool startUnderDebugger(SetupProcess& setup, const char* program = nullptr) {
+bool startUnderDebugger(SetupProcess& setup, const char* program = NULL) {
     SetupStart start;
-    if (program != nullptr) start.program = windowsPathOf(program);
+    if (program != NULL) start.program = windowsPathOf(program);
     start.arguments = "/a";
     start.debugged = true;
     return startSetup(setup, start);

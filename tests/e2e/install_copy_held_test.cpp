@@ -20,7 +20,7 @@ struct HeldCase {
     const char* held;    // below place
     DWORD sharing;       // how the holder shares it
     const char* message; // the box the step stops with
-    const char* edition; // nullptr: the built SETUP.EXE
+    const char* edition; // NULL: the built SETUP.EXE
 };
 
 void PrintTo(const HeldCase& c, std::ostream* out) {
@@ -72,7 +72,7 @@ struct HeldFile {
     }
     SetupStart start() const {
         SetupStart start;
-        if (held.edition != nullptr) start.program = windowsPathOf(held.edition);
+        if (held.edition != NULL) start.program = windowsPathOf(held.edition);
         start.arguments = "/a";
         return start;
     }
@@ -110,17 +110,17 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // The running game shares its files for reading only.
         HeldCase{"DataFileHeld", Place::InstallDir, "DATA\\DATA.BIN", FILE_SHARE_READ,
-                 "SETUP.INI : InstallFiles0 : \"GAME\" のコピーに失敗しました", nullptr},
+                 "SETUP.INI : InstallFiles0 : \"GAME\" のコピーに失敗しました", NULL},
         // Of the second item: GAME is not copied first.
         HeldCase{"ProgramHeld", Place::InstallDir, "GAME.EXE", FILE_SHARE_READ,
-                 "SETUP.INI : InstallFiles0 : \"GAME.EXE\" のコピーに失敗しました", nullptr},
+                 "SETUP.INI : InstallFiles0 : \"GAME.EXE\" のコピーに失敗しました", NULL},
         // A file that only the update writes, held as an antivirus holds
         // it: sharing reading and writing, not deletion, which the rename
         // over it needs.
         HeldCase{"CorrectedFileHeld", Place::InstallDir, "ソフト\\MANUAL.TXT", FILE_SHARE_READ | FILE_SHARE_WRITE,
                  "ファイルの書き込みに失敗しました", UPDATE_TEST_EDITION_PATH},
         HeldCase{"ShortcutHeld", Place::StartMenu, "ゲーム.lnk", FILE_SHARE_READ | FILE_SHARE_WRITE,
-                 "ショートカットの登録に失敗しました", nullptr}),
+                 "ショートカットの登録に失敗しました", NULL}),
     [](const ::testing::TestParamInfo<HeldCase>& info) { return std::string(info.param.name); });
 
 // A data file held at the first look and let go while the step waits, as
@@ -130,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
 // (The wait of the corrected files and shortcuts is the same one:
 // unit_tests.FilesToReplace.)
 TEST(InstallCopyOverAGameFileHeldAMoment, LetGoDuringTheWaitTheInstallationCompletes) {
-    const HeldCase data = {"DataFileHeld", Place::InstallDir, "DATA\\DATA.BIN", FILE_SHARE_READ, "", nullptr};
+    const HeldCase data = {"DataFileHeld", Place::InstallDir, "DATA\\DATA.BIN", FILE_SHARE_READ, "", NULL};
     HeldFile held(data);
     ASSERT_NO_FATAL_FAILURE(held.prepare());
     SetupStart debugged = held.start();

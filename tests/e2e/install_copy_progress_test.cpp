@@ -73,11 +73,11 @@ bool readPageText(HWND wizard, std::string* text) {
 }
 
 // The bar's position and its range's top, asked of the window itself.
-bool readBar(HWND wizard, DWORD_PTR* position, DWORD_PTR* top = nullptr) {
+bool readBar(HWND wizard, DWORD_PTR* position, DWORD_PTR* top = NULL) {
     HWND bar = GetDlgItem(wizard, IDC_COPY_PROGRESS);
     if (bar == NULL) return false;
     if (!SendMessageTimeoutA(bar, PBM_GETPOS, 0, 0, SMTO_NORMAL, kAnswerBoundMs, position)) return false;
-    return top == nullptr || SendMessageTimeoutA(bar, PBM_GETRANGE, FALSE, 0, SMTO_NORMAL, kAnswerBoundMs, top);
+    return top == NULL || SendMessageTimeoutA(bar, PBM_GETRANGE, FALSE, 0, SMTO_NORMAL, kAnswerBoundMs, top);
 }
 
 // While BIG is being copied: the window answers at once, paints what was

@@ -95,10 +95,10 @@ bool readStringW(HKEY root, const std::wstring& subkey, const wchar_t* name, std
 
 std::wstring shortcutTargetW(const std::wstring& path) {
     std::wstring target;
-    IShellLinkW* link = nullptr;
+    IShellLinkW* link = NULL;
     if (FAILED(CoCreateInstance(CLSID_ShellLink, NULL, CLSCTX_INPROC_SERVER, IID_IShellLinkW, (void**)&link)))
         return target;
-    IPersistFile* file = nullptr;
+    IPersistFile* file = NULL;
     if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, (void**)&file))) {
         wchar_t buffer[MAX_PATH] = {};
         // The target as the link's item list names it, in UTF-16.

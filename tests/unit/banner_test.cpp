@@ -17,7 +17,7 @@ namespace {
 // header, rows from offset 54. Every byte of the rows, padding included,
 // differs from its neighbours so that a shifted row shows.
 std::vector<uint8_t> bitmapFile(int32_t width, int32_t height, uint16_t bits,
-                                const std::function<void(BITMAPINFOHEADER&)>& change = nullptr) {
+                                const std::function<void(BITMAPINFOHEADER&)>& change = NULL) {
     BITMAPINFOHEADER info = {};
     info.biSize = sizeof info;
     info.biWidth = width;

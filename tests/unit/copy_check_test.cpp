@@ -155,7 +155,7 @@ TEST_F(CopyArrivedWhole, AFileLeftInPlaceWithTheDiscsSizeAndTimeIsToldByItsBytes
     struct Case {
         const char* file; // below the copy, given other bytes of the same size
         const char* bytes;
-    } cases[] = {{"", ""}, {"SUB\\B.BIN", "bbbbbbbX"}, {"SUB\\LARGE.BIN", nullptr}, {".hidden", "H"}};
+    } cases[] = {{"", ""}, {"SUB\\B.BIN", "bbbbbbbX"}, {"SUB\\LARGE.BIN", NULL}, {".hidden", "H"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         std::string copy = path(std::string("copy") + std::to_string(&c - cases));
@@ -164,7 +164,7 @@ TEST_F(CopyArrivedWhole, AFileLeftInPlaceWithTheDiscsSizeAndTimeIsToldByItsBytes
         takeWriteTime(copy + "\\SUB\\LARGE.BIN", path("disc\\SUB\\LARGE.BIN"));
         bool left = c.file[0] != '\0';
         if (left) {
-            std::string other = c.bytes != nullptr ? c.bytes : large.substr(0, large.size() - 1) + "X";
+            std::string other = c.bytes != NULL ? c.bytes : large.substr(0, large.size() - 1) + "X";
             writeFile(copy + "\\" + c.file, other);
             takeWriteTime(copy + "\\" + c.file, path("disc\\") + c.file);
         }

@@ -168,13 +168,13 @@ TEST_F(UpdateIni, OverwriteOnlyIsOnForANonZeroDecimalReading) {
         bool on;
     };
     const Case cases[] = {
-        {nullptr, false}, {"", false},     {"0", false},    {"000", false},       {"-0", false},
+        {NULL, false}, {"", false},     {"0", false},    {"000", false},       {"-0", false},
         {"abc", false},   {"0x10", false}, {"1", true},     {"2", true},          {"-1", true},
         {"+3", true},     {"7abc", true},  {"00010", true}, {"4294967296", true},
     };
     for (const Case& c : cases) {
         startAnotherFile();
-        if (c.value == nullptr)
+        if (c.value == NULL)
             writeUpdateSection({{"UpdateFile00", "A.DAT"}});
         else
             writeUpdateSection({{"OverwriteOnly", c.value}});

@@ -20,7 +20,7 @@ struct FileInformationSeam {
     std::vector<DWORD> pauses; // the length of each pause asked for
 
     static FileInformationSeam*& active() {
-        static FileInformationSeam* seam = nullptr;
+        static FileInformationSeam* seam = NULL;
         return seam;
     }
     static BOOL WINAPI set(HANDLE file, FILE_INFO_BY_HANDLE_CLASS kind, LPVOID information, DWORD size) {
@@ -61,7 +61,7 @@ struct FileInformationSeam {
         g_seams.getFileInformation = NULL;
         g_seams.pauseWhileHeld = NULL;
         g_seams.flushFileBuffers = NULL;
-        active() = nullptr;
+        active() = NULL;
     }
 };
 

@@ -18,24 +18,24 @@ TEST(CheckFolderName, RefusesWhatNoFolderNameMayBe) {
         char character;
         const char* device;
     } cases[] = {
-        {"Maker", kFolderNameFits, 0, nullptr},
-        {"Maker\\Game", kFolderNameFits, 0, nullptr},
+        {"Maker", kFolderNameFits, 0, NULL},
+        {"Maker\\Game", kFolderNameFits, 0, NULL},
         // A trail byte of 0x5C or 0x7C ("|") is no separator and no
         // forbidden character: ソ is 83 5C, ポ is 83 7C.
-        {"ソフト", kFolderNameFits, 0, nullptr},
-        {"\x83\x7C\x83\x5C", kFolderNameFits, 0, nullptr},
-        {"CONSOLE", kFolderNameFits, 0, nullptr},
-        {"COM10", kFolderNameFits, 0, nullptr},
-        {"LPT", kFolderNameFits, 0, nullptr},
-        {"Mar*low", kFolderNameCharacter, '*', nullptr},
-        {"a<b", kFolderNameCharacter, '<', nullptr},
-        {"a>b", kFolderNameCharacter, '>', nullptr},
-        {"C:Game", kFolderNameCharacter, ':', nullptr},
-        {"say\"hi\"", kFolderNameCharacter, '"', nullptr},
-        {"a|b", kFolderNameCharacter, '|', nullptr},
-        {"why?", kFolderNameCharacter, '?', nullptr},
-        {"tab\there", kFolderNameCharacter, '\t', nullptr},
-        {"Maker\\Ga\x1Fme", kFolderNameCharacter, '\x1F', nullptr},
+        {"ソフト", kFolderNameFits, 0, NULL},
+        {"\x83\x7C\x83\x5C", kFolderNameFits, 0, NULL},
+        {"CONSOLE", kFolderNameFits, 0, NULL},
+        {"COM10", kFolderNameFits, 0, NULL},
+        {"LPT", kFolderNameFits, 0, NULL},
+        {"Mar*low", kFolderNameCharacter, '*', NULL},
+        {"a<b", kFolderNameCharacter, '<', NULL},
+        {"a>b", kFolderNameCharacter, '>', NULL},
+        {"C:Game", kFolderNameCharacter, ':', NULL},
+        {"say\"hi\"", kFolderNameCharacter, '"', NULL},
+        {"a|b", kFolderNameCharacter, '|', NULL},
+        {"why?", kFolderNameCharacter, '?', NULL},
+        {"tab\there", kFolderNameCharacter, '\t', NULL},
+        {"Maker\\Ga\x1Fme", kFolderNameCharacter, '\x1F', NULL},
         {"CON", kFolderNameDevice, 0, "CON"},
         {"prn", kFolderNameDevice, 0, "PRN"},
         {"Aux.txt", kFolderNameDevice, 0, "AUX"},
@@ -45,27 +45,27 @@ TEST(CheckFolderName, RefusesWhatNoFolderNameMayBe) {
         {"LPT1 .log", kFolderNameDevice, 0, "LPT1"},
         {"Maker\\lpt9", kFolderNameDevice, 0, "LPT9"},
         {"con\\Game", kFolderNameDevice, 0, "CON"},
-        {"A/B", kFolderNameCharacter, '/', nullptr},
-        {"..\\..\\Windows", kFolderNameLeaves, 0, nullptr},
-        {"Maker\\..", kFolderNameLeaves, 0, nullptr},
-        {".", kFolderNameLeaves, 0, nullptr},
-        {"\\Game", kFolderNameLeaves, 0, nullptr},
-        {"Maker\\\\Game", kFolderNameLeaves, 0, nullptr},
-        {"Game\\", kFolderNameLeaves, 0, nullptr},
-        {".Game", kFolderNameFits, 0, nullptr},
-        {"Game.", kFolderNameTrailing, 0, nullptr},
-        {"Game ", kFolderNameTrailing, 0, nullptr},
-        {"Maker.\\Game", kFolderNameTrailing, 0, nullptr},
-        {"...", kFolderNameTrailing, 0, nullptr},
+        {"A/B", kFolderNameCharacter, '/', NULL},
+        {"..\\..\\Windows", kFolderNameLeaves, 0, NULL},
+        {"Maker\\..", kFolderNameLeaves, 0, NULL},
+        {".", kFolderNameLeaves, 0, NULL},
+        {"\\Game", kFolderNameLeaves, 0, NULL},
+        {"Maker\\\\Game", kFolderNameLeaves, 0, NULL},
+        {"Game\\", kFolderNameLeaves, 0, NULL},
+        {".Game", kFolderNameFits, 0, NULL},
+        {"Game.", kFolderNameTrailing, 0, NULL},
+        {"Game ", kFolderNameTrailing, 0, NULL},
+        {"Maker.\\Game", kFolderNameTrailing, 0, NULL},
+        {"...", kFolderNameTrailing, 0, NULL},
         // A trail byte is never a dot or a blank: 表 is 95 5C.
-        {"ゲーム表", kFolderNameFits, 0, nullptr},
+        {"ゲーム表", kFolderNameFits, 0, NULL},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FolderNameCheck check = checkFolderName(c.name.c_str());
         EXPECT_EQ(c.problem, check.problem);
         EXPECT_EQ(c.character, check.character);
-        if (c.device == nullptr)
+        if (c.device == NULL)
             EXPECT_EQ(nullptr, check.device);
         else
             EXPECT_STREQ(c.device, check.device);

@@ -36,7 +36,7 @@ struct ShellOperationRecorder {
         return bytes;
     }
     static ShellOperationRecorder*& active() {
-        static ShellOperationRecorder* recorder = nullptr;
+        static ShellOperationRecorder* recorder = NULL;
         return recorder;
     }
     static int WINAPI record(LPSHFILEOPSTRUCTA operation) {
@@ -52,7 +52,7 @@ struct ShellOperationRecorder {
     }
     ~ShellOperationRecorder() {
         g_seams.shellFileOperation = NULL;
-        active() = nullptr;
+        active() = NULL;
     }
 };
 

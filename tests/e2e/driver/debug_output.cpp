@@ -29,14 +29,14 @@ struct DebugSession {
     DWORD callSlotRva = 0; // 0: none
     std::string callText;
     int callNumber = -1; // not -1: the second argument is this number, not a text
-    BYTE* imageBase = nullptr;
+    BYTE* imageBase = NULL;
     DWORD imageSize = 0;
-    BYTE* killAddress = nullptr;
+    BYTE* killAddress = NULL;
     BYTE originalByte = 0;
-    BYTE* callAddress = nullptr;
+    BYTE* callAddress = NULL;
     BYTE callOriginalByte = 0;
     DWORD steppingThread = 0; // the thread stepping over a restored byte
-    BYTE* steppingAddress = nullptr;
+    BYTE* steppingAddress = NULL;
     // Pause instead of kill: the debugger holds the stopped thread until
     // resumed is set; paused is set while it does.
     bool pauseInstead = false;
@@ -120,13 +120,13 @@ void armCallBreakpoint(DebugSession& session) {
 
 bool hitAt(const EXCEPTION_RECORD& record, BYTE* address) {
     BYTE* at = (BYTE*)record.ExceptionAddress;
-    return address != nullptr && (at == address || at == address + 1);
+    return address != NULL && (at == address || at == address + 1);
 }
 
 // Answers a breakpoint or a single step of the kill point; false when the
 // exception is not the kill point's.
 bool handleKillPoint(DebugSession& session, const DEBUG_EVENT& event) {
-    if (session.killAddress == nullptr) return false;
+    if (session.killAddress == NULL) return false;
     const EXCEPTION_RECORD& record = event.u.Exception.ExceptionRecord;
     if (record.ExceptionCode == EXCEPTION_SINGLE_STEP && event.dwThreadId == session.steppingThread) {
         session.steppingThread = 0;
@@ -302,7 +302,7 @@ void endDebugSession(SetupProcess& setup) {
         CloseHandle(session->thread);
         if (!ended) {
             reportDriverFailure("the debugger thread did not end with the setup");
-            setup.debug = nullptr;
+            setup.debug = NULL;
             return;
         }
     }
@@ -311,11 +311,11 @@ void endDebugSession(SetupProcess& setup) {
     CloseHandle(session->resumed);
     DeleteCriticalSection(&session->lock);
     delete session;
-    setup.debug = nullptr;
+    setup.debug = NULL;
 }
 
 bool waitForPause(const SetupProcess& setup, DWORD timeoutMs) {
-    if (setup.debug == nullptr) {
+    if (setup.debug == NULL) {
         reportDriverFailure("waitForPause: the setup was not started with debugged");
         return false;
     }
@@ -324,11 +324,11 @@ bool waitForPause(const SetupProcess& setup, DWORD timeoutMs) {
 }
 
 void resumeFromPause(const SetupProcess& setup) {
-    if (setup.debug != nullptr) SetEvent(setup.debug->resumed);
+    if (setup.debug != NULL) SetEvent(setup.debug->resumed);
 }
 
 std::vector<std::string> debugOutput(const SetupProcess& setup) {
-    if (setup.debug == nullptr) {
+    if (setup.debug == NULL) {
         reportDriverFailure("debugOutput: the setup was not started with debugged");
         return {};
     }

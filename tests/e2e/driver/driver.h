@@ -85,7 +85,7 @@ struct SetupProcess {
     DWORD id = 0;
     DWORD threadId = 0;
     std::string exePath;
-    DebugSession* debug = nullptr; // set when started with debugged
+    DebugSession* debug = NULL; // set when started with debugged
     SetupProcess() = default;
     SetupProcess(const SetupProcess&) = delete;
     SetupProcess& operator=(const SetupProcess&) = delete;
@@ -195,10 +195,10 @@ void answerMessageBox(const MessageBoxInfo& box, int buttonId);
 // True when the setup ends without showing any further window (a box or
 // the wizard); otherwise what describes the window that appeared. The
 // setup is not ended; waitForExit gives its exit code afterwards.
-bool endsWithoutWindow(const SetupProcess& setup, std::string* what = nullptr, DWORD timeoutMs = 2 * kEventTimeoutMs);
+bool endsWithoutWindow(const SetupProcess& setup, std::string* what = NULL, DWORD timeoutMs = 2 * kEventTimeoutMs);
 // The same for message boxes alone, while the wizard, the shell's copy
 // progress and the like may come and go (a run that walks on by itself).
-bool endsWithoutMessageBox(const SetupProcess& setup, std::string* what = nullptr,
+bool endsWithoutMessageBox(const SetupProcess& setup, std::string* what = NULL,
                            DWORD timeoutMs = 2 * kEventTimeoutMs);
 
 // ------------------------------------------------------------ fixture discs
@@ -285,6 +285,6 @@ bool readUrlShortcut(const std::string& path, std::string& url);
 // when they cannot be read.
 std::string captureScreenRows(const RECT& area);
 // The area (default: the whole screen) as a 24-bit BMP file.
-bool saveScreenshot(const std::string& path, const RECT* area = nullptr);
+bool saveScreenshot(const std::string& path, const RECT* area = NULL);
 
 } // namespace e2e

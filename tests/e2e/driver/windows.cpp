@@ -278,7 +278,7 @@ static bool endsWithout(const SetupProcess& setup, bool boxesOnly, std::string* 
             windows.push_back(window);
         }
         if (!windows.empty()) {
-            if (what != nullptr) {
+            if (what != NULL) {
                 MessageBoxInfo box;
                 if (findMessageBox(setup.id, box))
                     *what = "a box: " + box.text;
