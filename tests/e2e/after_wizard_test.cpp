@@ -175,10 +175,9 @@ INSTANTIATE_TEST_SUITE_P(
                   BoxIcon::Error},
         ResultRow{-7, kFailed, "必要な .inf ファイルが見つかりませんでした。", BoxIcon::Error},
         ResultRow{-8, kFailed, "セットアッププログラムが作業ディレクトリが見つかりませんでした。", BoxIcon::Error},
-        ResultRow{-9, kFailed, "内部エラーが発生しました。", BoxIcon::Error},
-        ResultRow{-10, NULL, "", BoxIcon::None}, ResultRow{-11, kFailed, kUnsupportedOs, BoxIcon::Error},
-        ResultRow{-12, NULL, "", BoxIcon::None}, ResultRow{2, NULL, "", BoxIcon::None},
-        ResultRow{-2147483647 - 1, NULL, "", BoxIcon::None}),
+        ResultRow{-9, kFailed, "内部エラーが発生しました。", BoxIcon::Error}, ResultRow{-10, NULL, "", BoxIcon::None},
+        ResultRow{-11, kFailed, kUnsupportedOs, BoxIcon::Error}, ResultRow{-12, NULL, "", BoxIcon::None},
+        ResultRow{2, NULL, "", BoxIcon::None}, ResultRow{-2147483647 - 1, NULL, "", BoxIcon::None}),
     [](const ::testing::TestParamInfo<ResultRow>& info) {
         int value = info.param.result;
         return (value < 0 ? "Minus" : "") + std::to_string(value < 0 ? -(int64_t)value : value);

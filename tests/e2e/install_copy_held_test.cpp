@@ -105,23 +105,23 @@ TEST_P(InstallCopyOverARunningGame, HeldPastTheWaitStopsBeforeTheCopyAndLeavesEv
     expectRecordsGone();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, InstallCopyOverARunningGame,
-    ::testing::Values(
-        // The running game shares its files for reading only.
-        HeldCase{"DataFileHeld", Place::InstallDir, "DATA\\DATA.BIN", FILE_SHARE_READ,
-                 "SETUP.INI : InstallFiles0 : \"GAME\" のコピーに失敗しました", NULL},
-        // Of the second item: GAME is not copied first.
-        HeldCase{"ProgramHeld", Place::InstallDir, "GAME.EXE", FILE_SHARE_READ,
-                 "SETUP.INI : InstallFiles0 : \"GAME.EXE\" のコピーに失敗しました", NULL},
-        // A file that only the update writes, held as an antivirus holds
-        // it: sharing reading and writing, not deletion, which the rename
-        // over it needs.
-        HeldCase{"CorrectedFileHeld", Place::InstallDir, "ソフト\\MANUAL.TXT", FILE_SHARE_READ | FILE_SHARE_WRITE,
-                 "ファイルの書き込みに失敗しました", UPDATE_TEST_EDITION_PATH},
-        HeldCase{"ShortcutHeld", Place::StartMenu, "ゲーム.lnk", FILE_SHARE_READ | FILE_SHARE_WRITE,
-                 "ショートカットの登録に失敗しました", NULL}),
-    [](const ::testing::TestParamInfo<HeldCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, InstallCopyOverARunningGame,
+                         ::testing::Values(
+                             // The running game shares its files for reading only.
+                             HeldCase{"DataFileHeld", Place::InstallDir, "DATA\\DATA.BIN", FILE_SHARE_READ,
+                                      "SETUP.INI : InstallFiles0 : \"GAME\" のコピーに失敗しました", NULL},
+                             // Of the second item: GAME is not copied first.
+                             HeldCase{"ProgramHeld", Place::InstallDir, "GAME.EXE", FILE_SHARE_READ,
+                                      "SETUP.INI : InstallFiles0 : \"GAME.EXE\" のコピーに失敗しました", NULL},
+                             // A file that only the update writes, held as an antivirus holds
+                             // it: sharing reading and writing, not deletion, which the rename
+                             // over it needs.
+                             HeldCase{"CorrectedFileHeld", Place::InstallDir, "ソフト\\MANUAL.TXT",
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE, "ファイルの書き込みに失敗しました",
+                                      UPDATE_TEST_EDITION_PATH},
+                             HeldCase{"ShortcutHeld", Place::StartMenu, "ゲーム.lnk",
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE, "ショートカットの登録に失敗しました", NULL}),
+                         [](const ::testing::TestParamInfo<HeldCase>& info) { return std::string(info.param.name); });
 
 // A data file held at the first look and let go while the step waits, as
 // an antivirus or indexer that looks at it does: the installation

@@ -168,9 +168,8 @@ TEST_F(UpdateIni, OverwriteOnlyIsOnForANonZeroDecimalReading) {
         bool on;
     };
     const Case cases[] = {
-        {NULL, false}, {"", false},     {"0", false},    {"000", false},       {"-0", false},
-        {"abc", false},   {"0x10", false}, {"1", true},     {"2", true},          {"-1", true},
-        {"+3", true},     {"7abc", true},  {"00010", true}, {"4294967296", true},
+        {NULL, false}, {"", false}, {"0", false}, {"000", false}, {"-0", false},  {"abc", false},  {"0x10", false},
+        {"1", true},   {"2", true}, {"-1", true}, {"+3", true},   {"7abc", true}, {"00010", true}, {"4294967296", true},
     };
     for (const Case& c : cases) {
         startAnotherFile();

@@ -198,8 +198,7 @@ void answerMessageBox(const MessageBoxInfo& box, int buttonId);
 bool endsWithoutWindow(const SetupProcess& setup, std::string* what = NULL, DWORD timeoutMs = 2 * kEventTimeoutMs);
 // The same for message boxes alone, while the wizard, the shell's copy
 // progress and the like may come and go (a run that walks on by itself).
-bool endsWithoutMessageBox(const SetupProcess& setup, std::string* what = NULL,
-                           DWORD timeoutMs = 2 * kEventTimeoutMs);
+bool endsWithoutMessageBox(const SetupProcess& setup, std::string* what = NULL, DWORD timeoutMs = 2 * kEventTimeoutMs);
 
 // ------------------------------------------------------------ fixture discs
 // Writes the bytes, creating missing folders above the file.
