@@ -130,11 +130,11 @@ void checkBanners(CheckRun& run) {
         std::string reason = whyNot(path);
         bool loads = reason.empty();
         if (holder != NULL) {
-            loads = loadBannerBitmap(holder, IDC_BANNER, path);
-            if (g_state.bannerBitmap != NULL) {
+            HBITMAP shown;
+            loads = showBannerFile(holder, IDC_BANNER, path, &shown);
+            if (shown != NULL) {
                 SendDlgItemMessageA(holder, IDC_BANNER, STM_SETIMAGE, IMAGE_BITMAP, 0);
-                DeleteObject(g_state.bannerBitmap);
-                g_state.bannerBitmap = NULL;
+                DeleteObject(shown);
             }
         }
         std::vector<std::string> boxes = takeErrorBoxes();
