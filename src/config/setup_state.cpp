@@ -15,6 +15,11 @@ void resetSetupState() {
     resetSeams();
 }
 
+bool useDiscAt(const char* root) {
+    return copyText(g_state.sourceRoot, root) && copyText(g_state.setupIniPath, root) &&
+           joinPath(g_state.setupIniPath, "SETUP.INI");
+}
+
 bool composeInstallDir(char (&installDir)[kPathSize], const char* root, const SetupConfig& config) {
     // Names no folder may have would make the shell copy the game
     // elsewhere; no path is made of them.
