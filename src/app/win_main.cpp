@@ -69,7 +69,7 @@ int runSetup(HINSTANCE instance, const char* arguments) {
 
     if (!loadSetupConfig(g_state.setupIniPath)) return endRun(kExitStopped, directXResult);
 
-    formatText(g_state.setupCaption, kSetupCaptionFormat, g_state.config.GameTitle);
+    captionLoadedTitle();
 
     if (activateRunningInstance()) return endRun(kExitDone, directXResult);
     if (launchInstalledGame()) return endRun(kExitDone, directXResult);

@@ -1,7 +1,6 @@
 #include "check/check.h"
 
 #include "common/common.h"
-#include "common/texts.h"
 #include "config/config.h"
 #include "config/setup_keys.h"
 
@@ -137,7 +136,7 @@ void checkConfiguration(CheckRun& run) {
     // keys standing in; later checks use that configuration, and read the
     // disc's own file at setupIniPath.
     DeleteFileA(scratch);
-    formatText(g_state.setupCaption, kSetupCaptionFormat, g_state.config.GameTitle);
+    captionLoadedTitle();
 
     checkCutValues(run);
     checkSilentValues(run);

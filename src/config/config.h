@@ -34,6 +34,9 @@ uint64_t parseUint64(const char* text);
 // the first error shows its box, is recorded in configError and ends the
 // load with false.
 bool loadSetupConfig(const char* iniPath);
+// Once the configuration is loaded, the setup's boxes and wizard carry its
+// GameTitle in their caption.
+void captionLoadedTitle();
 
 // The disc whose root is root becomes the source: sourceRoot, and its
 // SETUP.INI in that root as setupIniPath. False when the path does not fit.
