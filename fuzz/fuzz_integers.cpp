@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string stored = trimmed.substr(0, kNumberSize - 2);
     int32_t number = 12345;
     char digits[kNumberSize];
-    bool read = readSetupKey(kKeyInstallSelects, 0, digits);
+    bool read = readSetupKey(g_state.setupIniPath, kKeyInstallSelects, 0, digits);
     if (read) number = parseInt32(digits);
     FUZZ_CHECK(read == !stored.empty());
     if (read) {

@@ -107,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     resetSetupState();
     standinSetProfile((const char*)data, size);
     standinResetBoxes();
-    bool loaded = loadSetupConfig();
+    bool loaded = loadSetupConfig(g_state.setupIniPath);
     if (loaded) {
         FUZZ_CHECK(g_standinBoxes.count == 0);
     } else {

@@ -23,7 +23,7 @@ CommandLineResult parseCommandLine(const char* text, CommandLineOptions* options
 const char* commandLineErrorText(CommandLineResult result);
 
 // Scans A: to Z: for a CD/DVD drive whose SETUP.INI names the expected
-// title; fills sourceRoot and setupIniPath. False when no drive has it.
+// title, and makes it the source (useDiscAt). False when no drive has it.
 bool findSourceDisc();
 // True when the SETUP.INI at setupIniPath names exactly this GameTitle
 // (byte for byte, so case counts).

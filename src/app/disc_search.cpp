@@ -18,10 +18,7 @@ bool discNamesTitle(const char* setupIniPath, const char* title) {
 static bool searchDrives() {
     for (char letter = 'A'; letter <= 'Z'; ++letter) {
         char root[kPathSize] = {letter, ':', '\\', '\0'};
-        lstrcpyA(g_state.sourceRoot, root);
-        if (GetDriveTypeA(g_state.sourceRoot) != DRIVE_CDROM) continue;
-        lstrcpyA(g_state.setupIniPath, g_state.sourceRoot);
-        if (!joinPath(g_state.setupIniPath, "SETUP.INI")) continue;
+        if (!useDiscAt(root) || GetDriveTypeA(root) != DRIVE_CDROM) continue;
         if (probeDriveFile(g_state.setupIniPath) == INVALID_FILE_ATTRIBUTES) continue;
         if (!discNamesTitle(g_state.setupIniPath, kExpectedGameTitle)) continue;
         return true;

@@ -67,9 +67,9 @@ int runSetup(HINSTANCE instance, const char* arguments) {
             return endRun(kExitStopped, directXResult);
     }
 
-    if (!loadSetupConfig()) return endRun(kExitStopped, directXResult);
+    if (!loadSetupConfig(g_state.setupIniPath)) return endRun(kExitStopped, directXResult);
 
-    formatText(g_state.setupCaption, kSetupCaptionFormat, g_state.config.GameTitle);
+    captionLoadedTitle();
 
     if (activateRunningInstance()) return endRun(kExitDone, directXResult);
     if (launchInstalledGame()) return endRun(kExitDone, directXResult);

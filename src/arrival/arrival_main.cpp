@@ -114,9 +114,8 @@ int main() {
 
     resetSetupState();
     setErrorBoxHandler(collectBox);
-    copyText(g_state.sourceRoot, run.mainDisc.c_str());
-    copyText(g_state.setupIniPath, (run.mainDisc + "SETUP.INI").c_str());
-    if (!loadSetupConfig() || !boxes.empty()) {
+    useDiscAt(run.mainDisc.c_str());
+    if (!loadSetupConfig(g_state.setupIniPath) || !boxes.empty()) {
         for (const std::string& box : boxes) say("  the setup's loader shows " + box);
         say("  fault: type " + std::to_string(run.type) + ": SETUP.INI does not load: nothing to compare with");
         return 1;

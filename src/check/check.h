@@ -34,9 +34,12 @@ struct CheckRun {
     // the default destination once it takes the installation folder, else
     // the last one the destination check tried (empty before it).
     std::string installRoot;
-    // The edition's bytes, read once by the update archive's check, and
-    // the archive opened from them (no directory when it was not opened);
+    // The edition's bytes, read once (readEdition) for every check that
+    // looks into the edition, and the update archive opened from them by
+    // the update archive's check (no directory when it was not opened);
     // the checks after it read its members from them.
+    enum class EditionRead { notYet, read, unreadable };
+    EditionRead editionRead = EditionRead::notYet;
     std::string editionBytes;
     OpenedArchive updateArchive = {};
     int faults = 0;   // problems that keep the setup from installing
@@ -79,6 +82,9 @@ void checkDiscSetup(CheckRun& run);
 // The whole of a program file, read at once; false when it cannot be read
 // or is far larger than any setup.
 bool readProgramFile(const std::string& path, std::string* bytes);
+// The edition's bytes in run.editionBytes, read from run.setupExe at the
+// first call; false, at every call, when they cannot be read.
+bool readEdition(CheckRun& run);
 // A code page 932 text as the report can show it: the text in quotes, or,
 // when it holds bytes that are no character or control characters, its
 // bytes in hex.

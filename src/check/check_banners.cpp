@@ -50,17 +50,17 @@ INT_PTR CALLBACK inertDialog(HWND, UINT, WPARAM, LPARAM) {
 // from the edition's bytes, within them: the edition may be cut short or
 // damaged, which the check of the disc's SETUP.EXE reports. False when the
 // edition has no such dialog.
-bool bannerPlace(const CheckRun& run, int* width, int* height) {
-    std::string edition;
+bool bannerPlace(CheckRun& run, int* width, int* height) {
     PeResourceSpan span;
     std::string why;
-    if (!readProgramFile(run.setupExe, &edition) ||
-        findPeResource((const uint8_t*)edition.data(), edition.size(), peResourceNumbered(kDialogResourceType),
-                       peResourceNumbered(IDD_WIZARD), &span, &why) != PeResourceLookup::found)
+    if (!readEdition(run) || findPeResource((const uint8_t*)run.editionBytes.data(), run.editionBytes.size(),
+                                            peResourceNumbered(kDialogResourceType), peResourceNumbered(IDD_WIZARD),
+                                            &span, &why) != PeResourceLookup::found)
         return false;
     bool found = false;
     if (span.size >= 16) {
-        std::vector<BYTE> copy(edition.begin() + span.offset, edition.begin() + span.offset + span.size);
+        std::vector<BYTE> copy(run.editionBytes.begin() + span.offset,
+                               run.editionBytes.begin() + span.offset + span.size);
         // The extended form starts with its version 1 and 0xFFFF and keeps
         // the style further on.
         bool extended = copy[0] == 1 && copy[1] == 0 && copy[2] == 0xFF && copy[3] == 0xFF;
@@ -130,11 +130,11 @@ void checkBanners(CheckRun& run) {
         std::string reason = whyNot(path);
         bool loads = reason.empty();
         if (holder != NULL) {
-            loads = loadBannerBitmap(holder, IDC_BANNER, path);
-            if (g_state.bannerBitmap != NULL) {
+            HBITMAP shown;
+            loads = showBannerFile(holder, IDC_BANNER, path, &shown);
+            if (shown != NULL) {
                 SendDlgItemMessageA(holder, IDC_BANNER, STM_SETIMAGE, IMAGE_BITMAP, 0);
-                DeleteObject(g_state.bannerBitmap);
-                g_state.bannerBitmap = NULL;
+                DeleteObject(shown);
             }
         }
         std::vector<std::string> boxes = takeErrorBoxes();

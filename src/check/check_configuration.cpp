@@ -1,12 +1,10 @@
 #include "check/check.h"
 
 #include "common/common.h"
-#include "common/texts.h"
 #include "config/config.h"
 #include "config/setup_keys.h"
 
 #include <stdio.h>
-#include <string.h>
 
 namespace {
 
@@ -82,14 +80,6 @@ void checkSilentValues(CheckRun& run) {
                          "missing key leaves the step out");
 }
 
-// Before each run of the loader: the configuration emptied and the loader
-// pointed at iniPath, as at the setup's start.
-void resetConfigurationFor(const char* iniPath) {
-    memset(&g_state.config, 0, sizeof g_state.config);
-    g_state.reportMissingKeys = true;
-    copyText(g_state.setupIniPath, iniPath);
-}
-
 } // namespace
 
 // The loader stops at its first error. To hear of the next one, the key
@@ -98,11 +88,10 @@ void resetConfigurationFor(const char* iniPath) {
 // loader's own, the checker only decides where to look further.
 void checkConfiguration(CheckRun& run) {
     section("Configuration (SETUP.INI, as the setup's loader reads it)");
-    std::string discIni = run.discRoot + "SETUP.INI";
     char scratch[kPathSize];
     DWORD length = GetTempPathA(sizeof scratch, scratch);
     if (length == 0 || length >= sizeof scratch || !joinPath(scratch, "CHECKDISC.INI") ||
-        !CopyFileA(discIni.c_str(), scratch, FALSE)) {
+        !CopyFileA(g_state.setupIniPath, scratch, FALSE)) {
         fault(run, "SETUP.INI cannot be copied to the temporary folder to be read");
         return;
     }
@@ -111,8 +100,7 @@ void checkConfiguration(CheckRun& run) {
     // Every round replaces one more key; a file has far fewer keys than this.
     const int kMaxRounds = 80;
     for (int round = 0; round < kMaxRounds; ++round) {
-        resetConfigurationFor(scratch);
-        bool loaded = loadSetupConfig();
+        bool loaded = loadSetupConfig(scratch);
         std::vector<std::string> boxes = takeErrorBoxes();
         if (loaded && boxes.empty()) {
             say(run.replacedKeys.empty() ? "  loads without a message"
@@ -145,10 +133,10 @@ void checkConfiguration(CheckRun& run) {
         run.replacedKeys.push_back(key);
     }
     // The loader has now read the file as far as it can, with the replaced
-    // keys standing in; later checks use that configuration.
+    // keys standing in; later checks use that configuration, and read the
+    // disc's own file at setupIniPath.
     DeleteFileA(scratch);
-    copyText(g_state.setupIniPath, discIni.c_str());
-    formatText(g_state.setupCaption, kSetupCaptionFormat, g_state.config.GameTitle);
+    captionLoadedTitle();
 
     checkCutValues(run);
     checkSilentValues(run);

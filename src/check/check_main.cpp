@@ -152,11 +152,11 @@ int main() {
 
     resetSetupState();
     setErrorBoxHandler(collectErrorBox);
-    copyText(g_state.sourceRoot, run.discRoot.c_str());
+    useDiscAt(run.discRoot.c_str());
     say("Checking the disc " + run.discRoot + " for the edition \"" + run.title + "\" (update archive of " +
         run.setupExe + ")");
 
-    std::string discIni = run.discRoot + "SETUP.INI";
+    std::string discIni = g_state.setupIniPath;
     if (GetFileAttributesA(discIni.c_str()) == INVALID_FILE_ATTRIBUTES) {
         fault(run, "there is no SETUP.INI in the disc's root: the setup would not find the disc");
     } else {

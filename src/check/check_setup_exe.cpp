@@ -11,6 +11,8 @@ namespace {
 
 // A setup program is about a megabyte; anything far larger is no build of it.
 const DWORD kLargestSetup = 64u * 1024 * 1024;
+// Why a file readProgramFile refused cannot be compared.
+const char kUnreadable[] = "it cannot be read, or is far larger than any setup";
 
 const char kNoTitle[] = "\x01no title";
 const char kNoArchive[] = "\x01no archive";
@@ -72,13 +74,6 @@ std::string takeSetup(SetupFile* file) {
         }
     }
     return "";
-}
-
-// What can be read of the file at path into *file: empty when it is a
-// setup that can be compared, else why not.
-std::string readSetup(const std::string& path, SetupFile* file) {
-    if (!readProgramFile(path, &file->bytes)) return "it cannot be read, or is far larger than any setup";
-    return takeSetup(file);
 }
 
 // The certificates a signature carries, or empty when they cannot be
@@ -253,6 +248,77 @@ std::vector<std::string> differences(const SetupFile& disc, const SetupFile& edi
     return found;
 }
 
+std::string discSetupPath(const CheckRun& run) {
+    return run.discRoot + "SETUP.EXE";
+}
+
+// False after the fault when the disc's root has no SETUP.EXE.
+bool discHasSetup(CheckRun& run) {
+    if (GetFileAttributesA(discSetupPath(run).c_str()) != INVALID_FILE_ATTRIBUTES) return true;
+    fault(run, "there is no SETUP.EXE in the disc's root: the player has no setup to start (copy the edition's " +
+                   run.setupExe + " onto the disc)");
+    return false;
+}
+
+// The disc's own SETUP.EXE, read into *disc. False after the fault when it
+// is none a player can start.
+bool readDiscSetup(CheckRun& run, SetupFile* disc) {
+    std::string path = discSetupPath(run);
+    std::string problem = readProgramFile(path, &disc->bytes) ? takeSetup(disc) : kUnreadable;
+    if (problem.empty()) return true;
+    fault(run, "SETUP.EXE on the disc is no setup the player can start: " + problem + " (copy the edition's " +
+                   run.setupExe + " onto the disc again)");
+    return false;
+}
+
+// The edition's build, taken from the bytes the run holds of it. False
+// when it cannot be compared; that is said, the disc is not at fault.
+bool takeEditionSetup(CheckRun& run, SetupFile* edition) {
+    std::string problem = kUnreadable;
+    if (readEdition(run)) {
+        edition->bytes = run.editionBytes;
+        problem = takeSetup(edition);
+    }
+    if (problem.empty()) return true;
+    say("  not compared: " + run.setupExe + ": " + problem);
+    return false;
+}
+
+// Checked for another title than the edition's, the disc carries an
+// edition the build did not make: its program must be the edition's with
+// that title compiled in, and its update archive the edition's.
+void checkOtherTitlesSetup(CheckRun& run, const SetupFile& disc, const SetupFile& edition,
+                           const std::string& editionTitle) {
+    std::string compiledTitle;
+    if (!sameProgram(disc, edition, editionTitle, &compiledTitle))
+        fault(run, "SETUP.EXE on the disc is not the program of " + run.setupExe +
+                       " (another build of the setup, whatever title its resources name), so it is not known "
+                       "to look for " +
+                       quotedText(run.title));
+    else if (compiledTitle != run.title)
+        fault(run, "SETUP.EXE on the disc looks for the title " + titleText(compiledTitle) + ", the check is for " +
+                       quotedText(run.title));
+    if (disc.archive != edition.archive)
+        fault(run, "SETUP.EXE on the disc carries another update archive (resource UPDATE 102) than " + run.setupExe);
+    if (compiledTitle == run.title && disc.archive == edition.archive)
+        say("  an edition for the title checked, with the program and the update archive of " + run.setupExe +
+            " (not compared byte for byte: that build is for another title)");
+}
+
+// Checked for the edition's own title, the disc's setup must be its build
+// byte for byte; otherwise each part that differs is named.
+void checkEditionsOwnSetup(CheckRun& run, const SetupFile& disc, const SetupFile& edition,
+                           const std::string& editionTitle) {
+    if (disc.bytes == edition.bytes) {
+        say("  the edition's build, byte for byte");
+        return;
+    }
+    std::vector<std::string> found = differences(disc, edition, editionTitle);
+    std::string text = "SETUP.EXE on the disc is not the edition's " + run.setupExe + "; it differs in";
+    for (size_t i = 0; i < found.size(); ++i) text += (i == 0 ? " " : "; ") + found[i];
+    fault(run, text + ": copy the edition's build onto the disc");
+}
+
 } // namespace
 
 bool readProgramFile(const std::string& path, std::string* bytes) {
@@ -270,57 +336,24 @@ bool readProgramFile(const std::string& path, std::string* bytes) {
     return ok;
 }
 
+bool readEdition(CheckRun& run) {
+    if (run.editionRead == CheckRun::EditionRead::notYet)
+        run.editionRead = readProgramFile(run.setupExe, &run.editionBytes) ? CheckRun::EditionRead::read
+                                                                           : CheckRun::EditionRead::unreadable;
+    return run.editionRead == CheckRun::EditionRead::read;
+}
+
 // The disc's own SETUP.EXE is what a player starts, so it must be the
 // edition's build byte for byte; an engineer who rebuilt the edition and
 // forgot to copy it onto the disc hears which part of the old one differs.
 void checkDiscSetup(CheckRun& run) {
     section("SETUP.EXE on the disc");
-    std::string discSetup = run.discRoot + "SETUP.EXE";
-    if (GetFileAttributesA(discSetup.c_str()) == INVALID_FILE_ATTRIBUTES) {
-        fault(run, "there is no SETUP.EXE in the disc's root: the player has no setup to start (copy the edition's " +
-                       run.setupExe + " onto the disc)");
-        return;
-    }
+    if (!discHasSetup(run)) return;
     SetupFile disc, edition;
-    std::string editionProblem = readSetup(run.setupExe, &edition);
-    if (!editionProblem.empty()) {
-        say("  not compared: " + run.setupExe + ": " + editionProblem);
-        return;
-    }
-    std::string discProblem = readSetup(discSetup, &disc);
-    if (!discProblem.empty()) {
-        fault(run, "SETUP.EXE on the disc is no setup the player can start: " + discProblem + " (copy the edition's " +
-                       run.setupExe + " onto the disc again)");
-        return;
-    }
+    if (!takeEditionSetup(run, &edition) || !readDiscSetup(run, &disc)) return;
     std::string editionTitle = edition.title == kNoTitle ? std::string(kExpectedGameTitle) : edition.title;
-    // Checked for another title than the edition's, the disc carries an
-    // edition the build did not make: its program must be the edition's
-    // with that title compiled in, and its update archive the edition's.
-    if (run.title != editionTitle) {
-        std::string compiledTitle;
-        if (!sameProgram(disc, edition, editionTitle, &compiledTitle))
-            fault(run, "SETUP.EXE on the disc is not the program of " + run.setupExe +
-                           " (another build of the setup, whatever title its resources name), so it is not known "
-                           "to look for " +
-                           quotedText(run.title));
-        else if (compiledTitle != run.title)
-            fault(run, "SETUP.EXE on the disc looks for the title " + titleText(compiledTitle) + ", the check is for " +
-                           quotedText(run.title));
-        if (disc.archive != edition.archive)
-            fault(run,
-                  "SETUP.EXE on the disc carries another update archive (resource UPDATE 102) than " + run.setupExe);
-        if (compiledTitle == run.title && disc.archive == edition.archive)
-            say("  an edition for the title checked, with the program and the update archive of " + run.setupExe +
-                " (not compared byte for byte: that build is for another title)");
-        return;
-    }
-    if (disc.bytes == edition.bytes) {
-        say("  the edition's build, byte for byte");
-        return;
-    }
-    std::vector<std::string> found = differences(disc, edition, editionTitle);
-    std::string text = "SETUP.EXE on the disc is not the edition's " + run.setupExe + "; it differs in";
-    for (size_t i = 0; i < found.size(); ++i) text += (i == 0 ? " " : "; ") + found[i];
-    fault(run, text + ": copy the edition's build onto the disc");
+    if (run.title != editionTitle)
+        checkOtherTitlesSetup(run, disc, edition, editionTitle);
+    else
+        checkEditionsOwnSetup(run, disc, edition, editionTitle);
 }

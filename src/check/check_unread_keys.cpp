@@ -102,9 +102,8 @@ void checkListTail(CheckRun& run, SetupKeyId id, int number, int most, const cha
 void checkUnreadKeys(CheckRun& run) {
     section("Lines of SETUP.INI the setup never reads");
     int before = run.warnings;
-    std::string discIni = run.discRoot + "SETUP.INI";
     DWORD size = 0;
-    char* image = (char*)readWholeFile(discIni.c_str(), &size);
+    char* image = (char*)readWholeFile(g_state.setupIniPath, &size);
     if (image == NULL) return;
     std::string bytes(image, size);
     GlobalFree(image);

@@ -40,7 +40,7 @@ bool openEditionArchive(CheckRun& run) {
     // The resource is looked up in the file's bytes, within them: an
     // edition cut short by an interrupted copy is named as such, and its
     // archive is never read past the file's end.
-    if (!readProgramFile(run.setupExe, &run.editionBytes)) {
+    if (!readEdition(run)) {
         say("  not checked: " + run.setupExe + " cannot be read");
         return false;
     }

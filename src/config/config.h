@@ -29,7 +29,18 @@ bool readIniString(const char* section, const char* key, char* buffer, size_t si
 int32_t parseInt32(const char* text);
 uint64_t parseUint64(const char* text);
 
-bool loadSetupConfig();
+// Reads the SETUP.INI at iniPath into g_state.config, emptied first, as a
+// fresh start of the setup would: missing required keys are reported, and
+// the first error shows its box, is recorded in configError and ends the
+// load with false.
+bool loadSetupConfig(const char* iniPath);
+// Once the configuration is loaded, the setup's boxes and wizard carry its
+// GameTitle in their caption.
+void captionLoadedTitle();
+
+// The disc whose root is root becomes the source: sourceRoot, and its
+// SETUP.INI in that root as setupIniPath. False when the path does not fit.
+bool useDiscAt(const char* root);
 
 // installDir: root (the destination the player chose, installRoot) joined
 // with the configuration's CompanyName and GameDir. It is never stored;

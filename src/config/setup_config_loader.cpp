@@ -39,9 +39,9 @@ static void showKeyError(SetupKeyId id, int number) {
     if (formatText(message, kConfigKeyErrorFormat, key)) showConfigError(message);
 }
 
-static bool readSetupBmps(SetupConfig* config) {
+static bool readSetupBmps(const char* iniPath, SetupConfig* config) {
     char value[kMessageSize];
-    if (!readSetupKey(kKeySetupBmp, 0, value)) return false;
+    if (!readSetupKey(iniPath, kKeySetupBmp, 0, value)) return false;
     ListCursor cursor = {value, false, 0};
     int count = 0;
     while (count < kMaxSetupBmps && readListItem(config->setupBmps[count], &cursor)) ++count;
@@ -54,10 +54,10 @@ static bool readSetupBmps(SetupConfig* config) {
     return true;
 }
 
-static bool readInstallType(int index, InstallType* type) {
-    if (!readSetupKey(kKeyInstallTitle, index, type->title)) return false;
+static bool readInstallType(const char* iniPath, int index, InstallType* type) {
+    if (!readSetupKey(iniPath, kKeyInstallTitle, index, type->title)) return false;
     char value[kMessageSize];
-    if (!readSetupKey(kKeyInstallFiles, index, value)) return false;
+    if (!readSetupKey(iniPath, kKeyInstallFiles, index, value)) return false;
     type->multiDisc = false;
     ListCursor cursor = {value, false, 0};
     for (int k = 0; k < kMaxInstallItems; ++k) {
@@ -76,9 +76,9 @@ static bool readInstallType(int index, InstallType* type) {
     return true;
 }
 
-static bool readShortcut(int index, ShortcutSpec* shortcut) {
+static bool readShortcut(const char* iniPath, int index, ShortcutSpec* shortcut) {
     char value[kPathSize];
-    if (!readSetupKey(kKeyShortcut, index, value)) return false;
+    if (!readSetupKey(iniPath, kKeyShortcut, index, value)) return false;
     ListCursor cursor = {value, false, 0};
     if (!readListItem(shortcut->target, &cursor) || !readListItem(shortcut->name, &cursor)) {
         showKeyError(kKeyShortcut, index);
@@ -92,20 +92,20 @@ static bool readShortcut(int index, ShortcutSpec* shortcut) {
     return true;
 }
 
-static bool readOptionalSettings(SetupConfig* config) {
+static bool readOptionalSettings(const char* iniPath, SetupConfig* config) {
     char number[kNumberSize];
 
-    if (!readSetupKey(kKeyGameClass, 0, config->GameClass)) lstrcpyA(config->GameClass, config->GameTitle);
+    if (!readSetupKey(iniPath, kKeyGameClass, 0, config->GameClass)) lstrcpyA(config->GameClass, config->GameTitle);
 
-    config->DefaultSelect = readSetupKey(kKeyDefaultSelect, 0, number) ? parseInt32(number) : 0;
+    config->DefaultSelect = readSetupKey(iniPath, kKeyDefaultSelect, 0, number) ? parseInt32(number) : 0;
 
     for (int i = 0; i < config->InstallSelects; ++i)
-        config->installTypes[i].size = readSetupKey(kKeyInstallSize, i, number) ? parseUint64(number) : 0;
+        config->installTypes[i].size = readSetupKey(iniPath, kKeyInstallSize, i, number) ? parseUint64(number) : 0;
 
-    for (int i = 0; i < kDiscCount; ++i) readSetupKey(kKeyDiskCheckFile, i, config->diskCheckFiles[i]);
+    for (int i = 0; i < kDiscCount; ++i) readSetupKey(iniPath, kKeyDiskCheckFile, i, config->diskCheckFiles[i]);
 
     char execApp[kPathSize];
-    if (!readSetupKey(kKeyExecApp, 0, execApp)) {
+    if (!readSetupKey(iniPath, kKeyExecApp, 0, execApp)) {
         config->execAppCommand[0] = '\0';
     } else {
         ListCursor cursor = {execApp, false, 0};
@@ -115,7 +115,7 @@ static bool readOptionalSettings(SetupConfig* config) {
         }
     }
 
-    if (readSetupKey(kKeyInstallDirectX, 0, number)) {
+    if (readSetupKey(iniPath, kKeyInstallDirectX, 0, number)) {
         int32_t bits = parseInt32(number);
         config->directXFlags = DSETUP_DXCORE;
         if (bits & 1) config->directXFlags |= DSETUP_DDRAWDRV;
@@ -124,14 +124,14 @@ static bool readOptionalSettings(SetupConfig* config) {
         config->directXFlags = 0;
     }
 
-    if (!readSetupKey(kKeyInstallDXMessage, 0, config->InstallDXMessage))
+    if (!readSetupKey(iniPath, kKeyInstallDXMessage, 0, config->InstallDXMessage))
         lstrcpyA(config->InstallDXMessage, kDefaultDXMessage);
-    if (!readSetupKey(kKeySelectSetupMessage, 0, config->SelectSetupMessage))
+    if (!readSetupKey(iniPath, kKeySelectSetupMessage, 0, config->SelectSetupMessage))
         lstrcpyA(config->SelectSetupMessage, kDefaultSelectSetupMessage);
 
     char names[kMessageSize];
     config->additionalUninstallFileCount = 0;
-    if (readSetupKey(kKeyAdditionalUninstallFiles, 0, names)) {
+    if (readSetupKey(iniPath, kKeyAdditionalUninstallFiles, 0, names)) {
         ListCursor cursor = {names, false, 0};
         while (config->additionalUninstallFileCount < kMaxAdditionalUninstallFiles &&
                readListItem(config->additionalUninstallFiles[config->additionalUninstallFileCount], &cursor))
@@ -144,9 +144,13 @@ static bool readOptionalSettings(SetupConfig* config) {
     return true;
 }
 
-bool loadSetupConfig() {
+bool loadSetupConfig(const char* iniPath) {
     SetupConfig* config = &g_state.config;
 
+    // Each load starts afresh, also a later one in the same process: a
+    // field the file leaves unread holds nothing of an earlier file.
+    memset(config, 0, sizeof *config);
+    g_state.reportMissingKeys = true;
     g_state.configError = {kConfigNoError, kNoSetupKey, 0};
 
     struct TextKey {
@@ -158,30 +162,30 @@ bool loadSetupConfig() {
         {kKeyGameExe, config->GameExe},         {kKeyUninstExe, config->UninstExe},
     };
     for (const TextKey& entry : identity)
-        if (!readSetupKey(entry.key, 0, entry.field, kPathSize)) return false;
+        if (!readSetupKey(iniPath, entry.key, 0, entry.field, kPathSize)) return false;
 
-    if (!readSetupBmps(config)) return false;
+    if (!readSetupBmps(iniPath, config)) return false;
 
     char number[kNumberSize];
-    if (!readSetupKey(kKeyInstallSelects, 0, number)) return false;
+    if (!readSetupKey(iniPath, kKeyInstallSelects, 0, number)) return false;
     config->InstallSelects = parseInt32(number);
     if (config->InstallSelects > kMaxInstallTypes) {
         failOn(kConfigCountOver, kKeyInstallSelects, 0, kConfigInstallSelectOver);
         return false;
     }
     for (int i = 0; i < config->InstallSelects; ++i)
-        if (!readInstallType(i, &config->installTypes[i])) return false;
+        if (!readInstallType(iniPath, i, &config->installTypes[i])) return false;
 
-    if (!readSetupKey(kKeyShortcuts, 0, number)) return false;
+    if (!readSetupKey(iniPath, kKeyShortcuts, 0, number)) return false;
     config->Shortcuts = parseInt32(number);
     if (config->Shortcuts > kMaxShortcuts) {
         failOn(kConfigCountOver, kKeyShortcuts, 0, kConfigShortcutsOver);
         return false;
     }
     for (int j = 0; j < config->Shortcuts; ++j)
-        if (!readShortcut(j, &config->shortcutSpecs[j])) return false;
+        if (!readShortcut(iniPath, j, &config->shortcutSpecs[j])) return false;
 
     // Everything from here on is optional and read silently.
     g_state.reportMissingKeys = false;
-    return readOptionalSettings(config);
+    return readOptionalSettings(iniPath, config);
 }

@@ -13,11 +13,11 @@ void setupKeyName(SetupKeyId id, int number, char (&name)[kKeyNameSize]) {
         snprintf(name, sizeof name, "%s", kSetupKeys[id].name);
 }
 
-bool readSetupKey(SetupKeyId id, int number, char* buffer, size_t bufferSize) {
+bool readSetupKey(const char* iniPath, SetupKeyId id, int number, char* buffer, size_t bufferSize) {
     char name[kKeyNameSize];
     setupKeyName(id, number, name);
     size_t size = kSetupKeys[id].size < bufferSize ? kSetupKeys[id].size : bufferSize;
-    if (readIniString(kSetupSection, name, buffer, size, g_state.setupIniPath)) return true;
+    if (readIniString(kSetupSection, name, buffer, size, iniPath)) return true;
     // An optional key is never reported; a required one while the loader
     // reports missing keys.
     if (!kSetupKeys[id].required || !g_state.reportMissingKeys) return false;

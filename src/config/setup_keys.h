@@ -73,11 +73,11 @@ enum : int { kKeyNameSize = 40 };
 // numbered key (InstallFiles2).
 void setupKeyName(SetupKeyId id, int number, char (&name)[kKeyNameSize]);
 
-// The key's value as readSetupString reads it, into its table buffer size;
-// bufferSize must be at least that (a smaller buffer is never overrun: the
-// value is cut to it). A required key that is missing, while the loader
+// The key's value in the file iniPath as readSetupString reads it, into its
+// table buffer size; bufferSize must be at least that (a smaller buffer is
+// never overrun: the value is cut to it). A required key that is missing, while the loader
 // reports missing keys, shows the loader's box and records the error.
-bool readSetupKey(SetupKeyId id, int number, char* buffer, size_t bufferSize);
-template <size_t N> bool readSetupKey(SetupKeyId id, int number, char (&buffer)[N]) {
-    return readSetupKey(id, number, buffer, N);
+bool readSetupKey(const char* iniPath, SetupKeyId id, int number, char* buffer, size_t bufferSize);
+template <size_t N> bool readSetupKey(const char* iniPath, SetupKeyId id, int number, char (&buffer)[N]) {
+    return readSetupKey(iniPath, id, number, buffer, N);
 }

@@ -3,6 +3,7 @@
 #include "common/common.h"
 #include "common/seams.h"
 #include "common/folder_names.h"
+#include "common/texts.h"
 
 #include <string.h>
 
@@ -13,6 +14,15 @@ void resetSetupState() {
     lstrcpyA(g_state.setupCaption, "SETUP");
     g_state.reportMissingKeys = true;
     resetSeams();
+}
+
+void captionLoadedTitle() {
+    formatText(g_state.setupCaption, kSetupCaptionFormat, g_state.config.GameTitle);
+}
+
+bool useDiscAt(const char* root) {
+    return copyText(g_state.sourceRoot, root) && copyText(g_state.setupIniPath, root) &&
+           joinPath(g_state.setupIniPath, "SETUP.INI");
 }
 
 bool composeInstallDir(char (&installDir)[kPathSize], const char* root, const SetupConfig& config) {

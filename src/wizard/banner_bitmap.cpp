@@ -41,7 +41,8 @@ bool bannerImageFits(const void* image, DWORD size) {
     return bannerImageProblem(image, size) == NULL;
 }
 
-bool loadBannerBitmap(HWND dialog, int controlId, const char* path) {
+bool showBannerFile(HWND dialog, int controlId, const char* path, HBITMAP* shown) {
+    *shown = NULL;
     HWND control = GetDlgItem(dialog, controlId);
     if (control == NULL) return true;
 
@@ -63,7 +64,7 @@ bool loadBannerBitmap(HWND dialog, int controlId, const char* path) {
         // The section was made from this very header, so it holds exactly
         // these rows, and bannerImageFits has seen them inside the image.
         memcpy(pixels, image + kPixelOffset, (size_t)(rowStride(info->bmiHeader) * info->bmiHeader.biHeight));
-        g_state.bannerBitmap = bitmap;
+        *shown = bitmap;
         HGDIOBJ previous = (HGDIOBJ)SendMessageA(control, STM_SETIMAGE, IMAGE_BITMAP, (LPARAM)bitmap);
         if (previous != NULL && previous != bitmap) DeleteObject(previous);
     } else if (bitmap != NULL) {
@@ -71,4 +72,11 @@ bool loadBannerBitmap(HWND dialog, int controlId, const char* path) {
     }
     GlobalFree(image);
     return true;
+}
+
+bool loadBannerBitmap(HWND dialog, int controlId, const char* path) {
+    HBITMAP shown;
+    bool loaded = showBannerFile(dialog, controlId, path, &shown);
+    if (shown != NULL) g_state.bannerBitmap = shown;
+    return loaded;
 }

@@ -58,5 +58,10 @@ const char* bannerImageProblem(const void* image, DWORD size);
 // Reads the bitmap file and shows it in the dialog's static control.
 // False after the "Can't load" box when the file cannot be read or does
 // not fit the layout above; true otherwise, also when there is no such
-// control or no bitmap section could be made.
+// control or no bitmap section could be made. *shown is the bitmap now in
+// the control, which the caller deletes once the control lets it go; NULL
+// when none was made. A bitmap the control held before is deleted.
+bool showBannerFile(HWND dialog, int controlId, const char* path, HBITMAP* shown);
+// showBannerFile for the wizard: the bitmap shown is kept in bannerBitmap
+// until the run ends.
 bool loadBannerBitmap(HWND dialog, int controlId, const char* path);

@@ -218,6 +218,27 @@ TEST_F(BannerControl, RefusesUnreadableAndMisfittingFilesWithTheCantLoadBox) {
     EXPECT_EQ(nullptr, (HANDLE)SendMessageA(control, STM_GETIMAGE, IMAGE_BITMAP, 0));
 }
 
+// The checker's form: the bitmap goes to the caller, the run's record keeps
+// nothing of it.
+TEST_F(BannerControl, ShowBannerFileHandsTheBitmapToItsCaller) {
+    std::string path = tempPath("banner.bmp");
+    writeFile(path, bitmapFile(20, 10, 24));
+    HBITMAP shown = NULL;
+    ASSERT_TRUE(showBannerFile(parent, IDC_BANNER, path.c_str(), &shown));
+    ASSERT_NE(nullptr, shown);
+    EXPECT_EQ((HANDLE)shown, (HANDLE)SendMessageA(control, STM_GETIMAGE, IMAGE_BITMAP, 0));
+    EXPECT_EQ(nullptr, g_state.bannerBitmap);
+
+    std::string missing = tempPath("missing.bmp");
+    MessageBoxCatcher catcher;
+    HBITMAP none = shown;
+    EXPECT_FALSE(showBannerFile(parent, IDC_BANNER, missing.c_str(), &none));
+    EXPECT_EQ(nullptr, none);
+    EXPECT_EQ(1u, catcher.boxes(1).size());
+    SendMessageA(control, STM_SETIMAGE, IMAGE_BITMAP, 0);
+    DeleteObject(shown);
+}
+
 TEST_F(BannerControl, AControlTheDialogLacksReadsNothing) {
     MessageBoxCatcher catcher;
     EXPECT_TRUE(loadBannerBitmap(parent, 4711, tempPath("missing.bmp").c_str()));

@@ -69,7 +69,7 @@ class SetupConfigTest : public ::testing::Test {
                 written.push_back(change);
         writeIni(written);
         MessageBoxCatcher catcher;
-        *loaded = loadSetupConfig();
+        *loaded = loadSetupConfig(g_state.setupIniPath);
         Sleep(50);
         return catcher.boxes();
     }
