@@ -74,7 +74,7 @@ int runSetup(HINSTANCE instance, const char* arguments) {
     if (activateRunningInstance()) return endRun(kExitDone, directXResult);
     if (launchInstalledGame()) return endRun(kExitDone, directXResult);
 
-    if (!measureInstallSizes()) return endRun(kExitStopped, directXResult);
+    if (!measureInstallSizes(g_state.config, g_state.sourceRoot)) return endRun(kExitStopped, directXResult);
     memset(&g_state.gameInstanceId, 0, sizeof g_state.gameInstanceId);
     g_state.gameExplorerAvailable = false;
     if (probeGameExplorer()) g_state.gameExplorerAvailable = true;

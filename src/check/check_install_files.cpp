@@ -138,7 +138,7 @@ void checkUnusedCheckFiles(CheckRun& run, int types) {
 // It looks in the disc with SETUP.INI whatever folder was given for disc
 // 0, so it can stop where the check of the items found every item.
 void checkMeasuredSizes(CheckRun& run, int types, bool singleDiscItemMissing) {
-    bool measured = measureInstallSizes();
+    bool measured = measureInstallSizes(g_state.config, g_state.sourceRoot);
     std::vector<std::string> boxes = takeErrorBoxes();
     if (boxes.empty() && !measured) boxes.push_back("no box");
     for (const std::string& box : boxes) {

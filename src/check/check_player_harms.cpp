@@ -8,6 +8,8 @@
 #include "install/install.h"
 #include "wizard/wizard.h"
 
+#include <memory>
+
 namespace {
 
 int shortcutCount() {
@@ -70,12 +72,14 @@ void checkExecAppDrive(CheckRun& run) {
 // A given size against what the setup measures for the type when none is
 // given: the wizard shows the given one, and the free-space check asks for it.
 void checkGivenSizes(CheckRun& run) {
-    SetupConfig& config = g_state.config;
-    int types = offeredTypeCount(g_state.config);
+    // Measured in a copy of the configuration whose given sizes are taken
+    // out, as the setup measures a type without one.
+    std::unique_ptr<SetupConfig> config(new SetupConfig(g_state.config));
+    int types = offeredTypeCount(*config);
     uint64_t given[kMaxInstallTypes] = {};
     bool anyGiven = false;
     for (int t = 0; t < types; ++t) {
-        InstallType& type = config.installTypes[t];
+        InstallType& type = config->installTypes[t];
         if (type.multiDisc || type.size == 0 || keyWasReplaced(run, kKeyInstallSize, t) ||
             keyWasReplaced(run, kKeyInstallFiles, t))
             continue;
@@ -84,11 +88,11 @@ void checkGivenSizes(CheckRun& run) {
         anyGiven = true;
     }
     if (!anyGiven) return;
-    bool measured = measureInstallSizes();
+    bool measured = measureInstallSizes(*config, g_state.sourceRoot);
     takeErrorBoxes();
     for (int t = 0; t < types; ++t) {
         if (given[t] == 0) continue;
-        InstallType& type = config.installTypes[t];
+        InstallType& type = config->installTypes[t];
         uint64_t items = type.size;
         char measuredLabel[kMessageSize] = "", givenLabel[kMessageSize] = "";
         formatTypeLabel(type, measuredLabel);

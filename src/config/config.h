@@ -52,7 +52,10 @@ bool composeInstallDir(char (&installDir)[kPathSize], const char* root, const Se
 // below 1 and at most as many as the configuration holds.
 int32_t offeredTypeCount(const SetupConfig& config);
 
-bool measureInstallSizes();
+// Measures each type of config whose size is 0 (not given) from its items
+// below sourceRoot, and every type's deepest landing below installDir. False,
+// after the box of the first item that is missing, when one is.
+bool measureInstallSizes(SetupConfig& config, const char* sourceRoot);
 // The bytes of the files below folder, names with a leading dot (and all
 // below them) left out.
 void directorySize(const char* folder, uint64_t* total);

@@ -75,8 +75,7 @@ static void showMissingItem(int typeIndex, const char* itemPath) {
     if (formatText(message, kItemNotFoundFormat, typeIndex, itemPath)) showSetupError(message);
 }
 
-bool measureInstallSizes() {
-    SetupConfig& config = g_state.config;
+bool measureInstallSizes(SetupConfig& config, const char* sourceRoot) {
     for (int t = 0; t < config.InstallSelects; ++t) {
         InstallType& type = config.installTypes[t];
         bool toMeasure = type.size == 0;
@@ -84,7 +83,7 @@ bool measureInstallSizes() {
         for (int i = 0; i < kMaxInstallItems && type.items[i].path[0] != '\0'; ++i) {
             char source[kPathSize];
             DWORD attributes = INVALID_FILE_ATTRIBUTES;
-            if (copyText(source, g_state.sourceRoot) && joinPath(source, type.items[i].path))
+            if (copyText(source, sourceRoot) && joinPath(source, type.items[i].path))
                 attributes = GetFileAttributesA(source);
             // A path too long to compose cannot be on the disc either.
             if (attributes == INVALID_FILE_ATTRIBUTES) {

@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
                 copyText(g_state.config.installTypes[0].items[0].path, last + 1);
                 g_state.config.InstallSelects = 1;
                 QueryPerformanceCounter(&start);
-                bool measured = measureInstallSizes();
+                bool measured = measureInstallSizes(g_state.config, g_state.sourceRoot);
                 ours.push_back(secondsSince(start));
                 if (!measured) return 1;
                 bytes = g_state.config.installTypes[0].size;

@@ -75,7 +75,7 @@ TEST_F(InstallSizes, MeasuresSingleDiscTypesThatHaveNoSize) {
     setType(0, {"GAME", "MOVIE.BIN", "EMPTY"});
     setType(1, {"GAME"}, 999);                 // configured: checked, kept
     setType(2, {"NOT-ON-THIS-DISC"}, 0, true); // multi-disc: left alone
-    ASSERT_TRUE(measureInstallSizes());
+    ASSERT_TRUE(measureInstallSizes(g_state.config, g_state.sourceRoot));
     EXPECT_EQ(kGameBytes + 4321, sizeOf(0));
     EXPECT_EQ(999u, sizeOf(1));
     EXPECT_EQ(0u, sizeOf(2));
@@ -112,13 +112,13 @@ TEST_F(InstallSizes, RecordsTheLongestPathEachTypeLandsAtBelowInstallDir) {
         SCOPED_TRACE(c.deepest);
         g_state.config.installTypes[0] = {};
         setType(0, c.items, c.size);
-        ASSERT_TRUE(measureInstallSizes());
+        ASSERT_TRUE(measureInstallSizes(g_state.config, g_state.sourceRoot));
         EXPECT_EQ(c.deepest.size(), g_state.config.installTypes[0].longestLanding);
     }
     g_state.config.installTypes[0] = {};
     // A type of several discs is not walked: no figure.
     setType(0, {"GAME"}, 0, true);
-    ASSERT_TRUE(measureInstallSizes());
+    ASSERT_TRUE(measureInstallSizes(g_state.config, g_state.sourceRoot));
     EXPECT_EQ(0u, g_state.config.installTypes[0].longestLanding);
 }
 
@@ -137,7 +137,7 @@ TEST_F(InstallSizes, OnlyTheConfiguredNumberOfTypesAndItemsCount) {
     setType(1, {});          // no first item: skipped
     setType(2, {"MISSING"}); // beyond InstallSelects: never looked at
     g_state.config.InstallSelects = 2;
-    ASSERT_TRUE(measureInstallSizes());
+    ASSERT_TRUE(measureInstallSizes(g_state.config, g_state.sourceRoot));
     EXPECT_EQ(expected, sizeOf(0));
     EXPECT_EQ(0u, sizeOf(1));
 }
@@ -148,7 +148,7 @@ TEST_F(InstallSizes, AMissingItemStopsWithItsTypeAndPath) {
     setType(1, {"GAME", "GAME\\nope.bin", "ALSO-MISSING"}, 5);
     setType(2, {"GAME"});
     MessageBoxCatcher catcher;
-    EXPECT_FALSE(measureInstallSizes());
+    EXPECT_FALSE(measureInstallSizes(g_state.config, g_state.sourceRoot));
     std::vector<CaughtBox> boxes = catcher.boxes(1);
     ASSERT_EQ(1u, boxes.size());
     EXPECT_EQ("SETUP.INI : InstallFiles1 : \"GAME\\nope.bin\" ファイルが見つかりません", boxes[0].text);
@@ -176,7 +176,7 @@ TEST_F(InstallSizes, FilesBeyondFourGibibytesCountExactly) {
         GTEST_SKIP() << "the file system does not keep the test file sparse";
     }
     setType(0, {"BIG", "huge2.bin"});
-    ASSERT_TRUE(measureInstallSizes());
+    ASSERT_TRUE(measureInstallSizes(g_state.config, g_state.sourceRoot));
     EXPECT_EQ(2 * kBigFileSize + 7, sizeOf(0));
     DeleteFileA((disc + "BIG\\huge.bin").c_str());
     DeleteFileA((disc + "huge2.bin").c_str());
@@ -190,7 +190,7 @@ TEST_F(InstallSizes, AFileThatCannotBeOpenedCountsByItsDirectoryEntry) {
     ASSERT_EQ(INVALID_HANDLE_VALUE, CreateFileA((disc + "LOCKED.BIN").c_str(), GENERIC_READ, FILE_SHARE_READ, NULL,
                                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL));
     setType(0, {"LOCKED.BIN"});
-    EXPECT_TRUE(measureInstallSizes());
+    EXPECT_TRUE(measureInstallSizes(g_state.config, g_state.sourceRoot));
     CloseHandle(exclusive);
     EXPECT_EQ(6543u, sizeOf(0));
 }
