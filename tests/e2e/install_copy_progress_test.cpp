@@ -19,8 +19,12 @@ namespace {
 // a thread that copies itself answers after the whole item.
 const DWORD kAnswerBoundMs = 2000;
 // Between two copies: how long the wizard may go without answering while
-// its thread counts an item or checks what arrived.
-const DWORD kUnansweredStretchMs = 20000;
+// its thread counts an item or checks what arrived. The check of BIG's
+// 1,500 files asks the wineserver for each of them, and three test suites
+// at once on one machine have kept it from answering for over 20 s. A
+// copy made on the wizard's own thread is caught by the bound above, while
+// BIG is named; a wizard that never answers again does not finish.
+const DWORD kUnansweredStretchMs = 60000;
 
 // A file of size bytes that takes no room on the disc's file system (a
 // sparse file under Wine): the copy reads and writes all of it.
