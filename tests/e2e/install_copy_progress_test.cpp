@@ -19,12 +19,8 @@ namespace {
 // a thread that copies itself answers after the whole item.
 const DWORD kAnswerBoundMs = 2000;
 // Between two copies: how long the wizard may go without answering while
-// its thread counts an item or checks what arrived. The check of BIG's
-// 1,500 files asks the wineserver for each of them, and three test suites
-// at once on one machine have kept it from answering for over 20 s. A
-// copy made on the wizard's own thread is caught by the bound above, while
-// BIG is named; a wizard that never answers again does not finish.
-const DWORD kUnansweredStretchMs = 60000;
+// its thread counts an item or checks what arrived.
+const DWORD kUnansweredStretchMs = 20000;
 
 // A file of size bytes that takes no room on the disc's file system (a
 // sparse file under Wine): the copy reads and writes all of it.
@@ -139,6 +135,7 @@ TEST(InstallCopyProgress, PageNamesEachItemAndItsBarGrowsToFullWhileTheWindowAns
     std::vector<BarSample> samples;
     bool checkedDuringBig = false;
     bool stillCopyingAfterTheChecks = false;
+    bool unanswered = false;
     DWORD unansweredSince = 0;
     bool finished = waitUntil(
         [&] {
@@ -152,12 +149,14 @@ TEST(InstallCopyProgress, PageNamesEachItemAndItsBarGrowsToFullWhileTheWindowAns
                 // it run on the wizard's thread, which a loaded machine may
                 // keep from answering for a moment between two copies; only
                 // a window that stops answering for long has frozen.
-                if (unansweredSince == 0) unansweredSince = GetTickCount() | 1;
+                if (!unanswered) unansweredSince = GetTickCount();
+                unanswered = true;
                 if (GetTickCount() - unansweredSince <= kUnansweredStretchMs) return false;
-                ADD_FAILURE() << "the wizard does not answer during the copy";
+                ADD_FAILURE() << "the wizard does not answer during the copy for " << GetTickCount() - unansweredSince
+                              << " ms";
                 return true;
             }
-            unansweredSince = 0;
+            unanswered = false;
             if (text == finishedText()) return true;
             if (copying) {
                 samples.push_back({text, position});
