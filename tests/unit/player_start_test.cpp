@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <exdisp.h>
+#include <shlguid.h>
 #include <string.h>
 
 #include <string>
@@ -266,7 +268,21 @@ TEST_F(StartForPlayer, EachStartHandsOnItsProgramArgumentsAndFolder) {
 // interfaces and the texts handed over (a code page 932 folder, a relative
 // path in the arguments that lands in that folder). Not the rights of the
 // program: Wine's desktop runs with the same token as everything else.
+// Whether this session's desktop offers its shell windows at all. A player's
+// running desktop does; Wine's desktop, on a machine running several test
+// suites at once, has been seen never to register them in a session (the
+// desktop holder waits for them first), and then there is no route to try.
+bool desktopOffersShellWindows() {
+    HRESULT initialised = CoInitialize(NULL);
+    IShellWindows* windows = NULL;
+    HRESULT result = CoCreateInstance(CLSID_ShellWindows, NULL, CLSCTX_ALL, IID_IShellWindows, (void**)&windows);
+    if (SUCCEEDED(result)) windows->Release();
+    if (SUCCEEDED(initialised)) CoUninitialize();
+    return result != REGDB_E_CLASSNOTREG;
+}
+
 TEST(DesktopShell, StartsTheProgramWithItsArgumentsInTheGivenFolder) {
+    if (!desktopOffersShellWindows()) GTEST_SKIP() << "Wine's desktop offers no shell windows in this session";
     const std::string folder = currentFolder() + "\\夏色ソ shell";
     const std::string exported = folder + "\\out.reg";
     CreateDirectoryA(folder.c_str(), NULL);
