@@ -52,6 +52,15 @@ struct CheckRun {
     std::vector<std::pair<std::string, std::string>> swallowedKeys;
 };
 
+// The items of a list value of SETUP.INI as the loader reads them: how many
+// it takes (at most `most`), and those it never takes, after a blank item
+// (two commas, or a comma and blanks) or past the most.
+struct ListTail {
+    int taken = 0;
+    std::vector<std::string> dropped;
+};
+bool readListTail(const char* key, size_t valueSize, int most, ListTail* tail);
+
 // Report lines, printed at once. A fault or a warning is counted.
 void say(const std::string& text);
 void fault(CheckRun& run, const std::string& text);

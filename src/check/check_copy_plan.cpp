@@ -163,26 +163,13 @@ void checkPlanOfType(CheckRun& run, int t, const char* key) {
 // The items of the value that the loader never takes: those after a blank
 // item or two commas, and those past the 40th.
 void checkDroppedItems(CheckRun& run, const char* key) {
-    std::vector<char> value(kSetupKeys[kKeyInstallFiles].size);
-    if (!readIniString(kSetupSection, key, value.data(), value.size(), g_state.setupIniPath)) return;
-    ListCursor cursor = {value.data(), false, 0};
-    char item[kPathSize];
-    int taken = 0;
-    while (taken < kMaxInstallItems && readListItem(item, &cursor)) ++taken;
-    bool pastLast = taken == kMaxInstallItems;
+    ListTail tail;
+    if (!readListTail(key, kSetupKeys[kKeyInstallFiles].size, kMaxInstallItems, &tail) || tail.dropped.empty()) return;
+    bool pastLast = tail.taken == kMaxInstallItems;
+    int taken = tail.taken;
     std::string dropped;
-    int count = 0;
-    // Further items, each separator after the stop stepped over as the
-    // loader never does.
-    for (;;) {
-        if (readListItem(item, &cursor)) {
-            dropped += std::string(count++ == 0 ? "" : ", ") + "\"" + item + "\"" + sizeOnDisc(run, item);
-            continue;
-        }
-        if (*cursor.position == '\0' || cursor.itemTooLong) break;
-        ++cursor.position;
-    }
-    if (count == 0) return;
+    for (const std::string& item : tail.dropped)
+        dropped += (dropped.empty() ? "\"" : ", \"") + item + "\"" + sizeOnDisc(run, item.c_str());
     if (pastLast)
         warning(run, std::string(key) + " lists more than " + std::to_string(kMaxInstallItems) +
                          " items: the setup takes the first " + std::to_string(kMaxInstallItems) +

@@ -66,38 +66,40 @@ bool keyIsRead(const std::string& key) {
     return false;
 }
 
-// The items of a list value after those the loader takes: after a blank
-// item (two commas, or a comma and blanks), where its list ends, or past
-// the most it takes.
+// The items of a list value after those the loader takes.
 void checkListTail(CheckRun& run, SetupKeyId id, int number, int most, const char* lost) {
     if (keyWasReplaced(run, id, number)) return;
     char key[kKeyNameSize];
     setupKeyName(id, number, key);
-    std::vector<char> value(kSetupKeys[id].size);
-    if (!readIniString(kSetupSection, key, value.data(), value.size(), g_state.setupIniPath)) return;
+    ListTail tail;
+    if (!readListTail(key, kSetupKeys[id].size, most, &tail) || tail.dropped.empty()) return;
+    std::string dropped;
+    for (const std::string& item : tail.dropped) dropped += (dropped.empty() ? "\"" : ", \"") + item + "\"";
+    warning(run, std::string(key) + " holds " + dropped +
+                     (tail.taken == most ? " past the " : " after a blank item, past its ") +
+                     std::to_string(tail.taken) + " item(s) the setup takes: " + lost);
+}
+
+} // namespace
+
+bool readListTail(const char* key, size_t valueSize, int most, ListTail* tail) {
+    std::vector<char> value(valueSize);
+    if (!readIniString(kSetupSection, key, value.data(), value.size(), g_state.setupIniPath)) return false;
     ListCursor cursor = {value.data(), false, 0};
     char item[kPathSize];
-    int taken = 0;
-    while (taken < most && readListItem(item, &cursor)) ++taken;
-    std::string dropped;
-    int count = 0;
+    while (tail->taken < most && readListItem(item, &cursor)) ++tail->taken;
     // Further items, each separator after the stop stepped over as the
     // loader never does.
     for (;;) {
         if (readListItem(item, &cursor)) {
-            dropped += std::string(count++ == 0 ? "\"" : ", \"") + item + "\"";
+            tail->dropped.push_back(item);
             continue;
         }
         if (*cursor.position == '\0' || cursor.itemTooLong) break;
         ++cursor.position;
     }
-    if (count == 0) return;
-    warning(run, std::string(key) + " holds " + dropped +
-                     (taken == most ? " past the " : " after a blank item, past its ") + std::to_string(taken) +
-                     " item(s) the setup takes: " + lost);
+    return true;
 }
-
-} // namespace
 
 void checkUnreadKeys(CheckRun& run) {
     section("Lines of SETUP.INI the setup never reads");
