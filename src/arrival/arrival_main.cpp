@@ -114,7 +114,11 @@ int main() {
 
     resetSetupState();
     setErrorBoxHandler(collectBox);
-    useDiscAt(run.mainDisc.c_str());
+    if (!useDiscAt(run.mainDisc.c_str())) {
+        say("  fault: type " + std::to_string(run.type) +
+            ": the main disc's folder is too long for a path of the setup's");
+        return 1;
+    }
     if (!loadSetupConfig(g_state.setupIniPath) || !boxes.empty()) {
         for (const std::string& box : boxes) say("  the setup's loader shows " + box);
         say("  fault: type " + std::to_string(run.type) + ": SETUP.INI does not load: nothing to compare with");

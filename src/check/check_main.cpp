@@ -152,12 +152,17 @@ int main() {
 
     resetSetupState();
     setErrorBoxHandler(collectErrorBox);
-    useDiscAt(run.discRoot.c_str());
+    bool discFits = useDiscAt(run.discRoot.c_str());
     say("Checking the disc " + run.discRoot + " for the edition \"" + run.title + "\" (update archive of " +
         run.setupExe + ")");
 
     std::string discIni = g_state.setupIniPath;
-    if (GetFileAttributesA(discIni.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    if (!discFits) {
+        // The setup reads its disc from a drive's root; a folder this deep
+        // cannot stand for one in the setup's paths.
+        fault(run, "the disc's folder " + run.discRoot + " is too long for a path of the setup's (" +
+                       std::to_string(kPathSize - 1) + " bytes with SETUP.INI): give a shorter one, or the drive");
+    } else if (GetFileAttributesA(discIni.c_str()) == INVALID_FILE_ATTRIBUTES) {
         fault(run, "there is no SETUP.INI in the disc's root: the setup would not find the disc");
     } else {
         section("Title");

@@ -56,6 +56,17 @@ TEST(CheckDisc, CleanDiscPassesWithTheSizesTheWizardShows) {
 // Game Explorer registers the game from setup.dll in the installation
 // folder: a type that puts none there is warned of, also one whose folder
 // holding it lands inside the installation after a file was copied first.
+// A disc folder too deep for the setup's paths is named as such, not taken
+// for a disc without SETUP.INI.
+TEST(CheckDisc, ADiscFolderTooLongForTheSetupsPathsIsNamed) {
+    ASSERT_TRUE(writeDisc('D', defaultSetupIni()));
+    CheckResult check = runChecker("D:\\" + std::string(250, 'L'));
+    EXPECT_EQ(1, check.exitCode) << check.output;
+    EXPECT_NE(std::string::npos, check.output.find("is too long for a path of the setup's")) << check.output;
+    EXPECT_EQ(std::string::npos, check.output.find("there is no SETUP.INI")) << check.output;
+    EXPECT_EQ(1, countOf(check.output, "FAULT")) << check.output;
+}
+
 TEST(CheckDisc, WarnsOfATypeThatInstallsNoGameDefinition) {
     SetupIni ini = defaultSetupIni()
                        .set("InstallSelects", "3")
